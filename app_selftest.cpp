@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("Quillbox L"); return 0; }

@@ -1,0 +1,228 @@
+#include "platform/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/secure_zero.h"
+
+namespace quillbox::platform {
+namespace {
+
+int OpenFlags(FileMode mode) {
+  switch (mode) {
+    case FileMode::Read:
+      return O_RDONLY;
+    case FileMode::Write:
+      return O_WRONLY;
+    case FileMode::ReadWrite:
+      return O_RDWR;
+    case FileMode::Create:
+      return O_RDWR | O_CREAT | O_TRUNC;
+    case FileMode::CreateNew:
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+  }
+  return O_RDONLY;
+}
+
+mode_t CreateMode(FileMode mode) { return mode == FileMode::CreateNew ? 0600 : 0666; }
+
+std::string Describe(const char* what, const std::string& path, int error_number) {
+  return std::string(what) + " \"" + path + "\". " + std::strerror(error_number);
+}
+
+}  // namespace
+
+FileStream::FileStream(const std::string& path, FileMode mode) : path_(path) {
+  // Truncation must wait until the lock is ours: O_TRUNC at open would empty a
+  // file that another process is still working on.
+  const bool truncate = mode == FileMode::Create;
+  const int flags = (OpenFlags(mode) & ~O_TRUNC) | O_CLOEXEC;
+  const char* verb = (mode == FileMode::Create || mode == FileMode::CreateNew)
+                         ? "Cannot create file"
+                         : "Cannot open file";
+  fd_ = ::open(path.c_str(), flags, CreateMode(mode));
+  if (fd_ < 0) throw EFileError(Describe(verb, path, errno));
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (e == EWOULDBLOCK) {
+      throw EFileError(std::string(verb) + " \"" + path +
+                       "\". The file is in use by another process.");
+    }
+    throw EFileError(Describe(verb, path, e));
+  }
+  if (truncate && ::ftruncate(fd_, 0) != 0) {
+    const int e = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw EFileError(Describe(verb, path, e));
+  }
+  buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+}
+
+FileStream::~FileStream() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; callers that care call Close() themselves.
+  }
+}
+
+void FileStream::Fail(const char* what, int error_number) const {
+  throw EFileError(Describe(what, path_, error_number));
+}
+
+std::size_t FileStream::ReadThrough(std::uint8_t* data, std::size_t count, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, data + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot read file", errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void FileStream::WriteThrough(const std::uint8_t* data, std::size_t count, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(fd_, data + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot write file", errno);
+    }
+    if (n == 0) Fail("Cannot write file", EIO);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void FileStream::DropReadAhead() {
+  if (!buffer_dirty_) {
+    secure_zero(buffer_.get(), buffer_length_);
+    buffer_length_ = 0;
+  }
+}
+
+void FileStream::Flush() {
+  if (fd_ < 0 || !buffer_dirty_) return;
+  // Clear the pending state first: if the write fails, the same bytes must not
+  // be written again by a later flush or by the destructor.
+  const std::size_t length = buffer_length_;
+  buffer_dirty_ = false;
+  buffer_length_ = 0;
+  WriteThrough(buffer_.get(), length, buffer_offset_);
+  secure_zero(buffer_.get(), length);
+}
+
+std::size_t FileStream::Read(void* buffer, std::size_t count) {
+  if (count == 0) return 0;
+  Flush();
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const bool inside = buffer_length_ > 0 && position_ >= buffer_offset_ &&
+                        position_ < buffer_offset_ + buffer_length_;
+    if (inside) {
+      const std::size_t at = static_cast<std::size_t>(position_ - buffer_offset_);
+      const std::size_t n = std::min(count - done, buffer_length_ - at);
+      std::memcpy(out + done, buffer_.get() + at, n);
+      done += n;
+      position_ += n;
+      continue;
+    }
+    DropReadAhead();
+    const std::size_t wanted = count - done;
+    if (wanted >= kBufferSize) {
+      const std::size_t n = ReadThrough(out + done, wanted, position_);
+      done += n;
+      position_ += n;
+      break;
+    }
+    buffer_offset_ = position_;
+    buffer_length_ = ReadThrough(buffer_.get(), kBufferSize, position_);
+    if (buffer_length_ == 0) break;
+  }
+  return done;
+}
+
+void FileStream::Write(const void* buffer, std::size_t count) {
+  if (count == 0) return;
+  if (fd_ < 0) Fail("Cannot write file", EBADF);
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  DropReadAhead();
+  if (buffer_dirty_ && position_ != buffer_offset_ + buffer_length_) Flush();
+  if (count >= kBufferSize) {
+    Flush();
+    WriteThrough(in, count, position_);
+    position_ += count;
+    return;
+  }
+  if (!buffer_dirty_) {
+    buffer_offset_ = position_;
+    buffer_length_ = 0;
+    buffer_dirty_ = true;
+  }
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t n = std::min(count - done, kBufferSize - buffer_length_);
+    std::memcpy(buffer_.get() + buffer_length_, in + done, n);
+    buffer_length_ += n;
+    done += n;
+    position_ += n;
+    if (buffer_length_ == kBufferSize) {
+      Flush();
+      if (done < count) {
+        buffer_offset_ = position_;
+        buffer_dirty_ = true;
+      }
+    }
+  }
+}
+
+void FileStream::SetPosition(std::uint64_t position) { position_ = position; }
+
+std::uint64_t FileStream::Size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Fail("Cannot read file", errno);
+  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  if (buffer_dirty_) size = std::max<std::uint64_t>(size, buffer_offset_ + buffer_length_);
+  return size;
+}
+
+void FileStream::SetSize(std::uint64_t size) {
+  Flush();
+  DropReadAhead();
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("Cannot write file", errno);
+}
+
+void FileStream::Sync() {
+  Flush();
+  if (::fdatasync(fd_) != 0) Fail("Cannot write file", errno);
+}
+
+void FileStream::Close() {
+  if (fd_ < 0) return;
+  try {
+    Flush();
+  } catch (...) {
+    ::close(fd_);
+    fd_ = -1;
+    throw;
+  }
+  DropReadAhead();
+  const int result = ::close(fd_);
+  fd_ = -1;
+  if (result != 0) Fail("Cannot close file", errno);
+}
+
+}  // namespace quillbox::platform

@@ -1,0 +1,75 @@
+// A stream over a file, opened with POSIX open(2) and held under an exclusive,
+// non-blocking advisory lock (flock) for its whole life: opening fails while
+// another process holds a lock on the same file.
+//
+// I/O is buffered, so the 8192-byte pieces the cipher stream operations move
+// cost no system call each: reads fill a 256 KiB buffer, writes collect in it.
+// Large requests bypass the buffer. Close() (or Sync()) reports any deferred
+// write failure; the destructor closes quietly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/stream.h"
+
+namespace quillbox::platform {
+
+// A file could not be opened, created, read or written. The message names the
+// file and the system's reason.
+class EFileError : public Error {
+ public:
+  using Error::Error;
+};
+
+enum class FileMode {
+  Read,       // existing file, read only
+  Write,      // existing file, write only, not truncated
+  ReadWrite,  // existing file, read and write
+  Create,     // create or truncate, write (and read)
+  CreateNew,  // create only if absent (O_EXCL, mode 0600), never following a link
+};
+
+class FileStream final : public Stream {
+ public:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  FileStream(const std::string& path, FileMode mode);
+  ~FileStream() override;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  void Write(const void* buffer, std::size_t count) override;
+  std::uint64_t Position() const override { return position_; }
+  void SetPosition(std::uint64_t position) override;
+  std::uint64_t Size() const override;
+  void SetSize(std::uint64_t size) override;
+
+  // Writes out buffered bytes.
+  void Flush();
+  // Flush, then make the data reach the device (fdatasync).
+  void Sync();
+  // Flush and close; raises on a write or close failure. Idempotent.
+  void Close();
+
+  const std::string& Path() const { return path_; }
+  int Descriptor() const { return fd_; }
+
+ private:
+  void DropReadAhead();
+  void WriteThrough(const std::uint8_t* data, std::size_t count, std::uint64_t offset);
+  std::size_t ReadThrough(std::uint8_t* data, std::size_t count, std::uint64_t offset);
+  [[noreturn]] void Fail(const char* what, int error_number) const;
+
+  std::string path_;
+  int fd_ = -1;
+  std::uint64_t position_ = 0;
+
+  // One buffer serves either read-ahead or pending writes, never both.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
+  std::size_t buffer_length_ = 0;    // valid bytes (read-ahead) or pending bytes (writes)
+  bool buffer_dirty_ = false;        // true while it holds pending writes
+};
+
+}  // namespace quillbox::platform
