@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -30,7 +31,21 @@ int OpenFlags(FileMode mode) {
   return O_RDONLY;
 }
 
-mode_t CreateMode(FileMode mode) { return mode == FileMode::CreateNew ? 0600 : 0666; }
+// Bytes left before the injected failure; negative when none is armed.
+std::atomic<std::int64_t> write_budget{-1};
+
+// How many of `count` bytes the injected failure lets through.
+std::size_t AllowedByInjection(std::size_t count) {
+  std::int64_t budget = write_budget.load();
+  if (budget < 0) return count;
+  const auto allowed = static_cast<std::size_t>(std::min<std::int64_t>(budget, count));
+  write_budget.fetch_sub(static_cast<std::int64_t>(allowed));
+  return allowed;
+}
+
+mode_t CreateMode(FileMode mode) {
+  return mode == FileMode::CreateNew ? 0600 : 0666;
+}
 
 std::string Describe(const char* what, const std::string& path, int error_number) {
   return std::string(what) + " \"" + path + "\". " + std::strerror(error_number);
@@ -93,10 +108,19 @@ std::size_t FileStream::ReadThrough(std::uint8_t* data, std::size_t count, std::
   return done;
 }
 
+void InjectWriteFailureAfter(std::uint64_t bytes) {
+  write_budget.store(static_cast<std::int64_t>(bytes));
+}
+
+void ClearInjectedWriteFailure() {
+  write_budget.store(-1);
+}
+
 void FileStream::WriteThrough(const std::uint8_t* data, std::size_t count, std::uint64_t offset) {
+  const std::size_t allowed = AllowedByInjection(count);
   std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pwrite(fd_, data + done, count - done, static_cast<off_t>(offset + done));
+  while (done < allowed) {
+    const ssize_t n = ::pwrite(fd_, data + done, allowed - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("Cannot write file", errno);
@@ -104,6 +128,7 @@ void FileStream::WriteThrough(const std::uint8_t* data, std::size_t count, std::
     if (n == 0) Fail("Cannot write file", EIO);
     done += static_cast<std::size_t>(n);
   }
+  if (allowed < count) Fail("Cannot write file", ENOSPC);
 }
 
 void FileStream::DropReadAhead() {
@@ -189,7 +214,9 @@ void FileStream::Write(const void* buffer, std::size_t count) {
   }
 }
 
-void FileStream::SetPosition(std::uint64_t position) { position_ = position; }
+void FileStream::SetPosition(std::uint64_t position) {
+  position_ = position;
+}
 
 std::uint64_t FileStream::Size() const {
   struct stat st {};

@@ -72,4 +72,10 @@ class FileStream final : public Stream {
   bool buffer_dirty_ = false;        // true while it holds pending writes
 };
 
+// Test seam for I/O failure: once `bytes` more bytes have reached files
+// through any FileStream of this process, every further write fails as on a
+// full disk (ENOSPC). Never called by the product.
+void InjectWriteFailureAfter(std::uint64_t bytes);
+void ClearInjectedWriteFailure();
+
 }  // namespace quillbox::platform

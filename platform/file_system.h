@@ -1,0 +1,39 @@
+// File-system calls on paths. None of them raises: each answers what it found
+// or whether it succeeded, and callers decide what a failure means.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillbox::platform {
+
+// A file that is not a directory exists at path (symbolic links followed).
+bool FileExists(const std::string& path);
+// A directory exists at path (symbolic links followed).
+bool DirectoryExists(const std::string& path);
+// Something, of any kind, has this name: a dangling link counts too.
+bool EntryExists(const std::string& path);
+// path itself is a symbolic link (not followed).
+bool IsSymbolicLink(const std::string& path);
+
+// Size in bytes as 64 bits (symbolic links followed), or nothing when the
+// path cannot be examined.
+std::optional<std::uint64_t> FileSize(const std::string& path);
+
+// Replaces `to` if it exists.
+bool RenameFile(const std::string& from, const std::string& to);
+// Fails (false, nothing changed) when `to` exists. On file systems that
+// cannot rename atomically without replacing, falls back to a check and a
+// rename, which a concurrent creator of `to` could still race.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// Removes a file or a link (never follows it).
+bool DeleteFile(const std::string& path);
+// Sets the file's length, cutting or extending with zeros.
+bool TruncateFile(const std::string& path, std::uint64_t size);
+// Makes a rename, creation or removal of `path` reach the device by syncing
+// the folder that holds it. Only "/" separates folders here: this is the
+// system's own view of the path.
+bool SyncFolderOf(const std::string& path);
+
+}  // namespace quillbox::platform
