@@ -1,0 +1,53 @@
+// The interchangeable implementations of AES under TRijndael: one table of
+// functions per implementation (portable table-driven code, AES-NI), chosen
+// once when the cipher is keyed. Each function works on whole blocks of a
+// whole call, so there is no per-block dispatch.
+//
+// Conventions for all functions: `in` and `out` may be the same buffer (but
+// must not otherwise overlap); `cv` is the 16-byte chaining value, moved on
+// exactly as the mode prescribes (NIST SP 800-38A; CTR counts big-endian over
+// all 128 bits).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quillbox::cipher::rijndael {
+
+// The expanded key. Row r of the encryption keys is round key r (FIPS-197
+// 5.2); the decryption keys are those of the equivalent inverse cipher (5.3.5),
+// also indexed by round. Only the first four words of a row are used with
+// 16-byte blocks; words hold bytes in memory order (first byte lowest).
+struct KeySchedule {
+  std::uint32_t RoundCount = 0;  // 10, 12 or 14; 0 when not keyed
+  alignas(16) std::uint32_t EncryptionRoundKeys[15][8] = {};
+  alignas(16) std::uint32_t DecryptionRoundKeys[15][8] = {};
+};
+
+using BlockFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out);
+using BlocksFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t blocks, std::uint8_t* cv);
+using BytesFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
+                         std::size_t size, std::uint8_t* cv);
+
+struct Kernels {
+  const char* name;
+  BlockFn encipherBlock;
+  BlockFn decipherBlock;
+  BlocksFn encipherCBC;
+  BlocksFn decipherCBC;
+  BlocksFn encipherCFB;
+  BlocksFn decipherCFB;
+  BlocksFn ofb;
+  BlocksFn ctr;
+  BytesFn encipherCFB8;
+  BytesFn decipherCFB8;
+};
+
+extern const Kernels kPortableKernels;  // "portable"
+extern const Kernels kAesNiKernels;     // "aes-ni"; only where the CPU has AES-NI and SSE4.1
+
+// The fastest implementation that platform::UsableCpu() allows.
+const Kernels& SelectKernels();
+
+}  // namespace quillbox::cipher::rijndael
