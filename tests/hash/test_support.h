@@ -1,0 +1,118 @@
+// Shared helpers of the hash library tests: hex conversion, OpenSSL as the
+// independent reference, a SHA-256 that is not a TSHA2_256 (to drive the
+// general HMAC and PBKDF2 paths), and the switch between compression
+// implementations.
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hash/hash.h"
+#include "hash/sha2_256.h"
+#include "platform/cpu_features.h"
+
+namespace quillbox::hash::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Hex digits, spaces ignored: "0a ff" -> {0x0A, 0xFF}.
+inline Bytes FromHex(std::string hex) {
+  std::erase(hex, ' ');
+  Bytes bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+inline Bytes FromText(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+inline Bytes RandomBytes(std::mt19937& rng, std::size_t size) {
+  Bytes bytes(size);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  return bytes;
+}
+
+inline std::size_t RandomSize(std::mt19937& rng, std::size_t low, std::size_t high) {
+  return std::uniform_int_distribution<std::size_t>(low, high)(rng);
+}
+
+inline Bytes OpenSslSha256(const Bytes& message) {
+  Bytes digest(32);
+  EVP_Digest(message.data(), message.size(), digest.data(), nullptr, EVP_sha256(), nullptr);
+  return digest;
+}
+
+inline Bytes OpenSslHmacSha256(const Bytes& key, const Bytes& message) {
+  Bytes mac(32);
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(),
+       mac.data(), &length);
+  return mac;
+}
+
+inline Bytes OpenSslPbkdf2Sha256(const Bytes& password, const Bytes& salt, int iterations,
+                                 std::size_t length) {
+  Bytes key(length);
+  PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()),
+                    static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                    iterations, EVP_sha256(), static_cast<int>(length), key.data());
+  return key;
+}
+
+// SHA-256 behind a plain THash: HMAC and PBKDF2 cannot recognise it, so they
+// take their general paths. Provides no Clone.
+class ForwardingHash : public THash {
+ public:
+  ForwardingHash() : THash(32, 64), inner_(NewSHA2_256()) {}
+  void Initialize() override { inner_->Initialize(); }
+  using THash::UpdateBytes;
+  void UpdateBytes(const Bytes& data, std::int32_t index, std::int32_t length) override {
+    inner_->UpdateBytes(data, index, length);
+  }
+  std::shared_ptr<IHashResult> Final() override { return inner_->Final(); }
+
+ private:
+  std::shared_ptr<IHash> inner_;
+};
+
+// The compression implementations every vector runs through.
+enum class Implementation { kPortable, kShaNi };
+
+inline std::string ImplementationLabel(const ::testing::TestParamInfo<Implementation>& info) {
+  return info.param == Implementation::kPortable ? "portable" : "shani";
+}
+
+// Forces the chosen implementation for hashes started during the test; a
+// path the processor lacks is skipped visibly.
+class ImplementationTest : public ::testing::TestWithParam<Implementation> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Implementation::kShaNi && !platform::DetectedCpu().shani) {
+      GTEST_SKIP() << "processor has no SHA extensions";
+    }
+    platform::ForcePortable(GetParam() == Implementation::kPortable);
+    TSHA2_256 probe;
+    probe.Initialize();
+    ASSERT_STREQ(probe.ImplementationName(),
+                 GetParam() == Implementation::kPortable ? "portable" : "sha-ni");
+  }
+  void TearDown() override { platform::ForcePortable(false); }
+};
+
+#define QUILLBOX_INSTANTIATE_IMPLEMENTATIONS(suite)                                                \
+  INSTANTIATE_TEST_SUITE_P(, suite,                                                                \
+                           ::testing::Values(::quillbox::hash::testing::Implementation::kPortable, \
+                                             ::quillbox::hash::testing::Implementation::kShaNi),   \
+                           ::quillbox::hash::testing::ImplementationLabel)
+
+}  // namespace quillbox::hash::testing
