@@ -88,6 +88,10 @@ class ForwardingHash : public THash {
 // The compression implementations every vector runs through.
 enum class Implementation { kPortable, kShaNi };
 
+inline void PrintTo(Implementation implementation, std::ostream* os) {
+  *os << (implementation == Implementation::kPortable ? "portable" : "sha-ni");
+}
+
 inline std::string ImplementationLabel(const ::testing::TestParamInfo<Implementation>& info) {
   return info.param == Implementation::kPortable ? "portable" : "shani";
 }
