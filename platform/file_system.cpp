@@ -35,6 +35,19 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+int CreateNewFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+bool CopyFileMode(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (::stat(from.c_str(), &st) != 0) return false;
+  return ::chmod(to.c_str(), st.st_mode & 07777) == 0;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
@@ -44,7 +57,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return true;
   }
   if (errno != EINVAL && errno != ENOSYS) return false;
-  if (EntryExists(to)) return false;
+  if (EntryExists(to)) {
+    errno = EEXIST;
+    return false;
+  }
   return RenameFile(from, to);
 }
 

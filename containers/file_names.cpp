@@ -1,0 +1,107 @@
+#include "containers/file_names.h"
+
+#include "platform/file_name.h"
+#include "platform/file_system.h"
+#include "platform/tick_counter.h"
+
+namespace quillbox::containers {
+namespace {
+
+constexpr const char* kContainerExtension = ".sec";
+constexpr const char* kNoExtension = ".noext";
+
+// The last three characters of `base` as a number from 1 to 999, or 0.
+int TrailingNumber(const std::string& base) {
+  if (base.size() < 3) return 0;
+  int value = 0;
+  for (std::size_t i = base.size() - 3; i < base.size(); ++i) {
+    if (base[i] < '0' || base[i] > '9') return 0;
+    value = value * 10 + (base[i] - '0');
+  }
+  return value;
+}
+
+std::string ThreeDigits(int value) {
+  std::string digits = std::to_string(value);
+  return std::string(3 - digits.size(), '0') + digits;
+}
+
+}  // namespace
+
+bool IsTextFileName(const std::string& path) {
+  return platform::LowerAscii(platform::ExtensionOf(path)) == ".txt";
+}
+
+bool IsDocumentName(const std::string& path) {
+  return platform::ExtensionOf(path) == kContainerExtension &&
+         platform::ExtensionOf(platform::BareNameOf(path)).empty();
+}
+
+std::string Rot13(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>('a' + (c - 'a' + 13) % 26);
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>('A' + (c - 'A' + 13) % 26);
+  }
+  return out;
+}
+
+std::string ContainerPathFor(const std::string& path) {
+  const std::string extension = platform::ExtensionOf(path);
+  const std::string stem = platform::WithoutExtension(path);
+  if (extension.empty()) return stem + kNoExtension + kContainerExtension;
+  return stem + Rot13(extension) + kContainerExtension;
+}
+
+bool IsAlreadyEncrypted(const std::string& path, bool encryptFileNames) {
+  if (platform::LowerAscii(platform::ExtensionOf(path)) == kContainerExtension) return true;
+  return encryptFileNames && LooksLikeHiddenName(path);
+}
+
+NameClass ClassifyName(const std::string& path) {
+  if (platform::ExtensionOf(path) != kContainerExtension) return NameClass::NotEncrypted;
+  if (IsDocumentName(path)) return NameClass::Document;
+  return NameClass::FileContainer;
+}
+
+std::string PlainPathFor(const std::string& containerPath) {
+  const std::string s = platform::WithoutExtension(containerPath);
+  const std::string x = platform::ExtensionOf(s);
+  const std::string plain = platform::WithoutExtension(s);
+  return x == kNoExtension ? plain : plain + Rot13(x);
+}
+
+bool LooksLikeHiddenName(const std::string& path) {
+  const std::string name = platform::FileNameOf(path);
+  return !name.empty() && name.front() == '{' && name.back() == '}';
+}
+
+bool MakeUniquePath(std::string& path) {
+  if (!platform::EntryExists(path)) return false;
+  const std::string folder = platform::FolderPart(path);
+  const std::string name = platform::FileNameOf(path);
+  const std::string bare = platform::BareNameOf(path);
+  const std::string stem = bare.substr(0, bare.find('.'));
+  const std::string suffix = name.substr(stem.size());
+  std::string base = folder + stem;
+  std::string candidate = path;
+  for (int round = 0; round < 1000 && platform::EntryExists(candidate); ++round) {
+    const int n = TrailingNumber(base);
+    if (n > 0 && n + 1 > 999) break;
+    if (n > 0) {
+      base.replace(base.size() - 3, 3, ThreeDigits(n + 1));
+    } else {
+      base += "-001";
+    }
+    candidate = base + suffix;
+  }
+  if (platform::EntryExists(candidate)) {
+    candidate = folder + stem + std::to_string(platform::TickCountMs()) + suffix;
+  }
+  path = candidate;
+  return true;
+}
+
+}  // namespace quillbox::containers

@@ -1,0 +1,45 @@
+// What a file's name says about it: plain text file, encrypted document, file
+// container or hidden-name container, and the names one turns into the other.
+// Names are all the system has to go by: containers carry no mark of their own.
+#pragma once
+
+#include <string>
+
+namespace quillbox::containers {
+
+// The extension, lower-cased (ASCII), is ".txt".
+bool IsTextFileName(const std::string& path);
+// The extension is exactly ".sec" and is the file name's only extension.
+bool IsDocumentName(const std::string& path);
+
+// ROT13 on ASCII letters; every other byte unchanged. Its own inverse.
+std::string Rot13(const std::string& text);
+
+// folder + bare name + Rot13(extension) + ".sec"; a file without extension
+// gets ".noext.sec", so that no container ever passes as a document.
+std::string ContainerPathFor(const std::string& path);
+
+// The extension, lower-cased, is ".sec"; with hidden names on, also a name in
+// braces.
+bool IsAlreadyEncrypted(const std::string& path, bool encryptFileNames);
+
+enum class NameClass { NotEncrypted, Document, FileContainer };
+// Decided in this order: extension not exactly ".sec"; a document name; else a
+// file container (at least two extensions, the last ".sec").
+NameClass ClassifyName(const std::string& path);
+
+// The plain path a file container decrypts to: the last extension dropped,
+// the one before it ROT13-decoded (".noext" means none).
+std::string PlainPathFor(const std::string& containerPath);
+
+// The file name begins with "{" and ends with "}".
+bool LooksLikeHiddenName(const std::string& path);
+
+// Leaves `path` alone and answers false when nothing has that name; else puts
+// a free variant in its place and answers true: report.pdf becomes
+// report-001.pdf (then -002 ... -999), scan007.jpg becomes scan008.jpg, and
+// past 999 the stem gets the millisecond tick count. A dangling link or a
+// folder counts as taken, so the caller never writes through one.
+bool MakeUniquePath(std::string& path);
+
+}  // namespace quillbox::containers

@@ -1,0 +1,68 @@
+#include "containers/file_steps.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "containers/file_names.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/secure_zero.h"
+
+namespace quillbox::containers {
+namespace {
+
+// Large enough that every read and write bypasses the file streams' own
+// buffers and costs one system call per mebibyte.
+constexpr std::size_t kCopyBuffer = 1 << 20;
+
+}  // namespace
+
+std::uint64_t MeasureByOpening(const std::string& path) {
+  platform::FileStream file(path, platform::FileMode::ReadWrite);
+  return file.Size();
+}
+
+bool CreateFreshFile(std::string& path) {
+  bool renamed = MakeUniquePath(path);
+  for (;;) {
+    const int error = platform::CreateNewFile(path);
+    if (error == 0) return renamed;
+    if (error != EEXIST) {
+      throw platform::EFileError("Cannot create file \"" + path + "\". " + std::strerror(error));
+    }
+    // Someone took the name between the check and the creation.
+    renamed = MakeUniquePath(path) || renamed;
+  }
+}
+
+void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uint64_t count) {
+  const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBuffer);
+  try {
+    while (count > 0) {
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyBuffer));
+      source.ReadBuffer(buffer.get(), n);
+      destination.Write(buffer.get(), n);
+      count -= n;
+    }
+  } catch (...) {
+    platform::secure_zero(buffer.get(), kCopyBuffer);
+    throw;
+  }
+  platform::secure_zero(buffer.get(), kCopyBuffer);
+}
+
+void RemoveQuietly(const std::string& path) {
+  platform::DeleteFile(path);
+}
+
+PartialFile::~PartialFile() {
+  if (!keep_) RemoveQuietly(path_);
+}
+
+SecretText::~SecretText() {
+  platform::secure_zero(text_);
+}
+
+}  // namespace quillbox::containers

@@ -1,0 +1,191 @@
+#include "containers/hidden_names.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "cipher/rijndael.h"
+#include "cipher/sha1_component.h"
+#include "cipher/sha256_component.h"
+#include "containers/file_names.h"
+#include "containers/file_steps.h"
+#include "containers/keying.h"
+#include "platform/file_name.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/guid.h"
+#include "platform/secure_zero.h"
+#include "platform/utf.h"
+
+namespace quillbox::containers {
+namespace {
+
+// Lower-case hex of SHA-1 over the password's UTF-16LE code units, then the
+// nonce bytes unchanged: 52 bytes.
+std::string NameKeyText(const std::string& password, const std::uint8_t* nonce) {
+  std::u16string units = platform::Utf8ToUtf16(password);
+  std::vector<std::uint8_t> bytes(units.size() * 2);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
+  }
+  platform::secure_zero(units.data(), units.size() * sizeof(char16_t));
+  std::uint8_t digest[20];
+  {
+    cipher::TSha1Component sha1;
+    sha1.StartHash();
+    sha1.AddBuffer(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    sha1.FinishHash(digest);
+  }
+  platform::secure_zero(bytes);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(40 + kNonceSize);
+  for (std::uint8_t b : digest) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0x0F];
+  }
+  platform::secure_zero(digest, sizeof digest);
+  text.append(reinterpret_cast<const char*>(nonce), kNonceSize);
+  return text;
+}
+
+void KeyNameCipher(cipher::TRijndael& rijndael, const std::string& password,
+                   const std::uint8_t* nonce) {
+  const SecretText keyText(NameKeyText(password, nonce));
+  rijndael.KeyFromText(keyText.Text(), cipher::TSha256Component::Class());
+}
+
+bool HasControlCharacter(const std::string& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(name[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // C1 controls U+0080..U+009F are C2 80..C2 9F in UTF-8.
+    if (c == 0xC2 && i + 1 < name.size() && static_cast<std::uint8_t>(name[i + 1]) <= 0x9F) {
+      return true;
+    }
+  }
+  return false;
+}
+
+[[noreturn]] void RenameFailed(const std::string& from, const std::string& to, int error) {
+  throw platform::EFileError("Cannot rename file \"" + from + "\" to \"" + to + "\". " +
+                             std::strerror(error));
+}
+
+// Renames to a fresh GUID in the same folder, drawing again while the name is
+// taken. Returns the new path.
+std::string RenameToGuid(const std::string& path) {
+  for (;;) {
+    const std::string guidPath =
+        platform::JoinFolder(platform::FolderPart(path), platform::NewGuidText());
+    if (platform::RenameNoReplace(path, guidPath)) return guidPath;
+    if (errno != EEXIST) RenameFailed(path, guidPath, errno);
+  }
+}
+
+// Reads the name block of the trailer; empty when the file has none.
+std::string ReadHiddenName(const std::string& password, const std::string& path,
+                           std::int32_t& lengthByte) {
+  platform::FileStream file(path, platform::FileMode::ReadWrite);
+  const std::uint64_t size = file.Size();
+  if (size == 0) return {};
+  std::uint8_t n = 0;
+  file.SetPosition(size - 1);
+  file.ReadBuffer(&n, 1);
+  lengthByte = n;
+  if (n >= size) return {};
+  std::vector<std::uint8_t> block(n);
+  file.SetPosition(size - 1 - n);
+  file.ReadBuffer(block.data(), block.size());
+  return DecryptNameBlock(password, block);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncryptNameBlock(const std::string& password, const std::string& name) {
+  const std::vector<std::uint8_t> nonce = MakeSalt(kNonceSize);
+  std::vector<std::uint8_t> block(name.begin(), name.end());
+  cipher::TRijndael rijndael;
+  CipherWipeGuard guard(rijndael);
+  KeyNameCipher(rijndael, password, nonce.data());
+  rijndael.EncipherBuffer(block.data(), block.data(), static_cast<std::uint32_t>(block.size()));
+  block.insert(block.end(), nonce.begin(), nonce.end());
+  return block;
+}
+
+std::string DecryptNameBlock(const std::string& password, const std::vector<std::uint8_t>& block) {
+  if (block.size() <= kNonceSize) return {};
+  const std::size_t cipherSize = block.size() - kNonceSize;
+  std::string name(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cipherSize));
+  cipher::TRijndael rijndael;
+  CipherWipeGuard guard(rijndael);
+  KeyNameCipher(rijndael, password, block.data() + cipherSize);
+  rijndael.DecipherBuffer(name.data(), name.data(), static_cast<std::uint32_t>(name.size()));
+  return name;
+}
+
+bool IsAcceptableRestoredName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return false;
+  if (!platform::IsValidUtf8(name) || HasControlCharacter(name)) return false;
+  return ClassifyName(name) == NameClass::FileContainer;
+}
+
+std::string HideContainerName(Host& host, const std::string& containerPath) {
+  const std::string name = platform::FileNameOf(containerPath);
+  if (name.size() > kMaxHiddenNameLength) {
+    host.Log("Note: The name " + name + " is too long to be hidden (more than 243 bytes).");
+    host.Log("The encrypted file keeps its name.");
+    return containerPath;
+  }
+  platform::FileStream file(containerPath, platform::FileMode::Write);
+  const std::uint64_t size = file.Size();
+  {
+    const SecretText password(host.Password());
+    std::vector<std::uint8_t> trailer = EncryptNameBlock(password.Text(), name);
+    trailer.push_back(static_cast<std::uint8_t>(trailer.size() % 256));
+    file.SetPosition(size);
+    file.Write(trailer.data(), trailer.size());
+  }
+  // The trailer must be on the device before the name that announces it.
+  file.Sync();
+  try {
+    const std::string guidPath = RenameToGuid(containerPath);
+    file.Close();
+    platform::SyncFolderOf(guidPath);
+    return guidPath;
+  } catch (...) {
+    // Under its ordinary name the container must not carry a trailer, or the
+    // reader would take the trailer's bytes for the salt.
+    file.SetSize(size);
+    file.Sync();
+    throw;
+  }
+}
+
+TRestoredName RestoreContainerName(Host& host, const std::string& path) {
+  TRestoredName restored;
+  restored.GivenPath = path;
+  std::int32_t lengthByte = 0;
+  std::string name;
+  {
+    const SecretText password(host.Password());
+    name = ReadHiddenName(password.Text(), path, lengthByte);
+  }
+  if (!IsAcceptableRestoredName(name)) return restored;
+  std::string newPath = platform::JoinFolder(platform::FolderPart(path), name);
+  if (MakeUniquePath(newPath)) {
+    host.Log("Note: Restored file name already exists.");
+    host.Log("Restored file will be renamed to " + newPath);
+  }
+  while (!platform::RenameNoReplace(path, newPath)) {
+    if (errno != EEXIST) RenameFailed(path, newPath, errno);
+    MakeUniquePath(newPath);
+  }
+  platform::SyncFolderOf(newPath);
+  restored.NewPath = newPath;
+  restored.TrailerLength = lengthByte + 1;
+  return restored;
+}
+
+}  // namespace quillbox::containers

@@ -1,0 +1,41 @@
+// What the container operations need from the program that runs them: the
+// window implements this, and so does the command-line companion. Everything
+// here is called on the one thread that runs the operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillbox::containers {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // One outcome message; the host adds the time of day and shows it.
+  virtual void Log(const std::string& message) = 0;
+  // True when the password field holds nothing but characters 0 to 32; the
+  // host has then told the user.
+  virtual bool PasswordMissing() = 0;
+  // The password field's text at this moment, untrimmed, as UTF-8.
+  virtual std::string Password() = 0;
+  // The "Encrypt File Names" option at this moment.
+  virtual bool EncryptFileNames() = 0;
+  // Moves the progress display to done / total and lets pending events run.
+  virtual void ShowProgress(std::int64_t done, std::int64_t total) = 0;
+  // Lets pending events run (long overwrites call it between pieces).
+  virtual void ProcessMessages() = 0;
+
+  // The editor and the document it shows.
+  virtual std::string EditorText() = 0;  // UTF-8, lines separated by LF
+  // Replaces the editor's text; the host raises its change handling, and
+  // text set from the program leaves the modified flag clear.
+  virtual void SetEditorText(const std::string& text) = 0;
+  virtual void SetModified(bool modified) = 0;
+  // Retitles the window from name and the modified flag; a non-empty name
+  // becomes the CurrentFileName.
+  virtual void UpdateTitle(const std::string& name) = 0;
+  virtual std::string CurrentFileName() = 0;
+};
+
+}  // namespace quillbox::containers

@@ -1,0 +1,65 @@
+// The container operations as one object that the window (or the command-line
+// companion) owns for its whole run: it holds the container buffer and the
+// cipher component that every document and file passes through, and reports
+// through the host. One operation runs at a time.
+#pragma once
+
+#include <string>
+
+#include "cipher/rijndael.h"
+#include "containers/host.h"
+#include "containers/outcome.h"
+#include "platform/memory_stream.h"
+
+namespace quillbox::containers {
+
+// What opening a document did.
+enum class OpenResult {
+  NotLoaded,  // nothing changed: no password, not a document, an empty file
+  Loaded,     // the editor shows the text
+  // The editor shows the text, but it did not decode cleanly: the password
+  // was probably wrong, and saving would seal that text over the document.
+  LoadedSuspect,
+};
+
+class Session {
+ public:
+  explicit Session(Host& host) : host_(host) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Documents (the editor's text sealed as UTF-16LE).
+
+  // Loads a text file (no password needed) or a document into the editor.
+  // File errors raise; a document of 1 to 127 bytes raises "Stream read error".
+  OpenResult OpenDocument(const std::string& path);
+  // Opens the container in ContainerBuffer into the editor; false when the
+  // buffer is empty. Sets lastDecodeClean_ (see LastTextWasClean).
+  bool DecryptBufferToEditor();
+  // Decodes a document plaintext into the editor. Returns true.
+  bool PlaintextToEditor(platform::Stream& plain);
+  // Seals the editor's text into ContainerBuffer; false when it is empty.
+  bool SealEditorText();
+  // Saves the editor's text under CurrentFileName, first giving the name the
+  // document form (bare name + ".sec"). The file is written beside the target
+  // and renamed over it, so a failed save leaves the old document whole.
+  void SaveDocument();
+  // Writes ContainerBuffer to exactly `path` the same safe way.
+  void WriteBufferToFile(const std::string& path);
+  // Whether the last text put into the editor from a document decoded cleanly.
+  bool LastTextWasClean() const { return lastDecodeClean_; }
+
+  // Files.
+  Outcome EncryptFile(const std::string& path);
+  Outcome DecryptFile(const std::string& path);
+  Outcome SecureDeleteFile(const std::string& path);
+
+  platform::MemoryStream ContainerBuffer;
+  cipher::TRijndael RijndaelCipher;
+
+ private:
+  Host& host_;
+  bool lastDecodeClean_ = true;
+};
+
+}  // namespace quillbox::containers

@@ -1,0 +1,14 @@
+// Reading a plain text file into the editor's UTF-8 text.
+#pragma once
+
+#include <string>
+
+namespace quillbox::containers {
+
+// The whole file as UTF-8. A UTF-16LE (FF FE), UTF-16BE (FE FF) or UTF-8
+// (EF BB BF) byte-order mark selects the encoding and is dropped; without one
+// the bytes are read as UTF-8. Ill-formed sequences become U+FFFD; line
+// breaks are left as they are. File errors raise platform::EFileError.
+std::string LoadTextFile(const std::string& path);
+
+}  // namespace quillbox::containers

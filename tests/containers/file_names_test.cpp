@@ -1,0 +1,127 @@
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "containers/file_names.h"
+#include "test_support.h"
+
+namespace qc = quillbox::containers;
+using quillbox::containers::testing::TempDir;
+using quillbox::containers::testing::WriteFile;
+
+TEST(FileNames, TextAndDocumentNames) {
+  struct Case {
+    const char* path;
+    bool text, document;
+    qc::NameClass kind;
+  };
+  const Case cases[] = {
+      {"notes.txt", true, false, qc::NameClass::NotEncrypted},
+      {"/x/notes.TXT", true, false, qc::NameClass::NotEncrypted},
+      {"notes", false, false, qc::NameClass::NotEncrypted},
+      {"/x/diary.sec", false, true, qc::NameClass::Document},
+      {"/x/diary.SEC", false, false, qc::NameClass::NotEncrypted},
+      {"/x/report.pdf.sec", false, false, qc::NameClass::FileContainer},
+      {"/x/notes.noext.sec", false, false, qc::NameClass::FileContainer},
+      {"/x/file..sec", false, false, qc::NameClass::FileContainer},
+      {"/x/.sec", false, false, qc::NameClass::NotEncrypted},
+      {"/x/.hidden.sec", false, true, qc::NameClass::Document},
+      {"/a.b/diary.sec", false, true, qc::NameClass::Document},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(qc::IsTextFileName(c.path), c.text);
+    EXPECT_EQ(qc::IsDocumentName(c.path), c.document);
+    EXPECT_EQ(qc::ClassifyName(c.path), c.kind);
+  }
+}
+
+TEST(FileNames, ContainerAndPlainPathsAreInverse) {
+  struct Case {
+    const char* plain;
+    const char* container;
+  };
+  const Case cases[] = {
+      {"/x/report.pdf", "/x/report.cqs.sec"},
+      {"archive.tar.gz", "archive.tar.tm.sec"},
+      {"data.7z", "data.7m.sec"},
+      {"/x/notes", "/x/notes.noext.sec"},
+      {"/x/.profile", "/x/.profile.noext.sec"},
+      {"file.", "file..sec"},
+      {"photo.JPG", "photo.WCT.sec"},
+      {"{A1B2}", "{A1B2}.noext.sec"},
+      {"caf\xC3\xA9.\xC3\xA9t\xC3\xA9", "caf\xC3\xA9.\xC3\xA9g\xC3\xA9.sec"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qc::ContainerPathFor(c.plain), c.container);
+    EXPECT_EQ(qc::PlainPathFor(c.container), c.plain);
+    EXPECT_EQ(qc::ClassifyName(c.container), qc::NameClass::FileContainer);
+  }
+  EXPECT_EQ(qc::Rot13("AZaz09-N\xC3\xA4"), "NMnm09-A\xC3\xA4");
+}
+
+TEST(FileNames, AlreadyEncryptedAndHiddenNames) {
+  struct Case {
+    const char* path;
+    bool plainOption, hiddenOption, hidden;
+  };
+  const Case cases[] = {
+      {"/x/REPORT.SEC", true, true, false}, {"/x/a.Sec", true, true, false},
+      {"/x/{A1B2}", false, true, true},     {"/x/{}", false, true, true},
+      {"/x/{A1B2", false, false, false},    {"/x/report.pdf", false, false, false},
+      {"/x/{a}.txt", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(qc::IsAlreadyEncrypted(c.path, false), c.plainOption);
+    EXPECT_EQ(qc::IsAlreadyEncrypted(c.path, true), c.hiddenOption);
+    EXPECT_EQ(qc::LooksLikeHiddenName(c.path), c.hidden);
+  }
+}
+
+TEST(FileNames, MakeUniquePathFindsTheNextFreeName) {
+  struct Case {
+    std::vector<const char*> taken;
+    const char* wanted;
+    const char* expected;  // nullptr: unchanged
+  };
+  const Case cases[] = {
+      {{}, "report.pdf", nullptr},
+      {{"report.pdf"}, "report.pdf", "report-001.pdf"},
+      {{"r.pdf", "r-001.pdf", "r-002.pdf"}, "r.pdf", "r-003.pdf"},
+      {{"scan007.jpg"}, "scan007.jpg", "scan008.jpg"},
+      {{"archive.tar.gz"}, "archive.tar.gz", "archive-001.tar.gz"},
+      {{"a000.txt"}, "a000.txt", "a000-001.txt"},
+      {{"noext"}, "noext", "noext-001"},
+      {{".profile"}, ".profile", "-001.profile"},
+  };
+  for (const auto& c : cases) {
+    TempDir folder;
+    for (const char* name : c.taken) WriteFile(folder / name, "x");
+    std::string path = folder / c.wanted;
+    EXPECT_EQ(qc::MakeUniquePath(path), c.expected != nullptr);
+    EXPECT_EQ(path, folder / (c.expected ? c.expected : c.wanted));
+  }
+}
+
+TEST(FileNames, MakeUniquePathFallsBackToTheTickCounter) {
+  TempDir dir;
+  // A stem ending in 999 goes straight to the tick form.
+  WriteFile(dir / "scan999.jpg", "x");
+  std::string path = dir / "scan999.jpg";
+  EXPECT_TRUE(qc::MakeUniquePath(path));
+  EXPECT_TRUE(std::regex_match(path.substr(dir.Path().size()), std::regex("/scan999[0-9]+\\.jpg")))
+      << path;
+
+  // So does a name whose variants -001 to -999 are all taken.
+  WriteFile(dir / "full.bin", "x");
+  for (int i = 1; i <= 999; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "full-%03d.bin", i);
+    WriteFile(dir / name, "x");
+  }
+  std::string full = dir / "full.bin";
+  EXPECT_TRUE(qc::MakeUniquePath(full));
+  EXPECT_TRUE(std::regex_match(full.substr(dir.Path().size()), std::regex("/full[0-9]+\\.bin")))
+      << full;
+}
