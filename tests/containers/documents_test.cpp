@@ -1,0 +1,264 @@
+// Encrypted text documents: opening, sealing and saving through a recording
+// host, against the reference documents and the independent OpenSSL path.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "containers/document_text.h"
+#include "containers/session.h"
+#include "platform/file_stream.h"
+#include "test_support.h"
+
+namespace qc = quillbox::containers;
+namespace ref = quillbox::containers::testing::reference;
+using namespace quillbox::containers::testing;
+
+namespace {
+
+class Documents : public ::testing::Test {
+ protected:
+  void TearDown() override { quillbox::platform::ClearInjectedWriteFailure(); }
+
+  // A document sealed by the independent path from UTF-16 text.
+  std::string TheirDocument(const std::string& name, const std::u16string& text) {
+    const std::string path = dir / name;
+    WriteFile(path, ref::Seal(host.password, ToBytes(ref::Utf16Le(text)), RandomBytes(128, 5)));
+    return path;
+  }
+  // A saved file's plaintext through the independent path.
+  std::string PlaintextOf(const std::string& path) {
+    const Bytes plain = ref::Open(host.password, ReadFile(path));
+    return std::string(plain.begin(), plain.end());
+  }
+
+  TempDir dir;
+  RecordingHost host;
+  qc::Session session{host};
+};
+
+}  // namespace
+
+TEST_F(Documents, ReferenceDocumentsOpenToTheirText) {
+  struct Case {
+    const char* file;
+    const char* password;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"hello.sec", "correct horse", "Hello, World!\nSecond line\n"},
+      {"unicode.sec", " p\xC3\xA4ssw\xC3\xB6rd ",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xF0\x9F\x91\x8B \xE2\x80\x93 na\xC3\xAFve caf\xC3\xA9\nzweite Zeile"},
+      {"empty.sec", "x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    host.password = c.password;
+    host.editorText = "previous";
+    EXPECT_EQ(session.OpenDocument(FixturePath(c.file)), qc::OpenResult::Loaded);
+    EXPECT_EQ(host.editorText, c.text);
+    EXPECT_FALSE(host.modified);
+    EXPECT_EQ(host.currentFileName, FixturePath(c.file));
+    EXPECT_EQ(session.ContainerBuffer.Size(), 0u);
+  }
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(Documents, SavedTextIsUtf16LeWithLfOnly) {
+  host.currentFileName = dir / "hi.sec";
+  host.editorText = "Hi\n";
+  host.modified = true;
+  session.SaveDocument();
+  EXPECT_EQ(ReadFile(dir / "hi.sec").size(), 134u);
+  EXPECT_EQ(PlaintextOf(dir / "hi.sec"), std::string("H\0i\0\n\0", 6));
+  EXPECT_EQ(host.log, std::vector<std::string>{"File saved as " + (dir / "hi.sec")});
+  EXPECT_FALSE(host.modified);
+  EXPECT_EQ(host.titles.back(), dir / "hi.sec");
+  EXPECT_EQ(session.ContainerBuffer.Size(), 134u);  // still holds what was written
+
+  // Windows line breaks become LF on opening and stay LF on the next save.
+  const std::string theirs = TheirDocument("crlf.sec", u"one\r\ntwo\rthree\r\n\U0001F511");
+  EXPECT_EQ(session.OpenDocument(theirs), qc::OpenResult::Loaded);
+  EXPECT_EQ(host.editorText, "one\ntwo\nthree\n\xF0\x9F\x94\x91");
+  session.SaveDocument();
+  EXPECT_EQ(PlaintextOf(theirs), ref::Utf16Le(u"one\ntwo\nthree\n\U0001F511"));
+}
+
+TEST_F(Documents, TextFilesLoadWithTheirByteOrderMarkAndNoPassword) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"le.txt", "\xFF\xFE" + ref::Utf16Le(u"a\xE4\r\nb"), "a\xC3\xA4\nb"},
+      {"be.txt",
+       std::string("\xFE\xFF\x00"
+                   "a\x00\xE4\x00\r",
+                   8),
+       "a\xC3\xA4\n"},
+      {"bom8.TXT", "\xEF\xBB\xBFx\ry", "x\ny"},
+      {"plain.txt", "caf\xC3\xA9\r\n\r\n", "caf\xC3\xA9\n\n"},
+      {"broken.txt",
+       "a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+  };
+  host.password = "  ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / c.name, c.bytes);
+    host.modified = true;
+    EXPECT_EQ(session.OpenDocument(dir / c.name), qc::OpenResult::Loaded);
+    EXPECT_EQ(host.editorText, c.text);
+    EXPECT_FALSE(host.modified);
+    EXPECT_EQ(host.currentFileName, dir / c.name);
+  }
+  EXPECT_EQ(host.passwordMissingCalls, 0);
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(Documents, OtherNamesAndEmptyFilesChangeNothing) {
+  WriteFile(dir / "empty.sec", "");
+  for (const char* name : {"report.pdf.sec", "diary.SEC", "notes", "empty.sec"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) != "empty.sec") {
+      WriteFile(dir / name, ReadFile(FixturePath("hello.sec")));
+    }
+    host.editorText = "kept";
+    host.currentFileName = "Untitled";
+    EXPECT_EQ(session.OpenDocument(dir / name), qc::OpenResult::NotLoaded);
+    EXPECT_EQ(host.editorText, "kept");
+    EXPECT_EQ(host.currentFileName, "Untitled");
+  }
+  // A blank password stops before anything is read.
+  host.password = " \t";
+  EXPECT_EQ(session.OpenDocument(FixturePath("hello.sec")), qc::OpenResult::NotLoaded);
+  EXPECT_EQ(host.editorText, "kept");
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(Documents, ShortDocumentsRaiseStreamReadError) {
+  for (std::size_t size : {1u, 127u}) {
+    WriteFile(dir / "short.sec", Bytes(size, 1));
+    try {
+      session.OpenDocument(dir / "short.sec");
+      ADD_FAILURE() << size;
+    } catch (const quillbox::platform::EStreamError& e) {
+      EXPECT_STREQ(e.what(), "Stream read error");
+    }
+  }
+  EXPECT_THROW(session.OpenDocument(dir / "missing.sec"), quillbox::platform::EFileError);
+}
+
+TEST_F(Documents, SaveGivesTheNameItsDocumentForm) {
+  struct Case {
+    const char* current;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"notes.txt", "notes.sec"},
+      {"report.pdf.sec", "report.pdf.sec"},
+      {"notes", "notes.sec"},
+      {"diary.sec", "diary.sec"},
+  };
+  for (const auto& c : cases) {
+    host.currentFileName = dir / c.current;
+    host.editorText = "text";
+    session.SaveDocument();
+    EXPECT_EQ(host.currentFileName, dir / c.written);
+    EXPECT_EQ(PlaintextOf(dir / c.written), ref::Utf16Le(u"text"));
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"diary.sec", "notes.sec", "report.pdf.sec"}));
+}
+
+TEST_F(Documents, EmptyEditorSavesNothingButTheNameChanges) {
+  host.currentFileName = dir / "notes.txt";
+  host.editorText = "";
+  session.SaveDocument();
+  EXPECT_EQ(host.log, std::vector<std::string>{"Error with encryption. File not saved"});
+  EXPECT_EQ(host.currentFileName, dir / "notes.sec");
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST_F(Documents, FailedSaveLeavesTheOldDocumentWhole) {
+  host.currentFileName = dir / "diary.sec";
+  host.editorText = "first version";
+  session.SaveDocument();
+  const Bytes before = ReadFile(dir / "diary.sec");
+  ASSERT_EQ(chmod((dir / "diary.sec").c_str(), 0640), 0);
+
+  host.editorText = std::string(100000, 'x');
+  quillbox::platform::InjectWriteFailureAfter(1000);
+  EXPECT_THROW(session.SaveDocument(), quillbox::platform::EFileError);
+  quillbox::platform::ClearInjectedWriteFailure();
+  EXPECT_EQ(ReadFile(dir / "diary.sec"), before);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"diary.sec"});
+
+  // A successful save replaces it and keeps its permissions.
+  session.SaveDocument();
+  EXPECT_EQ(PlaintextOf(dir / "diary.sec").size(), 200000u);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "diary.sec").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"diary.sec"});
+}
+
+TEST_F(Documents, SaveIntoAReadOnlyFolderNamesTheDocument) {
+  host.currentFileName = dir / "diary.sec";
+  host.editorText = "text";
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  PermissionsEnforced enforced;
+  try {
+    session.SaveDocument();
+    ADD_FAILURE() << "saved into a read-only folder";
+  } catch (const quillbox::platform::EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir / "diary.sec"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(Documents, WrongPasswordIsReportedAsSuspectText) {
+  host.password = "wrong password";
+  EXPECT_EQ(session.OpenDocument(FixturePath("hello.sec")), qc::OpenResult::LoadedSuspect);
+  EXPECT_FALSE(session.LastTextWasClean());
+  EXPECT_EQ(host.log, std::vector<std::string>{
+                          "WARNING: hello.sec did not decode as clean text. The password may be "
+                          "wrong."});
+  host.password = "correct horse";
+  EXPECT_EQ(session.OpenDocument(FixturePath("hello.sec")), qc::OpenResult::Loaded);
+  EXPECT_TRUE(session.LastTextWasClean());
+}
+
+TEST(DocumentText, WhatCountsAsCleanText) {
+  struct Case {
+    std::string bytes;
+    bool clean;
+  };
+  const Case cases[] = {
+      {"", true},
+      {ref::Utf16Le(u"tab\there\r\nline \U0001F600 \xFEFF \xFFFD"), true},
+      {ref::Utf16Le(u"a") + "b", false},                    // odd byte count
+      {ref::Utf16Le(std::u16string(1, u'\xD800')), false},  // unpaired high surrogate
+      {ref::Utf16Le(u"x") + ref::Utf16Le(std::u16string(1, u'\xDC00')), false},
+      {ref::Utf16Le(u"\xE000"), false},      // private use
+      {ref::Utf16Le(u"\U000F0000"), false},  // private-use plane
+      {ref::Utf16Le(u"\xFDD0"), false},      // non-character
+      {ref::Utf16Le(u"\xFFFF"), false},
+      {ref::Utf16Le(u"\U0001FFFE"), false},
+      {ref::Utf16Le(std::u16string(1, u'\0')), false},  // controls
+      {ref::Utf16Le(u"\x1B"), false},
+      {ref::Utf16Le(u"\x85"), false},
+  };
+  for (const auto& c : cases) {
+    const Bytes bytes = ToBytes(c.bytes);
+    EXPECT_EQ(qc::DecodeDocumentPlaintext(bytes.data(), bytes.size()).clean, c.clean)
+        << ::testing::PrintToString(bytes);
+  }
+  const Bytes broken =
+      ToBytes(ref::Utf16Le(std::u16string(u"a\xD800"
+                                          u"b")));
+  EXPECT_EQ(qc::DecodeDocumentPlaintext(broken.data(), broken.size()).text,
+            "a\xEF\xBF\xBD"
+            "b");
+}
