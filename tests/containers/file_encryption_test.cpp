@@ -1,0 +1,230 @@
+// EncryptFile: outcomes, log lines, refusals and what failures leave behind.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "containers/session.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "test_support.h"
+
+namespace qc = quillbox::containers;
+namespace ref = quillbox::containers::testing::reference;
+namespace fs = std::filesystem;
+using namespace quillbox::containers::testing;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class EncryptFile : public ::testing::Test {
+ protected:
+  void TearDown() override { quillbox::platform::ClearInjectedWriteFailure(); }
+
+  Bytes Decrypted(const std::string& container) {
+    return ref::Open(host.password, ReadFile(container));
+  }
+
+  TempDir dir;
+  RecordingHost host;
+  qc::Session session{host};
+};
+
+// Sets or clears the append-only flag of a folder: files can be created in
+// it but not removed. Needs CAP_LINUX_IMMUTABLE and a file system that knows
+// the flag.
+bool SetAppendOnly(const std::string& folder, bool on) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+}  // namespace
+
+TEST_F(EncryptFile, ReplacesThePlainFileWithItsContainer) {
+  struct Case {
+    const char* plain;
+    const char* container;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"report.pdf", "report.cqs.sec", 20009},  {"photo.JPG", "photo.WCT.sec", 1},
+      {"notes", "notes.noext.sec", 8192},       {"{A1B2}", "{A1B2}.noext.sec", 15},
+      {".profile", ".profile.noext.sec", 8193}, {"big.bin", "big.ova.sec", 3 << 20},
+  };
+  unsigned seed = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plain);
+    TempDir folder;
+    const Bytes plain = RandomBytes(c.size, seed++);
+    WriteFile(folder / c.plain, plain);
+    host.log.clear();
+    EXPECT_EQ(session.EncryptFile(folder / c.plain), qc::Outcome::Done);
+    EXPECT_EQ(host.log, Lines{"Encrypting " + std::string(c.container) + " [" + c.plain + "]"});
+    EXPECT_EQ(folder.Names(), Lines{c.container});
+    EXPECT_EQ(ReadFile(folder / c.container).size(), c.size + 128);
+    EXPECT_EQ(Decrypted(folder / c.container), plain);
+  }
+  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+}
+
+TEST_F(EncryptFile, OverwritesThePlainBytesBeforeRemovingTheName) {
+  // A second name of the same file shows what happened to its bytes.
+  WriteFile(dir / "secret.txt", "a very secret plain text");
+  ASSERT_EQ(link((dir / "secret.txt").c_str(), (dir / "second-name").c_str()), 0);
+  ASSERT_EQ(session.EncryptFile(dir / "secret.txt"), qc::Outcome::Done);
+  EXPECT_EQ(ReadFile(dir / "second-name"), ReadFile(dir / "secret.gkg.sec"));
+}
+
+TEST_F(EncryptFile, RefusalsLeaveTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;  // sparse beyond the first byte
+    bool hideNames;
+    Lines log;
+  };
+  const Case cases[] = {
+      {"x", 0, false, {"Skipping encryption of empty file - \"x\""}},
+      {"x.sec", 0, false, {"Skipping encryption of empty file - \"x.sec\""}},
+      {"REPORT.SEC", 10, false, {"Skipping encryption of REPORT.SEC"}},
+      {"a.Sec", 10, true, {"Skipping encryption of a.Sec"}},
+      {"{A1B2}", 10, true, {"Skipping encryption of {A1B2}"}},
+      {"big.iso",
+       4294967296,
+       false,
+       {"Error:big.iso is too large to encrypt.", "Files must be smaller than 4GB."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    WriteFile(folder / c.name, c.size ? "x" : "");
+    ASSERT_TRUE(quillbox::platform::TruncateFile(folder / c.name, c.size));
+    host.log.clear();
+    host.hideNames = c.hideNames;
+    EXPECT_NE(session.EncryptFile(folder / c.name), qc::Outcome::Done);
+    EXPECT_EQ(host.log, c.log);
+    EXPECT_EQ(folder.Names(), Lines{c.name});
+    EXPECT_EQ(quillbox::platform::FileSize(folder / c.name), c.size);
+  }
+}
+
+TEST_F(EncryptFile, MissingFilesFoldersBlankPasswordsAndLinksAreSkipped) {
+  WriteFile(dir / "target.txt", "plain");
+  fs::create_directory(dir / "folder");
+  fs::create_symlink(dir / "target.txt", dir / "link.txt");
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  for (const char* name : {"missing", "folder", "dangling"}) {
+    EXPECT_EQ(session.EncryptFile(dir / name), qc::Outcome::Skipped);
+  }
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(session.EncryptFile(dir / "link.txt"), qc::Outcome::Skipped);
+  EXPECT_EQ(host.log, Lines{"Skipping encryption of symbolic link link.txt"});
+
+  host.log.clear();
+  host.password = " \t ";
+  const int before = host.passwordMissingCalls;
+  EXPECT_EQ(session.EncryptFile(dir / "target.txt"), qc::Outcome::Skipped);
+  EXPECT_EQ(host.passwordMissingCalls, before + 1);
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(dir.Names(), (Lines{"dangling", "folder", "link.txt", "target.txt"}));
+  EXPECT_EQ(ReadFile(dir / "target.txt"), ToBytes("plain"));
+}
+
+TEST_F(EncryptFile, AnExistingContainerNameIsNeverReplaced) {
+  WriteFile(dir / "report.pdf", "new plain");
+  WriteFile(dir / "report.cqs.sec", "an older container");
+  EXPECT_EQ(session.EncryptFile(dir / "report.pdf"), qc::Outcome::Done);
+  EXPECT_EQ(host.log, (Lines{"Note: Encrypted file already exists.",
+                             "Encrypted file will be renamed to " + (dir / "report-001.cqs.sec"),
+                             "Encrypting report-001.cqs.sec [report.pdf]"}));
+  EXPECT_EQ(ReadFile(dir / "report.cqs.sec"), ToBytes("an older container"));
+  EXPECT_EQ(Decrypted(dir / "report-001.cqs.sec"), ToBytes("new plain"));
+}
+
+TEST_F(EncryptFile, WriteFailureWhileEncipheringIsLoggedAndRemovesTheContainer) {
+  const Bytes plain = RandomBytes(600000, 3);
+  WriteFile(dir / "data.bin", plain);
+  quillbox::platform::InjectWriteFailureAfter(1000);
+  EXPECT_EQ(session.EncryptFile(dir / "data.bin"), qc::Outcome::Failed);
+  ASSERT_EQ(host.log.size(), 3u);
+  EXPECT_EQ(host.log[0], "Encrypting data.ova.sec [data.bin]");
+  EXPECT_EQ(host.log[1], "Error: Unable to encrypt - " + (dir / "data.bin") + " ");
+  EXPECT_TRUE(
+      host.log[2].starts_with("Error: Cannot write file \"" + (dir / "data.ova.sec") + "\"."))
+      << host.log[2];
+  EXPECT_EQ(dir.Names(), Lines{"data.bin"});
+  EXPECT_EQ(ReadFile(dir / "data.bin"), plain);
+  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+}
+
+TEST_F(EncryptFile, FailureBeforeThePlainFileIsTouchedRemovesTheContainer) {
+  // The failure hits the final flush of the ciphertext and salt.
+  WriteFile(dir / "small.txt", "small plain text");
+  quillbox::platform::InjectWriteFailureAfter(20);
+  EXPECT_THROW(session.EncryptFile(dir / "small.txt"), quillbox::platform::EFileError);
+  EXPECT_EQ(dir.Names(), Lines{"small.txt"});
+  EXPECT_EQ(ReadFile(dir / "small.txt"), ToBytes("small plain text"));
+}
+
+TEST_F(EncryptFile, FailureWhileOverwritingKeepsACompleteContainer) {
+  const Bytes plain = RandomBytes(300000, 4);
+  WriteFile(dir / "data.bin", plain);
+  quillbox::platform::InjectWriteFailureAfter(plain.size() + 128 + 1000);
+  EXPECT_THROW(session.EncryptFile(dir / "data.bin"), quillbox::platform::EFileError);
+  quillbox::platform::ClearInjectedWriteFailure();
+  EXPECT_EQ(Decrypted(dir / "data.ova.sec"), plain);
+}
+
+TEST_F(EncryptFile, LockedUnreadableAndReadOnlyPlacesEndTheCommandUntouched) {
+  WriteFile(dir / "locked.txt", "locked");
+  {
+    LockHolder holder(dir / "locked.txt");
+    EXPECT_THROW(session.EncryptFile(dir / "locked.txt"), quillbox::platform::EFileError);
+  }
+  WriteFile(dir / "unreadable.txt", "unreadable");
+  ASSERT_EQ(chmod((dir / "unreadable.txt").c_str(), 0), 0);
+  {
+    PermissionsEnforced enforced;
+    EXPECT_THROW(session.EncryptFile(dir / "unreadable.txt"), quillbox::platform::EFileError);
+  }
+  TempDir readOnly;
+  WriteFile(readOnly / "plain.txt", "plain");
+  ASSERT_EQ(chmod(readOnly.Path().c_str(), 0555), 0);
+  {
+    PermissionsEnforced enforced;
+    EXPECT_THROW(session.EncryptFile(readOnly / "plain.txt"), quillbox::platform::EFileError);
+  }
+  EXPECT_EQ(dir.Names(), (Lines{"locked.txt", "unreadable.txt"}));
+  EXPECT_EQ(readOnly.Names(), Lines{"plain.txt"});
+  EXPECT_EQ(ReadFile(readOnly / "plain.txt"), ToBytes("plain"));
+}
+
+TEST_F(EncryptFile, APlainFileThatCannotBeRemovedIsReported) {
+  WriteFile(dir / "stays.txt", "plain");
+  if (!SetAppendOnly(dir.Path(), true)) GTEST_SKIP() << "append-only folders not available here";
+  const qc::Outcome outcome = session.EncryptFile(dir / "stays.txt");
+  SetAppendOnly(dir.Path(), false);
+  EXPECT_EQ(outcome, qc::Outcome::Failed);
+  EXPECT_EQ(host.log, (Lines{"Encrypting stays.gkg.sec [stays.txt]",
+                             "Error: can not remove original file. It may be locked by another "
+                             "process"}));
+  EXPECT_EQ(Decrypted(dir / "stays.gkg.sec"), ToBytes("plain"));
+}
+
+TEST_F(EncryptFile, LargestFileIsEncrypted) {
+  if (!SlowTestsEnabled()) GTEST_SKIP() << "4 GiB file; set QUILLBOX_SLOW_TESTS=1";
+  WriteFile(dir / "max.img", "x");
+  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "max.img", 4294967295u));
+  EXPECT_EQ(session.EncryptFile(dir / "max.img"), qc::Outcome::Done);
+  EXPECT_EQ(quillbox::platform::FileSize(dir / "max.vzt.sec"), 4294967295u + 128);
+}
