@@ -26,6 +26,14 @@ Bytes RandomBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+Bytes TextBytes(std::size_t size) {
+  std::string text;
+  for (int line = 1; text.size() < size; ++line)
+    text += "line " + std::to_string(line) + " of the text\n";
+  text.resize(size);
+  return ToBytes(text);
+}
+
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});

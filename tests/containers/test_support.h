@@ -19,6 +19,8 @@ inline Bytes ToBytes(const std::string& s) {
   return Bytes(s.begin(), s.end());
 }
 Bytes RandomBytes(std::size_t size, unsigned seed);
+// Numbered lines of text: a plaintext that does not look like noise.
+Bytes TextBytes(std::size_t size);
 
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
