@@ -83,7 +83,7 @@ void TRijndael::WipeKey() {
 void TRijndael::ExpandKey(const void* key, std::uint32_t sizeBits) {
   const std::uint32_t givenBytes = sizeBits / 8;
   std::uint8_t padded[32] = {};
-  std::memcpy(padded, key, givenBytes < 32 ? givenBytes : 32);
+  if (givenBytes > 0) std::memcpy(padded, key, givenBytes < 32 ? givenBytes : 32);
   const unsigned nk = givenBytes <= 16 ? 4 : givenBytes <= 24 ? 6 : 8;
   schedule_.RoundCount = nk + 6;
   ExpandEncryptionKeys(padded, nk, schedule_);

@@ -38,12 +38,17 @@ QUILLBOX_AESNI inline void StoreBlock(std::uint8_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// Rounds 1 to kRounds - 1, between the first AddRoundKey and the last round.
 template <unsigned kRounds>
-QUILLBOX_AESNI inline __m128i Encrypt(const RoundKeys<kRounds>& rk, __m128i b) {
-  b = _mm_xor_si128(b, rk.k[0]);
+QUILLBOX_AESNI inline __m128i MiddleRounds(const RoundKeys<kRounds>& rk, __m128i b) {
 #pragma GCC unroll 16
   for (unsigned r = 1; r < kRounds; ++r) b = _mm_aesenc_si128(b, rk.k[r]);
-  return _mm_aesenclast_si128(b, rk.k[kRounds]);
+  return b;
+}
+
+template <unsigned kRounds>
+QUILLBOX_AESNI inline __m128i Encrypt(const RoundKeys<kRounds>& rk, __m128i b) {
+  return _mm_aesenclast_si128(MiddleRounds<kRounds>(rk, _mm_xor_si128(b, rk.k[0])), rk.k[kRounds]);
 }
 
 // `rk` holds the equivalent-inverse-cipher keys, applied from the last down.
@@ -107,16 +112,22 @@ QUILLBOX_AESNI void DecipherBlock(const KeySchedule& ks, const std::uint8_t* in,
   });
 }
 
+// The serial modes carry the chain as CV xor k0 (the first round key): the
+// next block's first AddRoundKey is then already done, and k0 is folded into
+// the last round key, so only the rounds themselves sit on the serial path.
 QUILLBOX_AESNI void EncipherCBC(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
                                 std::size_t blocks, std::uint8_t* cv) {
   WithRounds(ks, [&](auto rounds) QUILLBOX_AESNI {
     const auto rk = LoadKeys<rounds>(ks.EncryptionRoundKeys);
-    __m128i chain = LoadBlock(cv);
+    const __m128i k0 = rk.k[0];
+    const __m128i last = _mm_xor_si128(rk.k[rounds], k0);
+    __m128i chain = _mm_xor_si128(LoadBlock(cv), k0);
     for (std::size_t b = 0; b < blocks; ++b) {
-      chain = Encrypt<rounds>(rk, _mm_xor_si128(chain, LoadBlock(in + 16 * b)));
-      StoreBlock(out + 16 * b, chain);
+      const __m128i state = _mm_xor_si128(chain, LoadBlock(in + 16 * b));
+      chain = _mm_aesenclast_si128(MiddleRounds<rounds>(rk, state), last);
+      StoreBlock(out + 16 * b, _mm_xor_si128(chain, k0));
     }
-    StoreBlock(cv, chain);
+    StoreBlock(cv, _mm_xor_si128(chain, k0));
   });
 }
 
@@ -151,12 +162,16 @@ QUILLBOX_AESNI void EncipherCFB(const KeySchedule& ks, const std::uint8_t* in, s
                                 std::size_t blocks, std::uint8_t* cv) {
   WithRounds(ks, [&](auto rounds) QUILLBOX_AESNI {
     const auto rk = LoadKeys<rounds>(ks.EncryptionRoundKeys);
-    __m128i chain = LoadBlock(cv);
+    const __m128i k0 = rk.k[0];
+    const __m128i last = _mm_xor_si128(rk.k[rounds], k0);
+    __m128i chain = _mm_xor_si128(LoadBlock(cv), k0);
     for (std::size_t b = 0; b < blocks; ++b) {
-      chain = _mm_xor_si128(Encrypt<rounds>(rk, chain), LoadBlock(in + 16 * b));
-      StoreBlock(out + 16 * b, chain);
+      // C = E(CV) xor P: P joins the last round key, off the serial path.
+      const __m128i lastWithPlain = _mm_xor_si128(last, LoadBlock(in + 16 * b));
+      chain = _mm_aesenclast_si128(MiddleRounds<rounds>(rk, chain), lastWithPlain);
+      StoreBlock(out + 16 * b, _mm_xor_si128(chain, k0));
     }
-    StoreBlock(cv, chain);
+    StoreBlock(cv, _mm_xor_si128(chain, k0));
   });
 }
 
@@ -193,12 +208,15 @@ QUILLBOX_AESNI void OFB(const KeySchedule& ks, const std::uint8_t* in, std::uint
                         std::size_t blocks, std::uint8_t* cv) {
   WithRounds(ks, [&](auto rounds) QUILLBOX_AESNI {
     const auto rk = LoadKeys<rounds>(ks.EncryptionRoundKeys);
-    __m128i chain = LoadBlock(cv);
+    const __m128i k0 = rk.k[0];
+    const __m128i last = _mm_xor_si128(rk.k[rounds], k0);
+    __m128i chain = _mm_xor_si128(LoadBlock(cv), k0);
     for (std::size_t b = 0; b < blocks; ++b) {
-      chain = Encrypt<rounds>(rk, chain);
-      StoreBlock(out + 16 * b, _mm_xor_si128(chain, LoadBlock(in + 16 * b)));
+      chain = _mm_aesenclast_si128(MiddleRounds<rounds>(rk, chain), last);
+      const __m128i keystream = _mm_xor_si128(chain, k0);
+      StoreBlock(out + 16 * b, _mm_xor_si128(keystream, LoadBlock(in + 16 * b)));
     }
-    StoreBlock(cv, chain);
+    StoreBlock(cv, _mm_xor_si128(chain, k0));
   });
 }
 
