@@ -263,6 +263,22 @@ LockHolder::~LockHolder() {
   waitpid(pid_, &status, 0);
 }
 
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    had_ = true;
+    old_ = old;
+  }
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_, old_.c_str(), 1);
+  } else {
+    unsetenv(name_);
+  }
+}
+
 bool SlowTestsEnabled() {
   const char* value = std::getenv("QUILLBOX_SLOW_TESTS");
   return value != nullptr && std::string(value) == "1";

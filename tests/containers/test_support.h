@@ -116,6 +116,20 @@ class LockHolder {
   int release_ = -1;
 };
 
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
 // Slow cases (files of 4 GiB) run only when QUILLBOX_SLOW_TESTS=1.
 bool SlowTestsEnabled();
 

@@ -1,0 +1,281 @@
+// DecryptFile: reference containers, log lines, refusals, the staging file,
+// and what failures and wrong passwords leave behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "containers/session.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "test_support.h"
+
+namespace qc = quillbox::containers;
+namespace ref = quillbox::containers::testing::reference;
+namespace fs = std::filesystem;
+using namespace quillbox::containers::testing;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class DecryptFile : public ::testing::Test {
+ protected:
+  void TearDown() override { quillbox::platform::ClearInjectedWriteFailure(); }
+
+  // A container of `plain` made by the independent path.
+  std::string Container(const std::string& name, const Bytes& plain) {
+    WriteFile(dir / name, ref::Seal(host.password, plain, RandomBytes(128, 7)));
+    return dir / name;
+  }
+
+  TempDir dir;
+  TempDir staging;  // the temporary folder the staging files go to
+  ScopedEnv temp{"TEMP", staging.Path()};
+  RecordingHost host;
+  qc::Session session{host};
+};
+
+}  // namespace
+
+TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
+  struct Case {
+    const char* container;
+    const char* password;
+    const char* plain;
+    bool looksRandom;  // the reference contents are random bytes, but for two
+  };
+  const Case cases[] = {
+      {"report.cqs.sec", "correct horse", "report.pdf", false},
+      {"tiny.gkg.sec", "correct horse", "tiny.txt", false},
+      {"notes.noext.sec", "correct horse", "notes", true},
+      {"photo.WCT.sec", "\xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F", "photo.JPG",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.container);
+    TempDir folder;
+    WriteFile(folder / c.container, Fixture(c.container));
+    host.password = c.password;
+    host.log.clear();
+    const Lines done = {"Decrypting " + std::string(c.plain),
+                        "Finished Decrypting " + std::string(c.plain)};
+    if (c.looksRandom) {
+      EXPECT_EQ(session.DecryptFile(folder / c.container), qc::Outcome::Suspect);
+      Lines expected = done;
+      expected.push_back("WARNING: " + std::string(c.plain) + " looks like random data.");
+      expected.push_back("The password may be wrong; " + std::string(c.container) +
+                         " has been kept.");
+      EXPECT_EQ(host.log, expected);
+      Lines both{c.container, c.plain};
+      std::sort(both.begin(), both.end());
+      EXPECT_EQ(folder.Names(), both);
+    } else {
+      EXPECT_EQ(session.DecryptFile(folder / c.container), qc::Outcome::Done);
+      EXPECT_EQ(host.log, done);
+      EXPECT_EQ(folder.Names(), Lines{c.plain});
+    }
+    EXPECT_EQ(ReadFile(folder / c.plain), Fixture(std::string(c.plain) + ".expected"));
+  }
+  EXPECT_TRUE(staging.Names().empty());
+  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+}
+
+TEST_F(DecryptFile, ATakenPlainNameGetsAFreeVariant) {
+  WriteFile(dir / "report.pdf", "an older report");
+  WriteFile(dir / "report.cqs.sec", Fixture("report.cqs.sec"));
+  EXPECT_EQ(session.DecryptFile(dir / "report.cqs.sec"), qc::Outcome::Done);
+  EXPECT_EQ(host.log, (Lines{"Note: Decrypted file already exists.",
+                             "Decrypted file will be renamed to " + (dir / "report-001.pdf"),
+                             "Decrypting report.pdf", "Finished Decrypting report.pdf"}));
+  EXPECT_EQ(ReadFile(dir / "report.pdf"), ToBytes("an older report"));
+  EXPECT_EQ(ReadFile(dir / "report-001.pdf"), Fixture("report.pdf.expected"));
+}
+
+TEST_F(DecryptFile, NamesSizesAndContentsThatAreRefused) {
+  const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
+  struct Case {
+    const char* name;
+    Bytes content;
+    std::uint64_t sparseSize;  // 0: as written
+    bool hideNames;
+    Lines log;  // "@" stands for the full path
+  };
+  const Case cases[] = {
+      {"notes.sec",
+       Fixture("hello.sec"),
+       0,
+       false,
+       {"Skipping decryption of encrypted text file [@]", "Open this file in the text editor"}},
+      {"notes.SEC",
+       Fixture("hello.sec"),
+       0,
+       false,
+       {"Skipping decryption of unencrypted file [@]"}},
+      {"notes.txt", ToBytes("text"), 0, false, {"Skipping decryption of unencrypted file [@]"}},
+      {"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}",
+       Fixture(guid),
+       0,
+       false,
+       {"Skipping decryption of unencrypted file [@]"}},
+      {"{not-a-container}",
+       ToBytes("ends in a byte larger than its size\xF0"),
+       0,
+       true,
+       {"WARNING: Either {not-a-container} is not an encrypted file.",
+        "or the wrong password was used.", "{not-a-container} has not been decrypted."}},
+      {"a.b.sec", {}, 0, false, {"Note: Skipping empty file. [a.b.sec]"}},
+      {"short.b.sec", Bytes(127, 1), 0, false, {"Error: @ is too short to be an encrypted file"}},
+      {"huge.b.sec",
+       Bytes(1, 1),
+       4294967296,
+       false,
+       {"Error: File is too large to decrypt.", "Files must be smaller than 4GB"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const std::string path = folder / c.name;
+    WriteFile(path, c.content);
+    if (c.sparseSize) {
+      ASSERT_TRUE(quillbox::platform::TruncateFile(path, c.sparseSize));
+    }
+    host.hideNames = c.hideNames;
+    host.log.clear();
+    EXPECT_NE(session.DecryptFile(path), qc::Outcome::Done);
+    Lines expected;
+    for (std::string line : c.log) {
+      if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, path);
+      expected.push_back(line);
+    }
+    EXPECT_EQ(host.log, expected);
+    EXPECT_EQ(folder.Names(), Lines{c.name});
+    if (!c.sparseSize) {
+      EXPECT_EQ(ReadFile(path), c.content);
+    }
+  }
+}
+
+TEST_F(DecryptFile, MissingFilesBlankPasswordsAndLinksAreSkipped) {
+  Container("real.cqs.sec", TextBytes(100));
+  fs::create_symlink(dir / "real.cqs.sec", dir / "link.cqs.sec");
+  EXPECT_EQ(session.DecryptFile(dir / "missing.cqs.sec"), qc::Outcome::Skipped);
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(session.DecryptFile(dir / "link.cqs.sec"), qc::Outcome::Skipped);
+  EXPECT_EQ(host.log,
+            Lines{"Skipping decryption of symbolic link [" + (dir / "link.cqs.sec") + "]"});
+  host.password = "   ";
+  EXPECT_EQ(session.DecryptFile(dir / "real.cqs.sec"), qc::Outcome::Skipped);
+  EXPECT_EQ(host.log.size(), 1u);
+  EXPECT_EQ(dir.Names(), (Lines{"link.cqs.sec", "real.cqs.sec"}));
+}
+
+TEST_F(DecryptFile, ContainerWithoutCiphertextGivesAnEmptyFile) {
+  Container("a.b.sec", {});
+  EXPECT_EQ(session.DecryptFile(dir / "a.b.sec"), qc::Outcome::Done);
+  EXPECT_EQ(dir.Names(), Lines{"a.o"});
+  EXPECT_EQ(quillbox::platform::FileSize(dir / "a.o"), 0u);
+}
+
+TEST_F(DecryptFile, LockedAndUnreadableContainersAreReported) {
+  const Bytes locked = ReadFile(Container("locked.cqs.sec", TextBytes(100)));
+  const Bytes unreadable = ReadFile(Container("unreadable.cqs.sec", TextBytes(100)));
+  ASSERT_EQ(chmod((dir / "unreadable.cqs.sec").c_str(), 0200), 0);
+  {
+    LockHolder holder(dir / "locked.cqs.sec");
+    EXPECT_EQ(session.DecryptFile(dir / "locked.cqs.sec"), qc::Outcome::Failed);
+  }
+  {
+    PermissionsEnforced enforced;
+    EXPECT_EQ(session.DecryptFile(dir / "unreadable.cqs.sec"), qc::Outcome::Failed);
+  }
+  EXPECT_EQ(
+      host.log,
+      (Lines{"Error: " + (dir / "locked.cqs.sec") + " appears to be locked or not readable",
+             "Error: " + (dir / "unreadable.cqs.sec") + " appears to be locked or not readable"}));
+  chmod((dir / "unreadable.cqs.sec").c_str(), 0600);
+  EXPECT_EQ(ReadFile(dir / "locked.cqs.sec"), locked);
+  EXPECT_EQ(ReadFile(dir / "unreadable.cqs.sec"), unreadable);
+  EXPECT_EQ(dir.Names(), (Lines{"locked.cqs.sec", "unreadable.cqs.sec"}));
+}
+
+TEST_F(DecryptFile, FailuresRemoveWhatWasMadeAndKeepTheContainer) {
+  const Bytes container = ReadFile(Container("data.cqs.sec", TextBytes(300000)));
+  // While staging, while writing the plain file, and in a folder that takes no files.
+  for (std::uint64_t budget : {1000u, 300000u + 1000u}) {
+    quillbox::platform::InjectWriteFailureAfter(budget);
+    EXPECT_THROW(session.DecryptFile(dir / "data.cqs.sec"), quillbox::platform::EFileError);
+    quillbox::platform::ClearInjectedWriteFailure();
+    EXPECT_EQ(dir.Names(), Lines{"data.cqs.sec"});
+    EXPECT_TRUE(staging.Names().empty());
+  }
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  {
+    PermissionsEnforced enforced;
+    EXPECT_THROW(session.DecryptFile(dir / "data.cqs.sec"), quillbox::platform::EFileError);
+  }
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(dir.Names(), Lines{"data.cqs.sec"});
+  EXPECT_EQ(ReadFile(dir / "data.cqs.sec"), container);
+  EXPECT_TRUE(staging.Names().empty());
+  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+}
+
+TEST_F(DecryptFile, StagingFileIsPrivateAndNeverTakesAnExistingName) {
+  WriteFile(staging / "data.cqs.tmp", "another run's staging file");
+  fs::create_symlink(staging / "planted-target", staging / "data-001.cqs.tmp");
+  Container("data.cqs.sec", TextBytes(1000));
+  std::string seenStaging;
+  mode_t seenMode = 0;
+  host.onLog = [&](const std::string& line) {
+    if (!line.starts_with("Decrypting ")) return;
+    for (const auto& name : staging.Names()) {
+      struct stat st {};
+      if (lstat((staging / name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          name != "data.cqs.tmp") {
+        seenStaging = name;
+        seenMode = st.st_mode & 0777;
+      }
+    }
+  };
+  EXPECT_EQ(session.DecryptFile(dir / "data.cqs.sec"), qc::Outcome::Done);
+  EXPECT_EQ(seenStaging, "data-002.cqs.tmp");
+  EXPECT_EQ(seenMode, 0600u);
+  EXPECT_EQ(staging.Names(), (Lines{"data-001.cqs.tmp", "data.cqs.tmp"}));
+  EXPECT_EQ(ReadFile(staging / "data.cqs.tmp"), ToBytes("another run's staging file"));
+  EXPECT_FALSE(quillbox::platform::EntryExists(staging / "planted-target"));
+  EXPECT_EQ(ReadFile(dir / "data.pdf"), TextBytes(1000));
+}
+
+TEST_F(DecryptFile, WrongPasswordKeepsTheContainer) {
+  const Bytes container = ReadFile(Container("letter.gkg.sec", TextBytes(40)));
+  host.password = "not the password";
+  EXPECT_EQ(session.DecryptFile(dir / "letter.gkg.sec"), qc::Outcome::Suspect);
+  EXPECT_EQ(host.log, (Lines{"Decrypting letter.txt", "Finished Decrypting letter.txt",
+                             "WARNING: letter.txt looks like random data.",
+                             "The password may be wrong; letter.gkg.sec has been kept."}));
+  EXPECT_EQ(ReadFile(dir / "letter.gkg.sec"), container);
+  EXPECT_EQ(ReadFile(dir / "letter.txt").size(), 40u);
+}
+
+TEST_F(DecryptFile, HiddenReferenceContainerIsRestoredFirst) {
+  const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
+  WriteFile(dir / guid, Fixture(guid));
+  host.hideNames = true;
+  // Its content is random bytes, so the container is kept beside the result.
+  EXPECT_EQ(session.DecryptFile(dir / guid), qc::Outcome::Suspect);
+  EXPECT_EQ(host.log[0], "Decrypting " + guid + " [archive.tar.gz]");
+  EXPECT_EQ(host.log[1], "Finished Decrypting " + guid + " [archive.tar.gz]");
+  EXPECT_EQ(ReadFile(dir / "archive.tar.gz"), Fixture("archive.tar.gz.expected"));
+  EXPECT_EQ(dir.Names(), (Lines{"archive.tar.gz", "archive.tar.tm.sec"}));
+}
+
+TEST_F(DecryptFile, LargestContainerIsDecrypted) {
+  if (!SlowTestsEnabled()) GTEST_SKIP() << "4 GiB file; set QUILLBOX_SLOW_TESTS=1";
+  WriteFile(dir / "max.vzt.sec", "x");
+  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "max.vzt.sec", 4294967295u));
+  EXPECT_NE(session.DecryptFile(dir / "max.vzt.sec"), qc::Outcome::Refused);
+  EXPECT_EQ(quillbox::platform::FileSize(dir / "max.img"), 4294967295u - 128);
+}
