@@ -1,6 +1,7 @@
 // TRijndael and the 128-bit block modes against published vectors, on every
 // implementation: FIPS-197 Appendix C and NIST SP 800-38A Appendix F. Also
 // keying by size, the derived initialisation vector, wiping and misuse.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
