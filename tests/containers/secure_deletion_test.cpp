@@ -1,0 +1,172 @@
+// SecureDeleteFile: every byte overwritten once, flushed, then the file goes.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "containers/secure_deletion.h"
+#include "containers/session.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "test_support.h"
+
+namespace qc = quillbox::containers;
+namespace fs = std::filesystem;
+using namespace quillbox::containers::testing;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class SecureDelete : public ::testing::Test {
+ protected:
+  void TearDown() override { quillbox::platform::ClearInjectedWriteFailure(); }
+
+  // Runs the deletion and returns the file's bytes as they were when the
+  // operation reported the overwrite.
+  Bytes DeleteAndCapture(const std::string& path) {
+    Bytes seen;
+    host.onLog = [&](const std::string& line) {
+      if (line.starts_with("Securely Deleted ")) seen = ReadFile(path);
+    };
+    EXPECT_EQ(session.SecureDeleteFile(path), qc::Outcome::Done);
+    host.onLog = nullptr;
+    return seen;
+  }
+
+  TempDir dir;
+  RecordingHost host;
+  qc::Session session{host};
+};
+
+bool SetAppendOnly(const std::string& folder, bool on) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+}  // namespace
+
+TEST_F(SecureDelete, EveryByteIsOverwrittenWithRepeatedPieces) {
+  struct Case {
+    std::size_t size;
+    int pendingEventCalls;  // after every full piece that is not the last
+  };
+  const Case cases[] = {{1, 0}, {999999, 0}, {1000000, 0}, {2000000, 1}, {2500000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    // 0xFF never occurs in the wipe data, so any survivor shows.
+    WriteFile(dir / "victim.dat", Bytes(c.size, 0xFF));
+    host.log.clear();
+    host.processMessagesCalls = 0;
+    const Bytes seen = DeleteAndCapture(dir / "victim.dat");
+    ASSERT_EQ(seen.size(), c.size);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0xFF), 0);
+    const std::size_t piece = std::min<std::size_t>(c.size, 1000000);
+    for (std::size_t i = piece; i < seen.size(); ++i) ASSERT_EQ(seen[i], seen[i - piece]) << i;
+    EXPECT_EQ(host.log, Lines{"Securely Deleted victim.dat"});
+    EXPECT_EQ(host.processMessagesCalls, c.pendingEventCalls);
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_TRUE(dir.Names().empty());
+  }
+}
+
+TEST_F(SecureDelete, EmptyFilesAreJustDeleted) {
+  WriteFile(dir / "empty", "");
+  EXPECT_EQ(session.SecureDeleteFile(dir / "empty"), qc::Outcome::Done);
+  EXPECT_EQ(host.log, Lines{"Deleted empty file empty"});
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST_F(SecureDelete, ProgressOnlyAboveOneHundredMebibytes) {
+  const std::uint64_t threshold = 104857600;
+  WriteFile(dir / "at.img", "x");
+  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "at.img", threshold));
+  EXPECT_EQ(session.SecureDeleteFile(dir / "at.img"), qc::Outcome::Done);
+  EXPECT_TRUE(host.progress.empty());
+
+  WriteFile(dir / "above.img", "x");
+  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "above.img", threshold + 1));
+  EXPECT_EQ(session.SecureDeleteFile(dir / "above.img"), qc::Outcome::Done);
+  ASSERT_EQ(host.progress.size(), 104u);  // before each of the full pieces
+  for (std::size_t i = 0; i < host.progress.size(); ++i) {
+    EXPECT_EQ(host.progress[i], (std::pair<std::int64_t, std::int64_t>(
+                                    static_cast<std::int64_t>(i) * 1000000, threshold)));
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST_F(SecureDelete, LinksAreSkippedAndLockedOrMissingFilesEndTheCommand) {
+  WriteFile(dir / "target", "keep me");
+  fs::create_symlink(dir / "target", dir / "link");
+  EXPECT_EQ(session.SecureDeleteFile(dir / "link"), qc::Outcome::Skipped);
+  EXPECT_EQ(host.log, Lines{"Skipping secure deletion of symbolic link link"});
+  {
+    LockHolder holder(dir / "target");
+    EXPECT_THROW(session.SecureDeleteFile(dir / "target"), quillbox::platform::EFileError);
+  }
+  EXPECT_THROW(session.SecureDeleteFile(dir / "missing"), quillbox::platform::EFileError);
+  EXPECT_EQ(ReadFile(dir / "target"), ToBytes("keep me"));
+  EXPECT_EQ(dir.Names(), (Lines{"link", "target"}));
+  EXPECT_EQ(host.log.size(), 1u);
+}
+
+TEST_F(SecureDelete, AFailedOverwriteIsNotReportedAsDone) {
+  WriteFile(dir / "victim.dat", Bytes(3000000, 0xFF));
+  quillbox::platform::InjectWriteFailureAfter(1500000);
+  EXPECT_THROW(session.SecureDeleteFile(dir / "victim.dat"), quillbox::platform::EFileError);
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(dir.Names(), Lines{"victim.dat"});
+}
+
+TEST_F(SecureDelete, AFileThatCannotBeRemovedIsReported) {
+  WriteFile(dir / "stays.dat", Bytes(10, 0xFF));
+  WriteFile(dir / "empty", "");
+  if (!SetAppendOnly(dir.Path(), true)) GTEST_SKIP() << "append-only folders not available here";
+  const qc::Outcome full = session.SecureDeleteFile(dir / "stays.dat");
+  const qc::Outcome empty = session.SecureDeleteFile(dir / "empty");
+  SetAppendOnly(dir.Path(), false);
+  EXPECT_EQ(full, qc::Outcome::Failed);
+  EXPECT_EQ(empty, qc::Outcome::Failed);
+  EXPECT_EQ(host.log, (Lines{"Securely Deleted stays.dat",
+                             "Error: stays.dat was overwritten but could not be removed",
+                             "Error: empty could not be removed"}));
+  const Bytes left = ReadFile(dir / "stays.dat");
+  EXPECT_EQ(std::count(left.begin(), left.end(), 0xFF), 0);
+}
+
+TEST_F(SecureDelete, FilesBeyondFourGibibytesAreOverwrittenToTheEnd) {
+  if (!SlowTestsEnabled()) GTEST_SKIP() << "4 GiB file; set QUILLBOX_SLOW_TESTS=1";
+  const std::uint64_t size = (4ull << 30) + 10;
+  WriteFile(dir / "huge.img", "x");
+  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "huge.img", size));
+  Bytes tail(1000);
+  host.onLog = [&](const std::string&) {
+    std::ifstream in(dir / "huge.img", std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(size - tail.size()));
+    in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+  };
+  EXPECT_EQ(session.SecureDeleteFile(dir / "huge.img"), qc::Outcome::Done);
+  EXPECT_GT(std::count_if(tail.begin(), tail.end(), [](std::uint8_t b) { return b != 0; }), 900);
+}
+
+TEST(RandomName, TenCharactersFromTheAlphabet) {
+  quillbox::platform::PseudoRandom generator(1);
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = qc::RandomName(10, generator);
+    ASSERT_EQ(name.size(), 10u);
+    EXPECT_EQ(
+        name.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+        std::string::npos);
+  }
+}
