@@ -37,7 +37,8 @@ const std::vector<std::uint32_t> kSha256Initial = {0x6a09e667, 0xbb67ae85, 0x3c6
 
 // FIPS 180-4 examples (NIST CSRC "Examples with Intermediate Values"): "abc",
 // the 448-bit and the 896-bit messages; FIPS 180-2 Appendix B.3 / A.3: one
-// million 'a'; and the empty message.
+// million 'a'; and the empty message (NIST CAVP SHA1ShortMsg / SHA256ShortMsg,
+// Len = 0).
 std::vector<std::string> Messages() {
   return {"abc", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
           "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnop"
