@@ -89,6 +89,13 @@ std::size_t TextBytes(const std::vector<std::uint8_t>& s) {
   return count;
 }
 
+double ChiSquare(const std::array<std::uint64_t, 256>& counts, std::size_t total) {
+  double sumOfSquares = 0;
+  for (std::uint64_t c : counts) sumOfSquares += double(c) * double(c);
+  const double n = double(total);
+  return 256.0 * sumOfSquares / n - n;
+}
+
 }  // namespace
 
 bool IsMostlyText(const std::vector<std::uint8_t>& sample) {
@@ -108,10 +115,15 @@ bool HasKnownSignature(const std::vector<std::uint8_t>& sample) {
 double ChiSquareUniform(const std::vector<std::uint8_t>& sample) {
   std::array<std::uint64_t, 256> counts{};
   for (std::uint8_t b : sample) ++counts[b];
-  double sumOfSquares = 0;
-  for (std::uint64_t c : counts) sumOfSquares += double(c) * double(c);
-  const double n = double(sample.size());
-  return 256.0 * sumOfSquares / n - n;
+  return ChiSquare(counts, sample.size());
+}
+
+double ChiSquareOfSteps(const std::vector<std::uint8_t>& sample) {
+  std::array<std::uint64_t, 256> counts{};
+  for (std::size_t i = 1; i < sample.size(); ++i) {
+    ++counts[static_cast<std::uint8_t>(sample[i] - sample[i - 1])];
+  }
+  return ChiSquare(counts, sample.size() - 1);
 }
 
 bool LooksLikeRandomData(const std::vector<std::uint8_t>& sample) {
@@ -120,7 +132,8 @@ bool LooksLikeRandomData(const std::vector<std::uint8_t>& sample) {
   // 255 degrees of freedom: mean 255, standard deviation sqrt(510) = 22.6.
   // Eight deviations keep noise in even at 16 bytes, where the statistic is
   // coarse; structured data lands far above.
-  return ChiSquareUniform(sample) < 255.0 + 8.0 * 22.6;
+  constexpr double kLimit = 255.0 + 8.0 * 22.6;
+  return ChiSquareUniform(sample) < kLimit && ChiSquareOfSteps(sample) < kLimit;
 }
 
 }  // namespace quillbox::containers

@@ -55,8 +55,13 @@ TEST(RandomDataCheck, RealKindsOfDataAreNot) {
   for (std::uint32_t i = 0; counters.size() < 4096; ++i) {
     for (int k = 0; k < 4; ++k) counters.push_back(static_cast<std::uint8_t>((i * 7) >> (8 * k)));
   }
+  Bytes ordered;
+  for (int round = 0; round < 4; ++round) {
+    for (int b = 0; b < 256; ++b) ordered.push_back(static_cast<std::uint8_t>(b));
+  }
   const Case cases[] = {
       {"15 bytes of noise", Noise(15, 1)},
+      {"every byte value in order", ordered},
       {"ASCII text", TextBytes(5000)},
       {"UTF-8 text", ToBytes(std::string(200, ' ') + "Gr\xC3\xBC\xC3\x9F"
                                                      "e \xF0\x9F\x91\x8B")},
