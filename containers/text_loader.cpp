@@ -35,7 +35,10 @@ std::string FromUtf16(const std::vector<std::uint8_t>& bytes, bool bigEndian) {
 }  // namespace
 
 std::string LoadTextFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+  return DecodeTextBytes(ReadWholeFile(path));
+}
+
+std::string DecodeTextBytes(const std::vector<std::uint8_t>& bytes) {
   if (StartsWith(bytes, "\xFF\xFE")) return FromUtf16(bytes, false);
   if (StartsWith(bytes, "\xFE\xFF")) return FromUtf16(bytes, true);
   const std::size_t skip = StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;

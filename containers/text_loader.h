@@ -1,7 +1,9 @@
 // Reading a plain text file into the editor's UTF-8 text.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillbox::containers {
 
@@ -10,5 +12,8 @@ namespace quillbox::containers {
 // the bytes are read as UTF-8. Ill-formed sequences become U+FFFD; line
 // breaks are left as they are. File errors raise platform::EFileError.
 std::string LoadTextFile(const std::string& path);
+
+// The same decoding for bytes that come from elsewhere (standard input).
+std::string DecodeTextBytes(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace quillbox::containers

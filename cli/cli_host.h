@@ -1,0 +1,39 @@
+// The command-line companion's side of the container operations: log lines
+// on standard error in the window's format, the password and options from the
+// command line, and a plain string as the editor.
+#pragma once
+
+#include <string>
+
+#include "containers/host.h"
+
+namespace quillbox::cli {
+
+class CliHost : public containers::Host {
+ public:
+  CliHost(std::string password, bool hideNames);
+  ~CliHost() override;
+
+  void Log(const std::string& message) override;
+  bool PasswordMissing() override;
+  std::string Password() override { return password_; }
+  bool EncryptFileNames() override { return hideNames_; }
+  void ShowProgress(std::int64_t, std::int64_t) override {}
+  void ProcessMessages() override {}
+  std::string EditorText() override { return editorText_; }
+  void SetEditorText(const std::string& text) override { editorText_ = text; }
+  void SetModified(bool) override {}
+  void UpdateTitle(const std::string& name) override;
+  std::string CurrentFileName() override { return currentFileName_; }
+
+ private:
+  std::string password_;
+  bool hideNames_;
+  std::string editorText_;
+  std::string currentFileName_ = "Untitled";
+};
+
+// True when the password holds nothing but characters 0 to 32.
+bool IsBlankPassword(const std::string& password);
+
+}  // namespace quillbox::cli

@@ -1,0 +1,18 @@
+// quillbox-cli: the container operations for scripts and servers.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto options = quillbox::cli::ParseOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "quillbox-cli: %s\nTry 'quillbox-cli --help'.\n", error.c_str());
+    return 2;
+  }
+  return quillbox::cli::Run(*options);
+}

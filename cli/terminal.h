@@ -1,0 +1,16 @@
+// Questions asked on the controlling terminal (/dev/tty), so that standard
+// input and output stay free for data.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quillbox::cli {
+
+// Prompts and reads one line without echo; nothing when there is no terminal.
+std::optional<std::string> ReadSecretLine(const std::string& prompt);
+
+// Asks a yes/no question; nothing when there is no terminal.
+std::optional<bool> AskYesNo(const std::string& question);
+
+}  // namespace quillbox::cli

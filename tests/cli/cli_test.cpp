@@ -1,0 +1,313 @@
+// quillbox-cli end to end: the real binary in a fresh session without a
+// terminal, with its files, streams and exit status checked.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "../containers/test_support.h"
+#include "platform/file_system.h"
+
+namespace ref = quillbox::containers::testing::reference;
+using namespace quillbox::containers::testing;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+  // The messages of the log lines, each checked for the time stamp.
+  Lines Log() const {
+    Lines messages;
+    std::istringstream lines(err);
+    const std::regex stamped("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9] - (.*)");
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+      messages.push_back(std::regex_match(line, m, stamped) ? m[2].str() : "UNSTAMPED " + line);
+    }
+    return messages;
+  }
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(dir / "pw", "correct horse\n"); }
+
+  // Runs quillbox-cli in `dir` with no controlling terminal.
+  Result Run(const Lines& args, const std::string& input = "") {
+    WriteFile(io / "in", input);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      if (chdir(dir.Path().c_str()) != 0) _exit(127);
+      dup2(open((io / "in").c_str(), O_RDONLY), 0);
+      dup2(open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      dup2(open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(QUILLBOX_CLI, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const Bytes out = ReadFile(io / "out"), err = ReadFile(io / "err");
+    r.out.assign(out.begin(), out.end());
+    r.err.assign(err.begin(), err.end());
+    return r;
+  }
+  Result WithPassword(Lines args, const std::string& input = "") {
+    args.insert(args.begin(), {"--password-file", "pw"});
+    return Run(args, input);
+  }
+
+  TempDir dir, io;
+};
+
+const char* const kFixtures = QUILLBOX_FIXTURES;
+
+// Runs quillbox-cli on a pseudo-terminal, typing `replies` one by one as the
+// prompts ending in `prompt` appear. Returns the exit status and what the
+// terminal showed.
+std::pair<int, std::string> RunOnTerminal(const std::string& folder, const Lines& args,
+                                          const Lines& replies, const std::string& prompt) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QUILLBOX_CLI, argv.data());
+    _exit(127);
+  }
+  std::string screen;
+  std::size_t answered = 0, searchFrom = 0;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    screen.append(buffer, static_cast<std::size_t>(n));
+    const auto at = screen.find(prompt, searchFrom);
+    if (at != std::string::npos && answered < replies.size()) {
+      searchFrom = at + prompt.size();
+      const std::string line = replies[answered++] + "\n";
+      if (write(master, line.data(), line.size()) < 0) break;
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, screen};
+}
+
+}  // namespace
+
+TEST_F(Cli, EncryptAndDecryptRoundTrip) {
+  WriteFile(dir / "report.pdf", TextBytes(30000));
+  WriteFile(dir / "notes", "short notes");
+  Result r = WithPassword({"encrypt", "report.pdf", "notes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.Log(), (Lines{"Encrypting report.cqs.sec [report.pdf]",
+                            "Encrypting notes.noext.sec [notes]"}));
+  EXPECT_EQ(dir.Names(), (Lines{"notes.noext.sec", "pw", "report.cqs.sec"}));
+  EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "report.cqs.sec")), TextBytes(30000));
+
+  r = WithPassword({"decrypt", "report.cqs.sec", "notes.noext.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log(), (Lines{"Decrypting report.pdf", "Finished Decrypting report.pdf",
+                            "Decrypting notes", "Finished Decrypting notes"}));
+  EXPECT_EQ(ReadFile(dir / "notes"), ToBytes("short notes"));
+  EXPECT_EQ(dir.Names(), (Lines{"notes", "pw", "report.pdf"}));
+}
+
+TEST_F(Cli, PasswordFileLosesOneLineBreakAndNothingElse) {
+  struct Case {
+    std::string file, password;
+  };
+  const Case cases[] = {
+      {"pw\r\n", "pw"},
+      {"pw\n\n", "pw\n"},
+      {" pw ", " pw "},
+      {"p\xC3\xA4ss w\xC3\xB6rd\n", "p\xC3\xA4ss w\xC3\xB6rd"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "pw", c.file);
+    WriteFile(dir / "data.txt", "some text");
+    ASSERT_EQ(WithPassword({"encrypt", "data.txt"}).status, 0);
+    EXPECT_EQ(ref::Open(c.password, ReadFile(dir / "data.gkg.sec")), ToBytes("some text"));
+    std::remove((dir / "data.gkg.sec").c_str());
+  }
+}
+
+TEST_F(Cli, MissingOrBlankPasswordsStopWithStatusTwo) {
+  WriteFile(dir / "data.txt", "text");
+  WriteFile(dir / "pw", " \t\n");
+  Result r = WithPassword({"encrypt", "data.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Please enter a password\n");
+  r = Run({"decrypt", "data.txt"});  // no file, no terminal
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--password-file"), std::string::npos) << r.err;
+  r = Run({"--password-file", "missing-file", "encrypt", "data.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw"}));
+}
+
+TEST_F(Cli, UsageErrorsAndHelp) {
+  const Lines bad[] = {{},
+                       {"frobnicate"},
+                       {"--bogus", "encrypt", "x"},
+                       {"encrypt"},
+                       {"open"},
+                       {"open", "a", "b"},
+                       {"seal"},
+                       {"seal", "-o"},
+                       {"--password-file"},
+                       {"decrypt", "-o", "x", "y"}};
+  for (const auto& args : bad) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("quillbox-cli: "), std::string::npos);
+  }
+  Result r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Usage: quillbox-cli")) << r.out;
+  r = Run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("1.0"), std::string::npos);
+}
+
+TEST_F(Cli, SkippedAndRefusedFilesGiveStatusOne) {
+  WriteFile(dir / "good.txt", "good");
+  WriteFile(dir / "empty.txt", "");
+  WriteFile(dir / "done.sec", "x");
+  Result r = WithPassword({"encrypt", "good.txt", "empty.txt", "missing.txt", "done.sec"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.Log(), (Lines{"Encrypting good.gkg.sec [good.txt]",
+                            "Skipping encryption of empty file - \"empty.txt\"",
+                            "UNSTAMPED quillbox-cli: cannot find missing.txt",
+                            "Skipping encryption of done.sec"}));
+  r = WithPassword({"decrypt", "good.gkg.sec", "done.sec"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.Log().back(), "Open this file in the text editor");
+}
+
+TEST_F(Cli, AnErrorThatEndsTheCommandGivesStatusTwo) {
+  WriteFile(dir / "short.sec", Bytes(50, 1));
+  const Result r = WithPassword({"open", "short.sec"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillbox-cli: Stream read error\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Cli, ShredAsksUnlessToldYes) {
+  WriteFile(dir / "a.bin", Bytes(5000, 0xFF));
+  WriteFile(dir / "b.bin", "");
+  Result r = Run({"shred", "a.bin", "b.bin"});
+  EXPECT_EQ(r.status, 2);  // no terminal to ask on
+  EXPECT_EQ(dir.Names(), (Lines{"a.bin", "b.bin", "pw"}));
+  r = Run({"--yes", "shred", "a.bin", "b.bin"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log(),
+            (Lines{"Securely Deleted a.bin", "Deleted empty file b.bin", "2 files deleted"}));
+  EXPECT_EQ(dir.Names(), Lines{"pw"});
+}
+
+TEST_F(Cli, SealWritesADocumentThatOpenPrints) {
+  WriteFile(dir / "notes.txt", "\xEF\xBB\xBFline one\r\nline two\r\n");
+  Result r = WithPassword({"seal", "notes.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log(), Lines{"File saved as notes.sec"});
+  EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "notes.sec")),
+            ToBytes(ref::Utf16Le(u"line one\nline two\n")));
+
+  r = WithPassword({"open", "notes.sec"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "line one\nline two\n");
+  EXPECT_EQ(r.err, "");
+
+  // An existing file is replaced only when told so.
+  r = WithPassword({"seal", "-o", "notes.sec"}, "from standard input");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(WithPassword({"open", "notes.sec"}).out, "line one\nline two\n");
+  r = WithPassword({"--yes", "seal", "-o", "notes.sec"}, "from standard input");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(WithPassword({"open", "notes.sec"}).out, "from standard input");
+}
+
+TEST_F(Cli, OpenReferenceDocumentsAndWrongPasswords) {
+  WriteFile(dir / "hello.sec", ReadFile(std::string(kFixtures) + "/hello.sec"));
+  Result r = WithPassword({"open", "hello.sec"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Hello, World!\nSecond line\n");
+
+  WriteFile(dir / "pw", "wrong");
+  r = WithPassword({"open", "hello.sec"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.Log(), Lines{"WARNING: hello.sec did not decode as clean text. The password may "
+                           "be wrong."});
+  r = WithPassword({"open", "pw"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillbox-cli: pw is not an encrypted text document\n");
+}
+
+TEST_F(Cli, HiddenNamesBothWays) {
+  WriteFile(dir / "letter.txt", TextBytes(700));
+  ASSERT_EQ(WithPassword({"--hide-names", "encrypt", "letter.txt"}).status, 0);
+  Lines names = dir.Names();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[1].starts_with("{")) << names[1];
+  // Without the option the hidden name passes as an unencrypted file.
+  Result r = WithPassword({"decrypt", names[1]});
+  EXPECT_EQ(r.status, 1);
+  r = WithPassword({"decrypt", "--hide-names", names[1]});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log(), (Lines{"Decrypting " + names[1] + " [letter.txt]",
+                            "Finished Decrypting " + names[1] + " [letter.txt]"}));
+  EXPECT_EQ(ReadFile(dir / "letter.txt"), TextBytes(700));
+}
+
+TEST_F(Cli, TerminalPasswordIsAskedTwiceWithoutEcho) {
+  WriteFile(dir / "data.txt", "typed");
+  auto [status, screen] =
+      RunOnTerminal(dir.Path(), {"encrypt", "data.txt"}, {"s3cret pw", "s3cret pw"}, "assword: ");
+  EXPECT_EQ(status, 0) << screen;
+  EXPECT_EQ(screen.find("s3cret"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Repeat password: "), std::string::npos) << screen;
+  EXPECT_EQ(ref::Open("s3cret pw", ReadFile(dir / "data.gkg.sec")), ToBytes("typed"));
+
+  std::tie(status, screen) =
+      RunOnTerminal(dir.Path(), {"seal", "-o", "x.sec"}, {"one", "two"}, "assword: ");
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(screen.find("the passwords do not match"), std::string::npos) << screen;
+  EXPECT_FALSE(quillbox::platform::EntryExists(dir / "x.sec"));
+}
+
+TEST_F(Cli, ShredQuestionOnTheTerminal) {
+  WriteFile(dir / "a.bin", "a");
+  WriteFile(dir / "b.bin", "b");
+  auto [status, screen] = RunOnTerminal(dir.Path(), {"shred", "a.bin", "b.bin"}, {"n"}, "[y/N] ");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(screen.find("Do you realy want to delete a.bin plus 1 other files [y/N]"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" - secure delete canceled"), std::string::npos) << screen;
+  EXPECT_EQ(dir.Names(), (Lines{"a.bin", "b.bin", "pw"}));
+  std::tie(status, screen) = RunOnTerminal(dir.Path(), {"shred", "a.bin"}, {"y"}, "[y/N] ");
+  EXPECT_EQ(status, 0) << screen;
+  EXPECT_NE(screen.find("Do you realy want to delete a.bin [y/N]"), std::string::npos);
+  EXPECT_EQ(dir.Names(), (Lines{"b.bin", "pw"}));
+}
