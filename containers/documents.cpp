@@ -20,8 +20,6 @@
 namespace quillbox::containers {
 namespace {
 
-constexpr const char* kDocumentExtension = ".sec";
-
 // A name for the file a save is written to before it replaces the target:
 // hidden, in the target's own folder (so the rename stays on one file system).
 std::string SaveStagingPath(const std::string& target) {
@@ -102,10 +100,7 @@ bool Session::SealEditorText() {
 
 void Session::SaveDocument() {
   const std::string current = host_.CurrentFileName();
-  if (!IsDocumentName(current)) {
-    host_.UpdateTitle(platform::JoinFolder(platform::FolderPart(current),
-                                           platform::BareNameOf(current) + kDocumentExtension));
-  }
+  if (!IsDocumentName(current)) host_.UpdateTitle(DocumentNameFor(current));
   if (!SealEditorText()) {
     host_.Log("Error with encryption. File not saved");
     return;

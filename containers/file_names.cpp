@@ -37,6 +37,12 @@ bool IsDocumentName(const std::string& path) {
          platform::ExtensionOf(platform::BareNameOf(path)).empty();
 }
 
+std::string DocumentNameFor(const std::string& path) {
+  if (IsDocumentName(path)) return path;
+  return platform::JoinFolder(platform::FolderPart(path),
+                              platform::BareNameOf(path) + kContainerExtension);
+}
+
 std::string Rot13(const std::string& text) {
   std::string out = text;
   for (char& c : out) {

@@ -12,6 +12,11 @@ bool IsTextFileName(const std::string& path);
 // The extension is exactly ".sec" and is the file name's only extension.
 bool IsDocumentName(const std::string& path);
 
+// The name a document is saved under: `path` itself when it is a document
+// name, else its folder part, bare name and ".sec" (notes.txt becomes
+// notes.sec, report.pdf.sec stays as it is).
+std::string DocumentNameFor(const std::string& path);
+
 // ROT13 on ASCII letters; every other byte unchanged. Its own inverse.
 std::string Rot13(const std::string& text);
 

@@ -36,6 +36,21 @@ TEST(FileNames, TextAndDocumentNames) {
   }
 }
 
+TEST(FileNames, DocumentNameForSaving) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/u/notes.txt", "/home/u/notes.sec"},
+      {"/home/u/report.pdf.sec", "/home/u/report.pdf.sec"},
+      {"/tmp/notes", "/tmp/notes.sec"},
+      {"/x/diary.sec", "/x/diary.sec"},
+      {"/x/diary.SEC", "/x/diary.sec"},
+      {"Untitled", "Untitled.sec"},
+      {"/x/.hidden", "/x/.hidden.sec"},
+  };
+  for (const auto& [path, expected] : cases) {
+    EXPECT_EQ(qc::DocumentNameFor(path), expected) << path;
+  }
+}
+
 TEST(FileNames, ContainerAndPlainPathsAreInverse) {
   struct Case {
     const char* plain;
