@@ -90,9 +90,7 @@ std::string ReadStandardInput() {
 // The file `seal` writes: OUT as given, or the name a save gives TEXTFILE.
 std::string SealTarget(const Options& options) {
   if (options.output) return *options.output;
-  const std::string& source = options.files[0];
-  if (containers::IsDocumentName(source)) return source;
-  return platform::JoinFolder(platform::FolderPart(source), platform::BareNameOf(source) + ".sec");
+  return containers::DocumentNameFor(options.files[0]);
 }
 
 int Seal(const Options& options, Session& session, CliHost& host) {

@@ -1,8 +1,8 @@
 // DecryptFile: a file container becomes the plain file beside it, then the
 // container is removed.
 //
-// The ciphertext is staged in the temporary folder and deciphered from there.
-// The staging file is created exclusively (mode 0600, no link followed) and
+// The ciphertext is staged in the temporary folder, window by window, and
+// deciphered from there. The staging file is created exclusively (mode 0600, no link followed) and
 // removed on every path; a failure removes the incomplete plain file too and
 // leaves the container as it was. The plain file reaches the device before
 // the container goes, and a result that looks like random data (the usual
@@ -38,6 +38,21 @@ std::unique_ptr<platform::FileStream> CreateStagingFile(const std::string& stem,
       if (!platform::EntryExists(stagingPath)) throw;
     }
   }
+}
+
+// The ciphertext passes through the staging file one window at a time, each
+// written over the last: the staging file never grows beyond one window, so a
+// large container neither fills a small temporary folder (often memory) nor
+// costs fresh cache pages for every byte.
+constexpr std::uint64_t kStagingWindow = 4 << 20;
+
+// Copies the next `count` ciphertext bytes into the staging file's start and
+// rewinds it for reading. Every window but the last is a whole number of
+// 8192-byte chunks, so the chain runs on across windows as in one pass.
+void StageWindow(platform::Stream& container, platform::FileStream& staging, std::uint32_t count) {
+  staging.SetPosition(0);
+  CopyBytes(container, staging, count);
+  staging.SetPosition(0);
 }
 
 // The first bytes of the freshly written plain file, for the randomness check.
@@ -126,10 +141,6 @@ Outcome Session::DecryptFile(const std::string& givenPath) {
   std::string stagingPath;
   auto staging = CreateStagingFile(stem, stagingPath);
   PartialFile stagingCleanup(stagingPath);
-  container->SetPosition(0);
-  CopyBytes(*container, *staging, cipherSize);
-  staging->SetPosition(0);
-
   CreateFreshFile(plainPath);
   PartialFile plainCleanup(plainPath);
   platform::FileStream plain(plainPath, platform::FileMode::ReadWrite);
@@ -143,7 +154,14 @@ Outcome Session::DecryptFile(const std::string& givenPath) {
       const SecretText password(host_.Password());
       KeyContainerCipher(RijndaelCipher, password.Text(), salt);
     }
-    RijndaelCipher.DecipherStream(*staging, plain, static_cast<std::uint32_t>(cipherSize));
+    WritebackStream toPlain(plain);
+    container->SetPosition(0);
+    for (std::uint64_t left = cipherSize; left > 0;) {
+      const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kStagingWindow));
+      StageWindow(*container, *staging, n);
+      RijndaelCipher.DecipherStream(*staging, toPlain, n);
+      left -= n;
+    }
     FinishWithCipher(RijndaelCipher);
   }
   const bool looksRandom = LooksLikeRandomData(ReadSample(plain));

@@ -88,7 +88,8 @@ Outcome Session::EncryptFile(const std::string& path) {
     const SecretText keyString(KeyString(key.Bytes()));
     RijndaelCipher.KeyFromText(keyString.Text(), cipher::TSha256Component::Class());
     const auto count = static_cast<std::uint32_t>(size);
-    if (RijndaelCipher.EncipherStream(plain, out, count) != count || plain.Size() != size) {
+    WritebackStream toContainer(out);
+    if (RijndaelCipher.EncipherStream(plain, toContainer, count) != count || plain.Size() != size) {
       throw Error(kFileChanged);
     }
     FinishWithCipher(RijndaelCipher);
@@ -108,7 +109,8 @@ Outcome Session::EncryptFile(const std::string& path) {
   {
     platform::FileStream written(container, platform::FileMode::Read);
     plain.SetPosition(0);
-    CopyBytes(written, plain, written.Size());
+    WritebackStream overwrite(plain);
+    CopyBytes(written, overwrite, written.Size());
   }
   plain.Sync();
   plain.Close();

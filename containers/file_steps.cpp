@@ -16,6 +16,8 @@ namespace {
 // Large enough that every read and write bypasses the file streams' own
 // buffers and costs one system call per mebibyte.
 constexpr std::size_t kCopyBuffer = 1 << 20;
+// How much is written between two writeback starts.
+constexpr std::uint64_t kWritebackStep = 8 << 20;
 
 }  // namespace
 
@@ -51,6 +53,16 @@ void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uin
     throw;
   }
   platform::secure_zero(buffer.get(), kCopyBuffer);
+}
+
+void WritebackStream::Write(const void* buffer, std::size_t count) {
+  file_.Write(buffer, count);
+  pending_ += count;
+  if (pending_ < kWritebackStep) return;
+  file_.Flush();
+  const std::uint64_t end = file_.Position();
+  platform::StartWriteback(file_.Descriptor(), end > pending_ ? end - pending_ : 0, pending_);
+  pending_ = 0;
 }
 
 void RemoveQuietly(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_stream.h"
 #include "platform/stream.h"
 
 namespace quillbox::containers {
@@ -27,6 +28,24 @@ bool CreateFreshFile(std::string& path);
 // through one large buffer, which is wiped afterwards. Raises "Stream read
 // error" when the source runs short.
 void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uint64_t count);
+
+// Passes writes on to a file and starts their way to the device every few
+// mebibytes, so that the flush at the end overlaps with the work before it
+// instead of waiting for all of it.
+class WritebackStream final : public platform::Stream {
+ public:
+  explicit WritebackStream(platform::FileStream& file) : file_(file) {}
+  std::size_t Read(void* buffer, std::size_t count) override { return file_.Read(buffer, count); }
+  void Write(const void* buffer, std::size_t count) override;
+  std::uint64_t Position() const override { return file_.Position(); }
+  void SetPosition(std::uint64_t position) override { file_.SetPosition(position); }
+  std::uint64_t Size() const override { return file_.Size(); }
+  void SetSize(std::uint64_t size) override { file_.SetSize(size); }
+
+ private:
+  platform::FileStream& file_;
+  std::uint64_t pending_ = 0;  // bytes written since the last writeback started
+};
 
 // Removes a file that an operation made and could not finish, ignoring errors.
 void RemoveQuietly(const std::string& path);

@@ -17,8 +17,7 @@ constexpr char kNameAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ
 
 // Writes consecutive copies of the first `piece` bytes of `wipe` over the
 // whole file, keeping its length; progress and pending events between pieces.
-void Overwrite(Host& host, platform::FileStream& file, const std::uint8_t* wipe,
-               std::uint64_t size) {
+void Overwrite(Host& host, platform::Stream& file, const std::uint8_t* wipe, std::uint64_t size) {
   const std::uint64_t piece = std::min<std::uint64_t>(kWipeBufferSize, size);
   const bool progress = size > kProgressThreshold;
   std::uint64_t position = 0;
@@ -84,7 +83,8 @@ Outcome Session::SecureDeleteFile(const std::string& path) {
   }
   {
     platform::FileStream file(path, platform::FileMode::ReadWrite);
-    Overwrite(host_, file, wipe.get(), size);
+    WritebackStream writer(file);
+    Overwrite(host_, writer, wipe.get(), size);
     // Only an overwrite that reached the device counts as done.
     file.Sync();
     host_.Log("Securely Deleted " + name);

@@ -72,6 +72,11 @@ bool TruncateFile(const std::string& path, std::uint64_t size) {
   return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
 }
 
+bool StartWriteback(int descriptor, std::uint64_t offset, std::uint64_t length) {
+  return ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
+                           SYNC_FILE_RANGE_WRITE) == 0;
+}
+
 bool SyncFolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? "." : path.substr(0, slash + 1);

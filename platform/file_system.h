@@ -39,6 +39,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Sets the file's length, cutting or extending with zeros.
 bool TruncateFile(const std::string& path, std::uint64_t size);
+// Starts writing the file's dirty pages in [offset, offset + length) to the
+// device without waiting, so that a later fdatasync finds less to do.
+bool StartWriteback(int descriptor, std::uint64_t offset, std::uint64_t length);
+
 // Makes a rename, creation or removal of `path` reach the device by syncing
 // the folder that holds it. Only "/" separates folders here: this is the
 // system's own view of the path.

@@ -83,6 +83,15 @@ TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
   EXPECT_FALSE(session.RijndaelCipher.Initialized());
 }
 
+TEST_F(DecryptFile, LargeContainersPassThroughTheStagingWindowIntact) {
+  // Several staging windows and a partial last block.
+  const Bytes plain = TextBytes((9 << 20) + 5);
+  Container("big.gkg.sec", plain);
+  EXPECT_EQ(session.DecryptFile(dir / "big.gkg.sec"), qc::Outcome::Done);
+  EXPECT_EQ(ReadFile(dir / "big.txt"), plain);
+  EXPECT_TRUE(staging.Names().empty());
+}
+
 TEST_F(DecryptFile, ATakenPlainNameGetsAFreeVariant) {
   WriteFile(dir / "report.pdf", "an older report");
   WriteFile(dir / "report.cqs.sec", Fixture("report.cqs.sec"));

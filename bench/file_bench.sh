@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# File-level figures on a 1 GiB file, each against the usual tool measured in
+# the same run (above 1 means quillbox-cli is faster):
+#   file-encrypt   openssl enc -aes-256-cbc -pbkdf2 -iter 1000, then sync of
+#                  its output, against quillbox-cli encrypt (which flushes the
+#                  container and the overwritten plain file itself)
+#   file-decrypt   the same for decryption
+#   secure-delete  shred -n 1 -u against quillbox-cli --yes shred
+#   peak-rss-mib   the peak resident memory of quillbox-cli encrypt
+# Called by scripts/bench; QUILLBOX_BUILD_DIR names the build folder (build by
+# default) and the file is made there, on the project's file system.
+# QUILLBOX_FILE_BENCH_MIB changes the file size (1024 by default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${QUILLBOX_BUILD_DIR:-build}"
+cmake --build "$build" --target quillbox-cli >/dev/null
+cli="$(cd "$build" && pwd)/quillbox-cli"
+size_mib="${QUILLBOX_FILE_BENCH_MIB:-1024}"
+
+work=$(mktemp -d "$build/file-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+printf 'benchmark password\n' >pw
+
+# now_ns: the wall clock in nanoseconds.
+now_ns() { date +%s%N; }
+
+# elapsed START_NS: seconds since START_NS.
+elapsed() { awk -v s="$1" -v e="$(now_ns)" 'BEGIN { printf "%.3f", (e - s) / 1e9 }'; }
+
+# seconds COMMAND...: runs the command, prints its wall time in seconds.
+seconds() {
+  local start
+  start=$(now_ns)
+  "$@" >/dev/null 2>&1
+  elapsed "$start"
+}
+
+ratio() { awk -v peer="$1" -v ours="$2" 'BEGIN { printf "%.2f", peer / ours }'; }
+
+# peak_rss_kib COMMAND...: runs the command and prints its peak resident set.
+peak_rss_kib() {
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f '%M' -o rss "$@" >/dev/null 2>&1
+    tail -n 1 rss
+    return
+  fi
+  # Without GNU time: watch the high-water mark until the process ends.
+  "$@" >/dev/null 2>&1 &
+  local pid=$! peak=0 now
+  while now=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status" 2>/dev/null); do
+    [ -n "$now" ] && [ "$now" -gt "$peak" ] && peak=$now
+    sleep 0.01
+  done
+  wait "$pid" || true
+  echo "$peak"
+}
+
+peer_encrypt() {
+  openssl enc -aes-256-cbc -pbkdf2 -iter 1000 -pass file:pw -in plain.dat -out peer.enc
+  sync peer.enc
+}
+peer_decrypt() {
+  openssl enc -d -aes-256-cbc -pbkdf2 -iter 1000 -pass file:pw -in peer.enc -out peer.dec
+  sync peer.dec
+}
+
+# Lines of text rather than noise, so that decryption takes its ordinary path.
+{ yes "a line of plain text that stands for the contents of a large file" || true; } |
+  head -c "$((size_mib * 1024 * 1024))" >plain.dat
+sync
+
+peer_enc=$(seconds peer_encrypt)
+sync
+start=$(now_ns)
+rss=$(peak_rss_kib "$cli" --password-file pw encrypt plain.dat)
+ours_enc=$(elapsed "$start")
+[ -f plain.qng.sec ] || { echo "quillbox-cli encrypt failed" >&2; exit 1; }
+sync
+
+peer_dec=$(seconds peer_decrypt)
+sync
+ours_dec=$(seconds "$cli" --password-file pw decrypt plain.qng.sec)
+[ -f plain.dat ] && [ ! -e plain.qng.sec ] || { echo "quillbox-cli decrypt failed" >&2; exit 1; }
+sync
+
+peer_del=$(seconds shred -n 1 -u peer.dec)
+sync
+ours_del=$(seconds "$cli" --yes shred plain.dat)
+[ ! -e plain.dat ] || { echo "quillbox-cli shred failed" >&2; exit 1; }
+
+echo "file level, ${size_mib} MiB: encrypt openssl ${peer_enc} s / ours ${ours_enc} s;" \
+  "decrypt openssl ${peer_dec} s / ours ${ours_dec} s; delete shred ${peer_del} s / ours ${ours_del} s"
+echo "file-encrypt $(ratio "$peer_enc" "$ours_enc")"
+echo "file-decrypt $(ratio "$peer_dec" "$ours_dec")"
+echo "secure-delete $(ratio "$peer_del" "$ours_del")"
+echo "peak-rss-mib $(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
