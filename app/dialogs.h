@@ -1,0 +1,39 @@
+// Every dialog and box the window shows goes through this interface, so that
+// the window can be driven without anything blocking: the program uses the
+// Qt implementation (qt_dialogs.h), tests and the screenshot driver a
+// scripted one (scripted_dialogs.h) that answers from a preset list.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/file_dialog.h"
+
+namespace quillbox::app {
+
+enum class Answer { Yes, No, Cancel };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // Shows a file-open dialog set up as `dialog` says. On confirmation fills
+  // its FileName, Files and FilterIndex and returns true.
+  virtual bool ExecuteOpen(FileDialogSettings& dialog) = 0;
+  // Shows a file-save dialog; on confirmation fills FileName, returns true.
+  virtual bool ExecuteSave(FileDialogSettings& dialog) = 0;
+
+  // A modal message with one OK button.
+  virtual void Message(const std::string& text) = 0;
+  // Yes, No and Cancel; closing the box counts as Cancel.
+  virtual Answer AskYesNoCancel(const std::string& text) = 0;
+  // Yes and No with the question icon; closing the box counts as No.
+  virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
+  // Asks for a password in a masked field; nothing when cancelled.
+  virtual std::optional<std::string> AskPassword(const std::string& title,
+                                                 const std::string& prompt) = 0;
+  // The box for an error that no command handled.
+  virtual void ShowError(const std::string& text) = 0;
+};
+
+}  // namespace quillbox::app

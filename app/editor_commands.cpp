@@ -1,0 +1,185 @@
+// The editor's commands: New, Open, Save, Save As and Close File, the save
+// question, and the questions asked before a document is written.
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include "app/main_form.h"
+#include "app/silent_abort.h"
+#include "containers/file_names.h"
+#include "containers/file_steps.h"
+#include "platform/file_name.h"
+#include "platform/file_system.h"
+#include "platform/secure_zero.h"
+
+namespace quillbox::app {
+namespace {
+
+constexpr const char* kUntitled = "Untitled";
+constexpr const char* kOpenFilter =
+    "SEC Files (*.sec)|*.sec|TXT Files (*.txt)|*.txt|All  Files (*.*)|*.*";
+constexpr const char* kNotSaved = "File not saved";
+
+std::string TrimControls(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+void TMainForm::btnNewClick() {
+  MemoEditor->clear();
+  SetModified(false);
+  UpdateTitle(kUntitled);
+  suspectDocument_.clear();
+}
+
+void TMainForm::btnOpenEditorClick() {
+  OpenDialog1->Filter = kOpenFilter;
+  OpenDialog1->InitialDir = platform::FolderPart(currentFileName_);
+  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
+  const std::string path = OpenDialog1->FileName;
+  switch (session_->OpenDocument(path)) {
+    case containers::OpenResult::Loaded:
+      suspectDocument_.clear();
+      break;
+    case containers::OpenResult::LoadedSuspect:
+      suspectDocument_ = path;
+      break;
+    case containers::OpenResult::NotLoaded:
+      break;
+  }
+}
+
+void TMainForm::btnSaveEditorClick() {
+  if (PasswordMissing()) return;
+  if (!platform::FolderPart(currentFileName_).empty()) {
+    SaveCurrentDocument();
+  } else {
+    SaveWithDialog();
+  }
+}
+
+void TMainForm::MenuSaveFileClick() {
+  btnSaveEditorClick();
+}
+
+void TMainForm::SaveWithDialog() {
+  if (MemoEditor->document()->isEmpty()) {
+    Log("Nothing to save");
+    return;
+  }
+  SaveFileDialog1->Options |= ofOverwritePrompt | ofDontAddToRecent;
+  const std::string extension = platform::ExtensionOf(currentFileName_);
+  const bool proposeDocument =
+      platform::LowerAscii(extension) == ".txt" || TrimControls(extension).empty();
+  SaveFileDialog1->FileName = proposeDocument ? platform::BareNameOf(currentFileName_) + ".sec"
+                                              : platform::FileNameOf(currentFileName_);
+  SaveFileDialog1->InitialDir = platform::FolderPart(currentFileName_);
+  if (!dialogs_->ExecuteSave(*SaveFileDialog1)) return;
+  const std::string chosen = SaveFileDialog1->FileName;
+  const std::string target = containers::DocumentNameFor(chosen);
+  if (!MayWriteDocument(target, target != chosen)) return;
+  currentFileName_ = chosen;
+  session_->SaveDocument();
+  if (target == suspectDocument_) suspectDocument_.clear();
+}
+
+void TMainForm::SaveCurrentDocument() {
+  // An empty editor writes nothing; the save says so in the log.
+  if (MemoEditor->document()->isEmpty()) {
+    session_->SaveDocument();
+    return;
+  }
+  const std::string target = containers::DocumentNameFor(currentFileName_);
+  if (!MayWriteDocument(target, target != currentFileName_)) return;
+  session_->SaveDocument();
+  if (target == suspectDocument_) suspectDocument_.clear();
+}
+
+void TMainForm::MenuSaveAsClick() {
+  if (MemoEditor->document()->isEmpty()) {
+    Log("Nothing to save");
+    return;
+  }
+  SaveFileDialog1->Options |= ofOverwritePrompt | ofDontAddToRecent;
+  if (PasswordMissing()) return;
+  if (platform::LowerAscii(platform::ExtensionOf(currentFileName_)) != ".sec") {
+    currentFileName_ = platform::BareNameOf(currentFileName_) + ".sec";
+  }
+  SaveFileDialog1->FileName = platform::FileNameOf(currentFileName_);
+  SaveFileDialog1->InitialDir = platform::FolderPart(currentFileName_);
+  if (!dialogs_->ExecuteSave(*SaveFileDialog1)) return;
+  const std::string chosen = SaveFileDialog1->FileName;
+  if (MemoEditor->document()->isEmpty()) return;
+  if (!MayWriteDocument(chosen, false)) return;
+  if (!session_->SealEditorText()) return;
+  session_->WriteBufferToFile(chosen);
+  Log("File saved as " + chosen);
+  SetModified(false);
+  UpdateTitle(chosen);
+  if (chosen == suspectDocument_) suspectDocument_.clear();
+}
+
+void TMainForm::MenuCloseFileClick() {
+  AskSaveChanges();
+  MemoEditor->clear();
+  SetModified(false);
+  UpdateTitle(kUntitled);
+  suspectDocument_.clear();
+}
+
+void TMainForm::AskSaveChanges() {
+  if (!MemoEditor->document()->isModified() || MemoEditor->document()->isEmpty()) return;
+  switch (dialogs_->AskYesNoCancel("Save changes to " + currentFileName_ + "?")) {
+    case Answer::Yes:
+      MenuSaveFileClick();
+      // The user asked for the changes to be kept: when the save did not
+      // happen (no password, dialog cancelled...), the text is not dropped.
+      if (MemoEditor->document()->isModified()) throw ESilentAbort();
+      return;
+    case Answer::No:
+      return;
+    case Answer::Cancel:
+      throw ESilentAbort();
+  }
+}
+
+bool TMainForm::MayWriteDocument(const std::string& target, bool renamed) {
+  if (renamed && platform::EntryExists(target) &&
+      !dialogs_->AskYesNo("Quillbox L", platform::FileNameOf(target) +
+                                            " already exists.\nDo you want to replace it?")) {
+    Log(kNotSaved);
+    return false;
+  }
+  if (!suspectDocument_.empty() && target == suspectDocument_ &&
+      !dialogs_->AskYesNo("Quillbox L", platform::FileNameOf(target) +
+                                            " did not open as clean text, so the password may "
+                                            "have been wrong.\nSave over it anyway?")) {
+    Log(kNotSaved);
+    return false;
+  }
+  return PasswordConfirmed();
+}
+
+bool TMainForm::PasswordConfirmed() {
+  const containers::SecretText password(Password());
+  if (confirmedPasswords_.Contains(password.Text())) return true;
+  std::optional<std::string> typed =
+      dialogs_->AskPassword("Confirm password", "Type the password again:");
+  if (!typed) return false;
+  const containers::SecretText again(*typed);
+  platform::secure_zero(*typed);
+  if (again.Text() != password.Text()) {
+    const std::string message = "The passwords do not match. Nothing has been encrypted.";
+    dialogs_->Message(message);
+    Log(message);
+    return false;
+  }
+  confirmedPasswords_.Add(password.Text());
+  return true;
+}
+
+}  // namespace quillbox::app

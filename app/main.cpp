@@ -1,0 +1,24 @@
+// The program: one main window, with its About window, until the main window
+// is closed.
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "app/main_form.h"
+
+int main(int argc, char** argv) {
+  // Qt 6 takes file names and 8-bit text as UTF-8, as the containers do.
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Quillbox L");
+  QApplication::setDesktopFileName("quillbox");
+  // The program keeps nothing between runs, and Qt's file dialogs would
+  // otherwise record the folders visited in the user's settings.
+  QTemporaryDir settings;
+  if (settings.isValid()) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  }
+  quillbox::app::TMainForm MainForm;
+  MainForm.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,414 @@
+// The main window's frame: construction and layout, the title, the log, the
+// password check, the progress bar, and the host operations the container
+// code calls.
+#include "app/main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTime>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/about_form.h"
+#include "app/pictures.h"
+#include "app/qt_dialogs.h"
+#include "app/silent_abort.h"
+
+namespace quillbox::app {
+namespace {
+
+constexpr const char* kProductTitle = "Quillbox L V1.0";
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QString TimeOfDay() {
+  return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+
+QPushButton* PictureButton(QWidget* parent, const char* name, const char* caption, PictureId id,
+                           QSize box, int pictureSide) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setFixedSize(box);
+  const QSize pictureSize(pictureSide, pictureSide);
+  button->setIcon(Picture(id, pictureSize));
+  button->setIconSize(pictureSize);
+  return button;
+}
+
+QAction* MenuItem(QMenu* menu, const char* name, const char* caption) {
+  QAction* item = menu->addAction(caption);
+  item->setObjectName(name);
+  return item;
+}
+
+QAction* MenuSeparator(QMenu* menu, const char* name) {
+  QAction* separator = menu->addSeparator();
+  separator->setObjectName(name);
+  return separator;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dialogs)) {
+  setObjectName("MainForm");
+  if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
+  setWindowIcon(ProgramIcon());
+  BuildLayout();
+  BuildMenu();
+  Connect();
+  FormCreate();
+  AboutForm = new TAboutForm(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildLayout() {
+  resize(550, 394);
+  // Where the window was designed to open, when the screen has room for it.
+  const QRect designed(635, 287, 550, 394);
+  if (screen() != nullptr && screen()->availableGeometry().contains(designed)) {
+    move(designed.topLeft());
+  }
+
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  setCentralWidget(client);
+
+  Panel1 = new QWidget(client);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(50);
+  Panel1->setFocusPolicy(Qt::ClickFocus);
+  auto* top = new QHBoxLayout(Panel1);
+  top->setContentsMargins(8, 1, 1, 1);
+  top->setSpacing(0);
+  pwEdit = new QLineEdit(Panel1);
+  pwEdit->setObjectName("pwEdit");
+  pwEdit->setFixedSize(210, 27);
+  pwEdit->setToolTip("Password");
+  pwEdit->setEchoMode(QLineEdit::Password);
+  pwShow = pwEdit->addAction(Picture(PictureId::ShowPassword, QSize(16, 16)),
+                             QLineEdit::TrailingPosition);
+  pwShow->setObjectName("pwShow");
+  pwShow->setCheckable(true);
+  pwShow->setToolTip("Show password");
+  btnExit = PictureButton(Panel1, "btnExit", "Close", PictureId::Exit, QSize(99, 48), 25);
+  top->addWidget(pwEdit, 0, Qt::AlignVCenter);
+  top->addStretch(1);
+  top->addWidget(btnExit);
+  column->addWidget(Panel1);
+
+  PageControl1 = new QTabWidget(client);
+  PageControl1->setObjectName("PageControl1");
+  column->addWidget(PageControl1, 1);
+
+  TabSheetEdit = new QWidget;
+  TabSheetEdit->setObjectName("TabSheetEdit");
+  auto* editColumn = new QVBoxLayout(TabSheetEdit);
+  editColumn->setContentsMargins(0, 0, 0, 0);
+  editColumn->setSpacing(0);
+  Panel2 = new QWidget(TabSheetEdit);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFixedHeight(40);
+  auto* editButtons = new QHBoxLayout(Panel2);
+  editButtons->setContentsMargins(1, 1, 1, 1);
+  editButtons->setSpacing(0);
+  const QSize editButton(95, 38);
+  btnNew = PictureButton(Panel2, "btnNew", "New", PictureId::New, editButton, 25);
+  btnOpenEditor = PictureButton(Panel2, "btnOpenEditor", "Open", PictureId::Open, editButton, 25);
+  btnSaveEditor = PictureButton(Panel2, "btnSaveEditor", "Save", PictureId::Save, editButton, 25);
+  editButtons->addWidget(btnNew);
+  editButtons->addWidget(btnOpenEditor);
+  editButtons->addWidget(btnSaveEditor);
+  editButtons->addStretch(1);
+  editColumn->addWidget(Panel2);
+  MemoEditor = new QPlainTextEdit(TabSheetEdit);
+  MemoEditor->setObjectName("MemoEditor");
+  MemoEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  editColumn->addWidget(MemoEditor, 1);
+  PageControl1->addTab(TabSheetEdit, "Edit Text");
+
+  TabSheetEncrypt = new QWidget;
+  TabSheetEncrypt->setObjectName("TabSheetEncrypt");
+  auto* encryptColumn = new QVBoxLayout(TabSheetEncrypt);
+  encryptColumn->setContentsMargins(0, 0, 0, 0);
+  encryptColumn->setSpacing(0);
+  auto* fileButtons = new QWidget(TabSheetEncrypt);
+  const QSize fileButton(112, 71);
+  btnEncrypt = PictureButton(fileButtons, "btnEncrypt", "Encrypt\nFiles", PictureId::Encrypt,
+                             fileButton, 25);
+  btnDecryptFiles = PictureButton(fileButtons, "btnDecryptFiles", "Decrypt\nFiles",
+                                  PictureId::Decrypt, fileButton, 25);
+  btnSecureDelete = PictureButton(fileButtons, "btnSecureDelete", "Secure\nDelete",
+                                  PictureId::SecureDelete, fileButton, 26);
+  btnEncrypt->move(8, 8);
+  btnDecryptFiles->move(128, 8);
+  btnSecureDelete->move(248, 8);
+  encryptColumn->addWidget(fileButtons, 1);
+  ProgressBar1 = new QProgressBar(TabSheetEncrypt);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setFixedHeight(20);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  encryptColumn->addWidget(ProgressBar1);
+  PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
+
+  TabSheetLog = new QWidget;
+  TabSheetLog->setObjectName("TabSheetLog");
+  auto* logColumn = new QVBoxLayout(TabSheetLog);
+  logColumn->setContentsMargins(0, 0, 0, 0);
+  MemoLog = new QPlainTextEdit(TabSheetLog);
+  MemoLog->setObjectName("MemoLog");
+  MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  logColumn->addWidget(MemoLog);
+  PageControl1->addTab(TabSheetLog, "Log");
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setFixedHeight(21);
+  setStatusBar(StatusBar1);
+
+  OpenDialog1 = new TFileDialog("OpenDialog1", this);
+  OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
+                         ofEnableSizing | ofDontAddToRecent | ofViewDetail;
+  SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
+  SaveFileDialog1->Filter = "Encrypted File|*.sec";
+
+  Panel1->setFocus();
+}
+
+void TMainForm::BuildMenu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName("MainMenu1");
+  MenuFile = MainMenu1->addMenu("File");
+  MenuFile->setObjectName("MenuFile");
+  MenuOpen = MenuItem(MenuFile, "MenuOpen", "Open Encrypted Text File");
+  MenuSaveFile = MenuItem(MenuFile, "MenuSaveFile", "Save");
+  MenuSaveAs = MenuItem(MenuFile, "MenuSaveAs", "Save As");
+  MenuCloseFile = MenuItem(MenuFile, "MenuCloseFile", "Close File");
+  Separator1 = MenuSeparator(MenuFile, "Separator1");
+  MenuEncryptFile = MenuItem(MenuFile, "MenuEncryptFile", "Encrypt File");
+  MenuDecryptFile = MenuItem(MenuFile, "MenuDecryptFile", "Decrypt File");
+  Separator3 = MenuSeparator(MenuFile, "Separator3");
+  mnuClose = MenuItem(MenuFile, "mnuClose", "Exit");
+  MenuOptions = MainMenu1->addMenu("Options");
+  MenuOptions->setObjectName("MenuOptions");
+  mnuEncryptFileNames = MenuItem(MenuOptions, "mnuEncryptFileNames", "Encrypt File Names");
+  mnuEncryptFileNames->setCheckable(true);
+  Separator2 = MenuSeparator(MenuOptions, "Separator2");
+  mnuAbout = MenuItem(MenuOptions, "mnuAbout", "About");
+
+  btnNew->setShortcut(QKeySequence::New);
+  MenuOpen->setShortcut(QKeySequence::Open);
+  MenuSaveFile->setShortcut(QKeySequence::Save);
+  MenuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mnuClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void TMainForm::Connect() {
+  using Handler = void (TMainForm::*)();
+  const auto guarded = [this](Handler handler) {
+    return [this, handler] { Guard([this, handler] { (this->*handler)(); }); };
+  };
+  connect(btnExit, &QPushButton::clicked, this, guarded(&TMainForm::btnExitClick));
+  connect(btnNew, &QPushButton::clicked, this, guarded(&TMainForm::btnNewClick));
+  connect(btnOpenEditor, &QPushButton::clicked, this, guarded(&TMainForm::btnOpenEditorClick));
+  connect(btnSaveEditor, &QPushButton::clicked, this, guarded(&TMainForm::btnSaveEditorClick));
+  connect(btnEncrypt, &QPushButton::clicked, this, guarded(&TMainForm::btnEncryptClick));
+  connect(btnDecryptFiles, &QPushButton::clicked, this, guarded(&TMainForm::btnDecryptFilesClick));
+  connect(btnSecureDelete, &QPushButton::clicked, this, guarded(&TMainForm::btnSecureDeleteClick));
+  connect(MenuOpen, &QAction::triggered, this, guarded(&TMainForm::btnOpenEditorClick));
+  connect(MenuSaveFile, &QAction::triggered, this, guarded(&TMainForm::btnSaveEditorClick));
+  connect(MenuSaveAs, &QAction::triggered, this, guarded(&TMainForm::MenuSaveAsClick));
+  connect(MenuCloseFile, &QAction::triggered, this, guarded(&TMainForm::MenuCloseFileClick));
+  connect(MenuEncryptFile, &QAction::triggered, this, guarded(&TMainForm::MenuEncryptFileClick));
+  connect(MenuDecryptFile, &QAction::triggered, this, guarded(&TMainForm::MenuDecryptFileClick));
+  connect(mnuClose, &QAction::triggered, this, guarded(&TMainForm::mnuCloseClick));
+  connect(mnuEncryptFileNames, &QAction::triggered, this,
+          guarded(&TMainForm::mnuEncryptFileNamesClick));
+  connect(mnuAbout, &QAction::triggered, this, guarded(&TMainForm::mnuAboutClick));
+  connect(MemoEditor, &QPlainTextEdit::textChanged, this, guarded(&TMainForm::MemoEditorChange));
+  // The flag can change after the text (typing, undo), and the title shows it.
+  connect(MemoEditor->document(), &QTextDocument::modificationChanged, this,
+          guarded(&TMainForm::MemoEditorChange));
+  connect(pwShow, &QAction::toggled, this, [this](bool shown) {
+    pwEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    pwShow->setIcon(Picture(shown ? PictureId::HidePassword : PictureId::ShowPassword, {16, 16}));
+    pwShow->setToolTip(shown ? "Hide password" : "Show password");
+  });
+}
+
+void TMainForm::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const ESilentAbort&) {
+    // The user called the command off; nothing to report.
+  } catch (const std::exception& e) {
+    dialogs_->ShowError(e.what());
+  } catch (...) {
+    dialogs_->ShowError("Unknown error");
+  }
+}
+
+void TMainForm::FormCreate() {
+  session_ = std::make_unique<containers::Session>(*this);
+  UpdateTitle("Untitled");
+}
+
+void TMainForm::FormShow() {
+  PageControl1->setCurrentIndex(0);
+}
+
+void TMainForm::FormClose() {
+  session_->ContainerBuffer.Clear();
+  AboutForm->hide();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) Guard([this] { FormShow(); });
+  QMainWindow::showEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    // Stopping inside a file would leave it half done; the run stops after it.
+    closeRequested_ = true;
+    Log("Stopping after the current file");
+    event->ignore();
+    return;
+  }
+  Guard([this] { FormClose(); });
+  event->accept();
+}
+
+void TMainForm::MemoEditorChange() {
+  UpdateTitle(currentFileName_);
+}
+
+void TMainForm::btnExitClick() {
+  close();
+}
+
+void TMainForm::mnuCloseClick() {
+  close();
+}
+
+void TMainForm::mnuAboutClick() {
+  AboutForm->show();
+  AboutForm->raise();
+  AboutForm->activateWindow();
+}
+
+void TMainForm::UpdateTitle(const std::string& name) {
+  std::string suffix = " (not modified) ";
+  std::string separator = " - ";
+  if (!name.empty()) {
+    if (MemoEditor->document()->isModified()) suffix = " (modified)";
+    currentFileName_ = name;
+  } else {
+    suffix.clear();
+    separator.clear();
+  }
+  setWindowTitle(Q(kProductTitle + separator + name + suffix));
+}
+
+void TMainForm::Log(const std::string& message) {
+  MemoLog->appendPlainText(TimeOfDay() + " - " + Q(message));
+  StatusBar1->showMessage(Q(message));
+}
+
+void TMainForm::LogWithSeparator(const std::string& message) {
+  MemoLog->appendPlainText(TimeOfDay() + " - " + Q(message));
+  MemoLog->appendPlainText(TimeOfDay() + " " + QString(55, QChar('-')) + " ");
+  StatusBar1->showMessage(Q(message));
+}
+
+bool TMainForm::PasswordMissing() {
+  const QString text = pwEdit->text();
+  const bool blank =
+      std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
+  if (!blank) return false;
+  dialogs_->Message("Please enter a password");
+  if (pwEdit->isEnabled() && pwEdit->isVisible()) pwEdit->setFocus();
+  return true;
+}
+
+void TMainForm::ShowProgress(std::int64_t done, std::int64_t total) {
+  if (total == 0) total = 1;
+  // Rounded to nearest, halves to the even neighbour (the default mode).
+  const double position =
+      std::nearbyint(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  // The bar cannot hold a value outside its range; past its end it shows full.
+  ProgressBar1->setValue(static_cast<int>(std::clamp(position, 0.0, 100.0)));
+  ProcessMessages();
+}
+
+std::string TMainForm::Password() {
+  return pwEdit->text().toStdString();
+}
+
+bool TMainForm::EncryptFileNames() {
+  return mnuEncryptFileNames->isChecked();
+}
+
+void TMainForm::ProcessMessages() {
+  QCoreApplication::processEvents();
+}
+
+std::string TMainForm::EditorText() {
+  // The raw text keeps what the plain-text form would change (no-break
+  // spaces, line separators); only the breaks between lines become LF.
+  QString text = MemoEditor->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QChar('\n'));
+  return text.toStdString();
+}
+
+void TMainForm::SetEditorText(const std::string& text) {
+  {
+    const QSignalBlocker quiet(MemoEditor);
+    MemoEditor->setPlainText(Q(text));
+  }
+  MemoEditor->document()->setModified(false);
+  MemoEditorChange();
+}
+
+void TMainForm::SetModified(bool modified) {
+  MemoEditor->document()->setModified(modified);
+}
+
+void TMainForm::SetCommandsEnabled(bool enabled) {
+  for (QWidget* w : {static_cast<QWidget*>(btnNew), static_cast<QWidget*>(btnOpenEditor),
+                     static_cast<QWidget*>(btnSaveEditor), static_cast<QWidget*>(btnEncrypt),
+                     static_cast<QWidget*>(btnDecryptFiles), static_cast<QWidget*>(btnSecureDelete),
+                     static_cast<QWidget*>(btnExit)}) {
+    w->setEnabled(enabled);
+  }
+  for (QAction* a : {MenuOpen, MenuSaveFile, MenuSaveAs, MenuCloseFile, MenuEncryptFile,
+                     MenuDecryptFile, mnuClose, mnuEncryptFileNames}) {
+    a->setEnabled(enabled);
+  }
+  // The run reads the password afresh for each file, so it must not change.
+  pwEdit->setReadOnly(!enabled);
+}
+
+}  // namespace quillbox::app

@@ -1,0 +1,171 @@
+// The main window: the password field, the editor tab, the file-command tab,
+// the log tab, the menu and the status bar. It implements the host interface
+// through which the container operations report, and owns the one Session
+// that performs them.
+//
+// Every handler is entered through Guard(): an error that no command handles
+// is shown in an error box and the window goes on; ESilentAbort ends a
+// command without a box.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/confirmed_passwords.h"
+#include "app/dialogs.h"
+#include "app/file_dialog.h"
+#include "containers/host.h"
+#include "containers/session.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QWidget;
+
+namespace quillbox::app {
+
+class TAboutForm;
+
+class TMainForm : public QMainWindow, public containers::Host {
+  Q_OBJECT
+
+ public:
+  // Without dialogs the window shows real ones (QtDialogs).
+  explicit TMainForm(std::unique_ptr<Dialogs> dialogs = nullptr);
+  ~TMainForm() override;
+
+  // Controls, under the names they also carry as objectName.
+  QWidget* Panel1;
+  QLineEdit* pwEdit;
+  QAction* pwShow;  // the show/hide toggle inside pwEdit
+  QPushButton* btnExit;
+  QTabWidget* PageControl1;
+  QWidget* TabSheetEdit;
+  QWidget* Panel2;
+  QPushButton* btnNew;
+  QPushButton* btnOpenEditor;
+  QPushButton* btnSaveEditor;
+  QPlainTextEdit* MemoEditor;
+  QWidget* TabSheetEncrypt;
+  QPushButton* btnEncrypt;
+  QPushButton* btnDecryptFiles;
+  QPushButton* btnSecureDelete;
+  QProgressBar* ProgressBar1;
+  QWidget* TabSheetLog;
+  QPlainTextEdit* MemoLog;
+  QStatusBar* StatusBar1;
+  TFileDialog* OpenDialog1;
+  TFileDialog* SaveFileDialog1;
+
+  QMenuBar* MainMenu1;
+  QMenu* MenuFile;
+  QAction* MenuOpen;
+  QAction* MenuSaveFile;
+  QAction* MenuSaveAs;
+  QAction* MenuCloseFile;
+  QAction* Separator1;
+  QAction* MenuEncryptFile;
+  QAction* MenuDecryptFile;
+  QAction* Separator3;
+  QAction* mnuClose;
+  QMenu* MenuOptions;
+  QAction* mnuEncryptFileNames;
+  QAction* Separator2;
+  QAction* mnuAbout;
+
+  TAboutForm* AboutForm;
+
+  // Window operations.
+  void UpdateTitle(const std::string& name) override;
+  void Log(const std::string& message) override;
+  void LogWithSeparator(const std::string& message);
+  bool PasswordMissing() override;
+  void ShowProgress(std::int64_t done, std::int64_t total) override;
+
+  // Handlers.
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void MemoEditorChange();
+  void btnExitClick();
+  void mnuCloseClick();
+  void mnuAboutClick();
+  void btnNewClick();
+  void btnOpenEditorClick();
+  void btnSaveEditorClick();
+  void MenuSaveFileClick();
+  void MenuSaveAsClick();
+  void MenuCloseFileClick();
+  void AskSaveChanges();
+  void SaveWithDialog();
+  void btnEncryptClick();
+  void btnDecryptFilesClick();
+  void btnDecryptClick();
+  void btnSecureDeleteClick();
+  void MenuEncryptFileClick();
+  void MenuDecryptFileClick();
+  void mnuEncryptFileNamesClick();
+  bool AskYesNo(const std::string& text);
+
+  // The rest of the host interface.
+  std::string Password() override;
+  bool EncryptFileNames() override;
+  void ProcessMessages() override;
+  std::string EditorText() override;
+  void SetEditorText(const std::string& text) override;
+  void SetModified(bool modified) override;
+  std::string CurrentFileName() override { return currentFileName_; }
+
+  containers::Session& session() { return *session_; }
+  // Whether a batch command is running (the commands are disabled meanwhile).
+  bool Busy() const { return busy_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void BuildMenu();
+  void Connect();
+  // Runs a handler, turning an error that escapes it into an error box.
+  void Guard(const std::function<void()>& handler);
+  void SetCommandsEnabled(bool enabled);
+
+  // Runs `step` on each file with the progress after each, commands disabled
+  // and the progress bar shown throughout. A close of the window meanwhile
+  // stops the run after the file in hand.
+  void RunBatch(const std::vector<std::string>& files,
+                const std::function<void(const std::string&)>& step);
+
+  // The questions before the editor's text is sealed into `target`: another
+  // file of that name (`renamed`: the save gave the name its document form
+  // and nobody has yet agreed to replace it), a document that opened with
+  // suspect text, and a password not yet confirmed in this run.
+  bool MayWriteDocument(const std::string& target, bool renamed);
+  // Asks once per run and password to type it again; false when the user
+  // cancels or the two differ (the window has then said so).
+  bool PasswordConfirmed();
+  // SaveDocument with the questions above.
+  void SaveCurrentDocument();
+
+  std::unique_ptr<Dialogs> dialogs_;
+  std::unique_ptr<containers::Session> session_;
+  std::string currentFileName_;
+  // A document that opened with text that did not decode cleanly.
+  std::string suspectDocument_;
+  ConfirmedPasswords confirmedPasswords_;
+  bool busy_ = false;
+  bool closeRequested_ = false;
+};
+
+}  // namespace quillbox::app

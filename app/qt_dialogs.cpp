@@ -1,0 +1,104 @@
+#include "app/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace quillbox::app {
+namespace {
+
+const QString kTitle = QStringLiteral("Quillbox L");
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+bool QtDialogs::ExecuteOpen(FileDialogSettings& dialog) {
+  return Execute(dialog, false);
+}
+
+bool QtDialogs::ExecuteSave(FileDialogSettings& dialog) {
+  return Execute(dialog, true);
+}
+
+bool QtDialogs::Execute(FileDialogSettings& dialog, bool save) {
+  QFileDialog box(parent_);
+  box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (save) {
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.Has(ofOverwritePrompt));
+  } else {
+    box.setFileMode(dialog.Has(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                                                   : QFileDialog::ExistingFile);
+  }
+  if (dialog.Has(ofViewDetail)) box.setViewMode(QFileDialog::Detail);
+  // The labels carry their own pattern text, so the dialog shows them as written.
+  box.setOption(QFileDialog::HideNameFilterDetails);
+  QStringList filters;
+  for (const FilterEntry& entry : ParseFilter(dialog.Filter)) {
+    filters << Q(entry.label + " (" + entry.patterns + ")");
+  }
+  if (!filters.isEmpty()) {
+    box.setNameFilters(filters);
+    const int index =
+        dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size() ? dialog.FilterIndex : 1;
+    box.selectNameFilter(filters[index - 1]);
+  }
+  if (!dialog.InitialDir.empty()) box.setDirectory(Q(dialog.InitialDir));
+  if (!dialog.FileName.empty()) box.selectFile(Q(dialog.FileName));
+  if (box.exec() != QDialog::Accepted) return false;
+
+  const QStringList chosen = box.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  dialog.Files.clear();
+  for (const QString& file : chosen) dialog.Files.push_back(file.toStdString());
+  dialog.FileName = dialog.Files.front();
+  if (!filters.isEmpty()) dialog.FilterIndex = filters.indexOf(box.selectedNameFilter()) + 1;
+  return true;
+}
+
+void QtDialogs::Message(const std::string& text) {
+  QMessageBox::information(parent_, kTitle, Q(text));
+}
+
+Answer QtDialogs::AskYesNoCancel(const std::string& text) {
+  QMessageBox box(QMessageBox::Question, kTitle, Q(text),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
+  }
+}
+
+bool QtDialogs::AskYesNo(const std::string& title, const std::string& text) {
+  QMessageBox box(QMessageBox::Question, Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
+                  parent_);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtDialogs::AskPassword(const std::string& title,
+                                                  const std::string& prompt) {
+  QInputDialog box(parent_);
+  box.setWindowTitle(Q(title));
+  box.setLabelText(Q(prompt));
+  box.setTextEchoMode(QLineEdit::Password);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  std::string typed = box.textValue().toStdString();
+  box.setTextValue(QString());
+  return typed;
+}
+
+void QtDialogs::ShowError(const std::string& text) {
+  QMessageBox::critical(parent_, kTitle, Q(text));
+}
+
+}  // namespace quillbox::app

@@ -1,0 +1,433 @@
+// The editor's commands driven through the window: New, Open, Save, Save As,
+// Close File and the questions around them, with the files they leave on
+// disk.
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "window_fixture.h"
+
+using namespace quillbox::app;
+using namespace quillbox::app::testing;
+
+namespace {
+
+constexpr const char* kUntitledTitle = "Quillbox L V1.0 - Untitled (not modified) ";
+constexpr const char* kHelloText = "Hello, World!\nSecond line\n";
+constexpr const char* kHelloPassword = "correct horse";
+
+QString SavedTitle(const std::string& path) {
+  return "Quillbox L V1.0 - " + Q(path) + " (not modified) ";
+}
+
+void Open(Window& w, const std::string& path) {
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
+  QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
+}
+
+// Save on a document without a folder: the dialog gets `path`.
+void SaveThroughDialog(Window& w, const std::string& path) {
+  w.dialogs().saveChoices.push_back(path);
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+}
+
+// A copy of a reference document in the test's folder, so that it can change.
+std::string CopyOfHello(Window& w, const QString& name) {
+  const std::string path = w.Path(name);
+  WriteAll(path, ReadAll(Window::Fixture("hello.sec")));
+  return path;
+}
+
+}  // namespace
+
+class EditorCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void saveUntitledAsksForAName();
+  void openReferenceDocuments_data();
+  void openReferenceDocuments();
+  void openWhatIsNotADocument_data();
+  void openWhatIsNotADocument();
+  void textFileIsSavedAsADocumentBesideIt_data();
+  void textFileIsSavedAsADocumentBesideIt();
+  void saveAsNaming();
+  void closeFile_data();
+  void closeFile();
+  void closeFileAsksNothingWhenUnchangedOrEmpty();
+  void emptyEditor();
+  void filesThatCannotBeReadOrWritten();
+  void suspectDocumentAsksBeforeBeingOverwritten();
+  void newPasswordIsTypedTwiceOncePerRun();
+  void everyCharacterSurvivesASave();
+};
+
+void EditorCommandsTest::saveUntitledAsksForAName() {
+  Window w;
+  w.TypePassword("pw");
+  w.TypeText("Hi\n");
+  QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (modified)"));
+  const std::string path = w.Path("chosen.sec");
+  w.ConfirmPassword("pw");
+  SaveThroughDialog(w, path);
+
+  const auto saves = w.dialogs().Of("save");
+  QCOMPARE(saves.size(), 1u);
+  QCOMPARE(saves[0].dialog.Filter, std::string("Encrypted File|*.sec"));
+  QCOMPARE(saves[0].dialog.FileName, std::string("Untitled.sec"));
+  QCOMPARE(saves[0].dialog.InitialDir, std::string());
+  QVERIFY(saves[0].dialog.Has(ofOverwritePrompt));
+  QVERIFY(saves[0].dialog.Has(ofDontAddToRecent));
+  QCOMPARE(w.dialogs().Of("password").size(), 1u);
+  // "Hi" and a line break: 6 bytes of UTF-16LE, then the 128-byte salt.
+  QCOMPARE(ReadAll(path).size(), 134);
+  QCOMPARE(w.Title(), SavedTitle(path));
+  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(path)}));
+  QCOMPARE(w.Status(), "File saved as " + Q(path));
+
+  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QCOMPARE(w.Title(), QString(kUntitledTitle));
+  Open(w, path);
+  QCOMPARE(w.EditorText(), QString("Hi\n"));
+  QCOMPARE(w.Title(), SavedTitle(path));
+}
+
+void EditorCommandsTest::openReferenceDocuments_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("CR LF become LF") << "hello.sec" << kHelloPassword << kHelloText;
+  QTest::newRow("password with blanks, text beyond the BMP")
+      << "unicode.sec" << QString(" pässwörd ") << QString("Grüße 👋 – naïve café\nzweite Zeile");
+  QTest::newRow("128 bytes: an empty text") << "empty.sec"
+                                            << "x"
+                                            << "";
+}
+
+void EditorCommandsTest::openReferenceDocuments() {
+  QFETCH(QString, file);
+  QFETCH(QString, password);
+  QFETCH(QString, text);
+  Window w;
+  w.TypePassword(password);
+  w.TypeText("replaced");
+  const std::string path = Window::Fixture(file);
+  Open(w, path);
+  const auto opens = w.dialogs().Of("open");
+  QCOMPARE(opens[0].dialog.Filter,
+           std::string("SEC Files (*.sec)|*.sec|TXT Files (*.txt)|*.txt|All  Files (*.*)|*.*"));
+  QCOMPARE(opens[0].dialog.FilterIndex, 1);
+  QCOMPARE(opens[0].dialog.InitialDir, std::string());
+  QCOMPARE(w.EditorText(), text);
+  QCOMPARE(w.Title(), SavedTitle(path));
+  QVERIFY(w.LogMessages().isEmpty());
+  // The next Open starts in the document's folder.
+  Open(w, path);
+  QCOMPARE(w.dialogs().Of("open")[1].dialog.InitialDir,
+           Q(path).section('/', 0, -2).toStdString() + "/");
+}
+
+void EditorCommandsTest::openWhatIsNotADocument_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<QString>("editor");     // afterwards
+  QTest::addColumn<QStringList>("shown");  // boxes
+  const QByteArray hello = ReadAll(Window::Fixture("hello.sec"));
+  const QStringList none;
+  const QStringList askPassword{"Please enter a password"};
+  QTest::newRow("text file, no password needed")
+      << "notes.txt" << QByteArray("one\r\ntwo\rthree") << ""
+      << "one\ntwo\nthree" << none;
+  QTest::newRow("text file with UTF-16 mark, upper-case extension")
+      << "NOTES.TXT" << QByteArray("\xff\xfeH\0i\0", 6) << ""
+      << "Hi" << none;
+  QTest::newRow("document without password") << "diary.sec" << hello << ""
+                                             << "before" << askPassword;
+  QTest::newRow("upper-case document extension")
+      << "diary.SEC" << hello << kHelloPassword << "before" << none;
+  QTest::newRow("file container") << "report.pdf.sec" << hello << kHelloPassword << "before"
+                                  << none;
+  QTest::newRow("container without password") << "report.pdf.sec" << hello << ""
+                                              << "before" << askPassword;
+  QTest::newRow("empty document file")
+      << "empty.sec" << QByteArray() << kHelloPassword << "before" << none;
+}
+
+void EditorCommandsTest::openWhatIsNotADocument() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, content);
+  QFETCH(QString, password);
+  QFETCH(QString, editor);
+  QFETCH(QStringList, shown);
+  Window w;
+  w->SetEditorText("before");
+  const std::string path = w.Path(name);
+  WriteAll(path, content);
+  w.TypePassword(password);
+  Open(w, path);
+  QCOMPARE(w.EditorText(), editor);
+  QCOMPARE(w.Title(), editor == "before" ? QString(kUntitledTitle) : SavedTitle(path));
+  QStringList boxes;
+  for (const auto& s : w.dialogs().shown) {
+    if (s.kind != "open") boxes << Q(s.text);
+  }
+  QCOMPARE(boxes, shown);
+  QVERIFY(w.LogMessages().isEmpty());
+}
+
+void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt_data() {
+  QTest::addColumn<bool>("documentExists");
+  QTest::addColumn<bool>("replace");
+  QTest::newRow("no document of that name") << false << false;
+  QTest::newRow("document exists, replace it") << true << true;
+  QTest::newRow("document exists, keep it") << true << false;
+}
+
+void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
+  QFETCH(bool, documentExists);
+  QFETCH(bool, replace);
+  Window w;
+  const std::string text = w.Path("notes.txt");
+  const std::string document = w.Path("notes.sec");
+  WriteAll(text, "line 1\r\nline 2");
+  const QByteArray existing("an unrelated document");
+  if (documentExists) WriteAll(document, existing);
+  Open(w, text);
+  QCOMPARE(w.Title(), SavedTitle(text));
+  w.TypeText("!");
+  w.TypePassword("pw");
+  w.dialogs().yesNoAnswers.push_back(replace);
+  w.ConfirmPassword("pw");
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+
+  QVERIFY(w.dialogs().Of("save").empty());
+  QCOMPARE(w.dialogs().Of("yesno").size(), documentExists ? 1u : 0u);
+  QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
+  const bool written = !documentExists || replace;
+  if (!written) {
+    QCOMPARE(ReadAll(document), existing);
+    QCOMPARE(w.LogMessages(), QStringList({"File not saved"}));
+    QCOMPARE(w->CurrentFileName(), text);
+    return;
+  }
+  QCOMPARE(ReadAll(document).size(), 128 + 2 * 14);
+  QCOMPARE(w.Title(), SavedTitle(document));
+  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(document)}));
+  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  Open(w, document);
+  QCOMPARE(w.EditorText(), QString("line 1\nline 2!"));
+}
+
+void EditorCommandsTest::saveAsNaming() {
+  Window w;
+  const std::string text = w.Path("notes.txt");
+  WriteAll(text, "notes");
+  Open(w, text);
+  w.TypePassword("pw");
+  const std::string plain = w.Path("plain");
+  w.dialogs().saveChoices.push_back(plain);
+  w.ConfirmPassword("pw");
+  w->MenuSaveAs->trigger();
+  const auto saves = w.dialogs().Of("save");
+  QCOMPARE(saves.size(), 1u);
+  // The document name, in the dialog's own folder.
+  QCOMPARE(saves[0].dialog.FileName, std::string("notes.sec"));
+  QCOMPARE(saves[0].dialog.InitialDir, std::string());
+  QVERIFY(saves[0].dialog.Has(ofOverwritePrompt));
+  // Exactly the name typed, without an extension added.
+  QCOMPARE(ReadAll(plain).size(), 128 + 2 * 5);
+  QCOMPARE(w.Title(), SavedTitle(plain));
+  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(plain)}));
+
+  // The next Save gives it the document form.
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QCOMPARE(w.Title(), SavedTitle(plain + ".sec"));
+  QCOMPARE(ReadAll(plain + ".sec").size(), 128 + 2 * 5);
+  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  Open(w, plain + ".sec");
+  QCOMPARE(w.EditorText(), QString("notes"));
+}
+
+void EditorCommandsTest::closeFile_data() {
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("blankPassword");
+  QTest::addColumn<bool>("saved");
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("Yes saves and closes") << int(Answer::Yes) << false << true << true;
+  QTest::newRow("No closes without saving") << int(Answer::No) << false << false << true;
+  QTest::newRow("Cancel keeps everything") << int(Answer::Cancel) << false << false << false;
+  // Yes asked for the changes to be kept: a save that could not happen keeps the text.
+  QTest::newRow("Yes without password keeps the text")
+      << int(Answer::Yes) << true << false << false;
+}
+
+void EditorCommandsTest::closeFile() {
+  QFETCH(int, answer);
+  QFETCH(bool, blankPassword);
+  QFETCH(bool, saved);
+  QFETCH(bool, closed);
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  const QByteArray before = ReadAll(diary);
+  w.TypePassword(kHelloPassword);
+  Open(w, diary);
+  w.TypeText("changed");
+  if (blankPassword) w.TypePassword("");
+  const QString title = w.Title();
+  w.dialogs().yesNoCancelAnswers.push_back(Answer(answer));
+  w.ConfirmPassword(kHelloPassword);
+  w->MenuCloseFile->trigger();
+
+  const auto questions = w.dialogs().Of("yesnocancel");
+  QCOMPARE(questions.size(), 1u);
+  QCOMPARE(Q(questions[0].text), "Save changes to " + Q(diary) + "?");
+  QVERIFY(w.dialogs().Of("error").empty());
+  QCOMPARE(ReadAll(diary) != before, saved);
+  if (closed) {
+    QVERIFY(w.EditorText().isEmpty());
+    QCOMPARE(w.Title(), QString(kUntitledTitle));
+  } else {
+    QCOMPARE(w.EditorText(), QString(kHelloText) + "changed");
+    QCOMPARE(w.Title(), title);
+  }
+  if (saved) {
+    w.TypePassword(kHelloPassword);
+    Open(w, diary);
+    QCOMPARE(w.EditorText(), QString(kHelloText) + "changed");
+  }
+}
+
+void EditorCommandsTest::closeFileAsksNothingWhenUnchangedOrEmpty() {
+  Window w;
+  w.TypePassword(kHelloPassword);
+  Open(w, Window::Fixture("hello.sec"));
+  w->MenuCloseFile->trigger();
+  QVERIFY(w.EditorText().isEmpty());
+  w.TypeText("x");
+  QTest::keyClick(w->MemoEditor, Qt::Key_Backspace);  // changed, but empty
+  w->MenuCloseFile->trigger();
+  QCOMPARE(w.Title(), QString(kUntitledTitle));
+  QVERIFY(w.dialogs().Of("yesnocancel").empty());
+}
+
+void EditorCommandsTest::emptyEditor() {
+  Window w;
+  w.TypePassword("pw");
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  w->MenuSaveAs->trigger();
+  // A document with a folder: the name takes its document form, nothing is written.
+  const std::string text = w.Path("notes.txt");
+  WriteAll(text, "");
+  Open(w, text);
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QCOMPARE(w.LogMessages(), QStringList({"Nothing to save", "Nothing to save",
+                                         "Error with encryption. File not saved"}));
+  QVERIFY(!Exists(w.Path("notes.sec")));
+  QCOMPARE(w->CurrentFileName(), w.Path("notes.sec"));
+  QVERIFY(w.dialogs().Of("save").empty());
+  QVERIFY(w.dialogs().Of("password").empty());
+}
+
+void EditorCommandsTest::filesThatCannotBeReadOrWritten() {
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  w.TypePassword(kHelloPassword);
+  w.TypeText("kept");
+  {
+    const FileLock lock(diary);
+    Open(w, diary);
+  }
+  w.ConfirmPassword(kHelloPassword);
+  const std::string nowhere = w.Path("missing-folder/x.sec");
+  w.dialogs().saveChoices.push_back(nowhere);
+  w->MenuSaveAs->trigger();
+
+  const auto errors = w.dialogs().Of("error");
+  QCOMPARE(errors.size(), 2u);
+  QVERIFY2(Q(errors[0].text).contains(Q(diary)), errors[0].text.c_str());
+  QVERIFY2(Q(errors[1].text).contains(Q(nowhere)), errors[1].text.c_str());
+  QVERIFY(!Exists(nowhere));
+  QCOMPARE(w.EditorText(), QString("kept"));
+  QVERIFY(w.LogMessages().isEmpty());
+  // The window goes on: the same document opens once it is free.
+  Open(w, diary);
+  QCOMPARE(w.EditorText(), QString(kHelloText));
+}
+
+void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  const QByteArray before = ReadAll(diary);
+  w.TypePassword("wrong password");
+  Open(w, diary);
+  QCOMPARE(w.LogMessages(),
+           QStringList({"WARNING: diary.sec did not decode as clean text. The password may be "
+                        "wrong."}));
+  w.dialogs().yesNoAnswers = {false, true};
+  w.ConfirmPassword("wrong password");
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QCOMPARE(ReadAll(diary), before);
+  QCOMPARE(w.LogMessages().last(), QString("File not saved"));
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QVERIFY(ReadAll(diary) != before);
+  QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
+  const auto questions = w.dialogs().Of("yesno");
+  QCOMPARE(questions.size(), 2u);
+  QVERIFY(Q(questions[0].text).startsWith("diary.sec did not open as clean text"));
+  // Saved over once, the file holds what the editor showed: no more question.
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("yesno").size(), 2u);
+}
+
+void EditorCommandsTest::newPasswordIsTypedTwiceOncePerRun() {
+  Window w;
+  const std::string path = w.Path("doc.sec");
+  w.TypeText("text");
+  w.TypePassword("first");
+  // A mismatch cancels with a message; a cancelled confirmation just cancels.
+  w.dialogs().passwordAnswers = {std::string("frist"), std::nullopt};
+  SaveThroughDialog(w, path);
+  SaveThroughDialog(w, path);
+  QVERIFY(!Exists(path));
+  const auto messages = w.dialogs().Of("message");
+  QCOMPARE(messages.size(), 1u);
+  QCOMPARE(messages[0].text,
+           std::string("The passwords do not match. Nothing has been encrypted."));
+  QCOMPARE(w.LogMessages(), QStringList({Q(messages[0].text)}));
+  QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (modified)"));
+
+  w.ConfirmPassword("first");
+  SaveThroughDialog(w, path);
+  QVERIFY(Exists(path));
+  w.TypeText(" more");
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);  // confirmed already
+  QCOMPARE(w.dialogs().Of("password").size(), 3u);
+  w.TypePassword("second");
+  w.ConfirmPassword("second");
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("password").size(), 4u);
+  w.TypePassword("first");
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("password").size(), 4u);
+}
+
+void EditorCommandsTest::everyCharacterSurvivesASave() {
+  Window w;
+  // No-break space, line separator, tab, a character beyond the BMP, and
+  // lines ending in a blank and in nothing at all.
+  const std::string text = "a\u00a0b\u2028c\td \U0001F600 \n\nlast";
+  w->SetEditorText(text);
+  w.TypePassword("pw");
+  w.ConfirmPassword("pw");
+  const std::string path = w.Path("chars.sec");
+  SaveThroughDialog(w, path);
+  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  Open(w, path);
+  QCOMPARE(w->EditorText(), text);
+}
+
+QTEST_MAIN(EditorCommandsTest)
+#include "editor_commands_test.moc"

@@ -1,0 +1,338 @@
+// The batch commands driven through the window: encrypt, decrypt and secure
+// delete over chosen files, the "Encrypt File Names" option, and how a run
+// holds the window.
+#include <QAction>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "window_fixture.h"
+
+using namespace quillbox::app;
+using namespace quillbox::app::testing;
+
+namespace {
+
+constexpr const char* kPassword = "correct horse";
+
+void ChooseFiles(Window& w, const std::vector<std::string>& files, const std::string& own = {}) {
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{files, own});
+}
+
+// The progress bar's positions as they change.
+class ProgressRecorder {
+ public:
+  explicit ProgressRecorder(QProgressBar* bar) {
+    QObject::connect(bar, &QProgressBar::valueChanged, &context_,
+                     [this](int value) { values << value; });
+  }
+  QList<int> values;
+
+ private:
+  QObject context_;
+};
+
+QStringList Starting(const QStringList& lines, const QString& prefix) {
+  QStringList found;
+  for (const QString& line : lines) {
+    if (line.startsWith(prefix)) found << line;
+  }
+  return found;
+}
+
+}  // namespace
+
+class FileCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void encryptThenDecrypt();
+  void decryptReferenceContainers();
+  void decryptDialogFollowsTheOption_data();
+  void decryptDialogFollowsTheOption();
+  void optionNotes();
+  void secureDelete_data();
+  void secureDelete();
+  void blankPassword();
+  void cancelledDialogs_data();
+  void cancelledDialogs();
+  void passwordMismatchEncryptsNothing();
+  void runHoldsTheWindow();
+  void errorEndsTheRun_data();
+  void errorEndsTheRun();
+};
+
+void FileCommandsTest::encryptThenDecrypt() {
+  Window w;
+  const std::vector<std::string> plain = {w.Path("a.txt"), w.Path("b.pdf"), w.Path("c")};
+  const QList<QByteArray> contents = {"first file", QByteArray(70000, '\x07'), "third"};
+  for (int i = 0; i < 3; ++i) WriteAll(plain[i], contents[i]);
+  w.TypePassword(kPassword);
+  ChooseFiles(w, plain);
+  w.ConfirmPassword(kPassword);
+  w->ProgressBar1->hide();
+  ProgressRecorder progress(w->ProgressBar1);
+  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+
+  const auto opens = w.dialogs().Of("open");
+  QCOMPARE(opens[0].dialog.Filter, std::string("All Files (*.*)|*.*"));
+  QVERIFY(opens[0].dialog.Has(ofAllowMultiSelect));
+  QCOMPARE(w.dialogs().Of("password").size(), 1u);
+  const std::vector<std::string> containers = {w.Path("a.gkg.sec"), w.Path("b.cqs.sec"),
+                                               w.Path("c.noext.sec")};
+  for (int i = 0; i < 3; ++i) {
+    QVERIFY(!Exists(plain[i]));
+    QCOMPARE(ReadAll(containers[i]).size(), contents[i].size() + 128);
+  }
+  QCOMPARE(Starting(w.LogMessages(), "Encrypting "),
+           QStringList({"Encrypting a.gkg.sec [a.txt]", "Encrypting b.cqs.sec [b.pdf]",
+                        "Encrypting c.noext.sec [c]"}));
+  // After each file: file index over last index.
+  QCOMPARE(progress.values, QList<int>({50, 100}));
+  QVERIFY(!w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
+
+  ChooseFiles(w, containers);
+  w->MenuDecryptFile->trigger();
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(ReadAll(plain[i]), contents[i]);
+    QVERIFY(!Exists(containers[i]));
+  }
+  QCOMPARE(Starting(w.LogMessages(), "Finished Decrypting ").size(), 3);
+  QCOMPARE(w.dialogs().Of("password").size(), 1u);  // decryption asks nothing more
+  QVERIFY(w.dialogs().Of("error").empty());
+}
+
+void FileCommandsTest::decryptReferenceContainers() {
+  Window w;
+  const QStringList names = {"report.cqs.sec", "tiny.gkg.sec", "notes.noext.sec",
+                             "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"};
+  std::vector<std::string> chosen;
+  for (const QString& name : names) {
+    chosen.push_back(w.Path(name));
+    WriteAll(chosen.back(), ReadAll(Window::Fixture(name)));
+  }
+  w.TypePassword(kPassword);
+  w->mnuEncryptFileNames->trigger();  // the hidden name is read only with the option
+  ChooseFiles(w, chosen);
+  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  const QStringList restored = {"report.pdf", "tiny.txt", "notes", "archive.tar.gz"};
+  for (const QString& name : restored) {
+    QCOMPARE(ReadAll(w.Path(name)), ReadAll(Window::Fixture(name + ".expected")));
+  }
+  QVERIFY(w.dialogs().Of("error").empty());
+}
+
+void FileCommandsTest::decryptDialogFollowsTheOption_data() {
+  QTest::addColumn<bool>("tick");
+  QTest::addColumn<bool>("fromMenu");
+  QTest::addColumn<int>("index");
+  QTest::newRow("unticked, button") << false << false << 1;
+  QTest::newRow("unticked, menu") << false << true << 1;
+  QTest::newRow("ticked, button: All Files") << true << false << 2;
+  QTest::newRow("ticked, menu: All Files") << true << true << 2;
+}
+
+void FileCommandsTest::decryptDialogFollowsTheOption() {
+  QFETCH(bool, tick);
+  QFETCH(bool, fromMenu);
+  QFETCH(int, index);
+  Window w;
+  w.TypePassword(kPassword);
+  if (tick) w->mnuEncryptFileNames->trigger();
+  if (fromMenu) {
+    w->MenuDecryptFile->trigger();
+  } else {
+    QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  }
+  // Encryption leaves the index as decryption set it.
+  w->MenuEncryptFile->trigger();
+  const auto opens = w.dialogs().Of("open");
+  QCOMPARE(opens.size(), 2u);
+  QCOMPARE(opens[0].dialog.Filter, std::string("Encrypted Files (*.sec)|*.sec|All Files (*.*)|*"));
+  QCOMPARE(opens[0].dialog.FilterIndex, index);
+  QCOMPARE(opens[1].dialog.FilterIndex, index);
+}
+
+void FileCommandsTest::optionNotes() {
+  Window w;
+  w->mnuEncryptFileNames->trigger();
+  QVERIFY(w->EncryptFileNames());
+  const QStringList notes = {
+      "Note: File names will have no indication of their contents, including whether they are "
+      "encrypted or not.",
+      "Take care not to encrypt files more than once.", QString(55, '-') + " "};
+  QCOMPARE(w.LogMessages(), notes);
+  QCOMPARE(w.Status(), notes[1]);
+  w->mnuEncryptFileNames->trigger();
+  QVERIFY(!w->EncryptFileNames());
+  QCOMPARE(w.LogMessages(), notes);
+}
+
+void FileCommandsTest::secureDelete_data() {
+  QTest::addColumn<int>("files");
+  QTest::addColumn<bool>("yes");
+  QTest::addColumn<QString>("question");
+  QTest::addColumn<QString>("last");
+  // The question names the file the dialog reports as its own, here the second.
+  QTest::newRow("three, Yes") << 3 << true << "Do you realy want to delete f1 plus 2 other files"
+                              << "3 files deleted";
+  QTest::newRow("three, No") << 3 << false << "Do you realy want to delete f1 plus 2 other files"
+                             << "secure delete canceled";
+  QTest::newRow("one, Yes") << 1 << true << "Do you realy want to delete f0"
+                            << "1 files deleted";
+}
+
+void FileCommandsTest::secureDelete() {
+  QFETCH(int, files);
+  QFETCH(bool, yes);
+  QFETCH(QString, question);
+  QFETCH(QString, last);
+  Window w;
+  std::vector<std::string> chosen;
+  for (int i = 0; i < files; ++i) {
+    chosen.push_back(w.Path(QString("f%1").arg(i)));
+    WriteAll(chosen.back(), QByteArray(1000 + i, 'x'));
+  }
+  ChooseFiles(w, chosen, chosen[files > 1 ? 1 : 0]);
+  w.dialogs().yesNoAnswers.push_back(yes);
+  QTest::mouseClick(w->btnSecureDelete, Qt::LeftButton);  // no password needed
+
+  const auto asked = w.dialogs().Of("yesno");
+  QCOMPARE(asked.size(), 1u);
+  QCOMPARE(Q(asked[0].text), question);
+  QCOMPARE(Q(asked[0].title), question);
+  QCOMPARE(w.dialogs().Of("open")[0].dialog.Filter, std::string("All Files (*.*)"));
+  const QStringList log = w.LogMessages();
+  QCOMPARE(log.last(), last);
+  QCOMPARE(Starting(log, "Securely Deleted ").size(), yes ? files : 0);
+  for (const std::string& file : chosen) QCOMPARE(Exists(file), !yes);
+  QVERIFY(w.dialogs().Of("password").empty());
+  // A declined question leaves the bar as the command set it: shown.
+  QCOMPARE(w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt), !yes);
+}
+
+void FileCommandsTest::blankPassword() {
+  Window w;
+  w.TypePassword("  ");
+  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  w->MenuEncryptFile->trigger();
+  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  w->MenuDecryptFile->trigger();
+  QCOMPARE(w.dialogs().Of("message").size(), 4u);
+  QVERIFY(w.dialogs().Of("open").empty());
+  QTest::mouseClick(w->btnSecureDelete, Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("open").size(), 1u);
+  QCOMPARE(w.dialogs().Of("message").size(), 4u);
+}
+
+void FileCommandsTest::cancelledDialogs_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("barShown");  // the bar starts hidden
+  QTest::newRow("encrypt") << "btnEncrypt" << false;
+  QTest::newRow("decrypt") << "btnDecryptFiles" << true;
+  QTest::newRow("secure delete") << "btnSecureDelete" << true;
+}
+
+void FileCommandsTest::cancelledDialogs() {
+  QFETCH(QString, command);
+  QFETCH(bool, barShown);
+  Window w;
+  const std::string file = w.Path("kept.txt");
+  WriteAll(file, "kept");
+  w.TypePassword(kPassword);
+  w->ProgressBar1->hide();
+  QTest::mouseClick(w->findChild<QPushButton*>(command), Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("open").size(), 1u);
+  QVERIFY(w.LogMessages().isEmpty());
+  QCOMPARE(ReadAll(file), QByteArray("kept"));
+  QCOMPARE(w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt), barShown);
+  QCOMPARE(w.dialogs().shown.size(), 1u);
+}
+
+void FileCommandsTest::passwordMismatchEncryptsNothing() {
+  Window w;
+  const std::string file = w.Path("kept.txt");
+  WriteAll(file, "kept");
+  w.TypePassword(kPassword);
+  ChooseFiles(w, {file});
+  w.ConfirmPassword("correct hose");
+  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  QCOMPARE(ReadAll(file), QByteArray("kept"));
+  QCOMPARE(w.dialogs().Of("message").size(), 1u);
+  QCOMPARE(w.LogMessages(),
+           QStringList({"The passwords do not match. Nothing has been encrypted."}));
+}
+
+void FileCommandsTest::runHoldsTheWindow() {
+  Window w;
+  const std::vector<std::string> files = {w.Path("a"), w.Path("b"), w.Path("c")};
+  for (const auto& f : files) WriteAll(f, "content");
+  w.TypePassword(kPassword);
+  ChooseFiles(w, files);
+  w.ConfirmPassword(kPassword);
+  // Runs at the first moment the run lets events through (after the first file).
+  QStringList during;
+  QTimer::singleShot(0, &w.form(), [&] {
+    QObject* controls[] = {w->btnNew,          w->btnOpenEditor,   w->btnSaveEditor,
+                           w->btnEncrypt,      w->btnDecryptFiles, w->btnSecureDelete,
+                           w->btnExit,         w->MenuOpen,        w->MenuSaveFile,
+                           w->MenuSaveAs,      w->MenuCloseFile,   w->MenuEncryptFile,
+                           w->MenuDecryptFile, w->mnuClose,        w->mnuEncryptFileNames};
+    for (QObject* c : controls) {
+      if (c->property("enabled").toBool()) during << c->objectName();
+    }
+    if (!w->pwEdit->isReadOnly()) during << "pwEdit";
+    if (!w->Busy()) during << "not busy";
+    QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);  // disabled: nothing happens
+    w->close();                                             // stops the run after the file in hand
+  });
+  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+
+  QCOMPARE(during, QStringList());
+  QCOMPARE(w.dialogs().Of("open").size(), 1u);
+  QVERIFY(!Exists(files[0]));
+  QCOMPARE(ReadAll(files[1]), QByteArray("content"));
+  QCOMPARE(ReadAll(files[2]), QByteArray("content"));
+  QCOMPARE(w.LogMessages().last(), QString("Stopping after the current file"));
+  QVERIFY(w->btnEncrypt->isEnabled());
+  QTRY_VERIFY(!w->isVisible());
+}
+
+void FileCommandsTest::errorEndsTheRun_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("last");
+  QTest::newRow("encrypt") << "btnEncrypt"
+                           << "Encrypting b.noext.sec [b]";
+  QTest::newRow("secure delete") << "btnSecureDelete"
+                                 << "1 files deleted";
+}
+
+void FileCommandsTest::errorEndsTheRun() {
+  QFETCH(QString, command);
+  QFETCH(QString, last);
+  Window w;
+  const std::vector<std::string> files = {w.Path("b"), w.Path("locked"), w.Path("d")};
+  for (const auto& f : files) WriteAll(f, "content");
+  w.TypePassword(kPassword);
+  ChooseFiles(w, files);
+  w.ConfirmPassword(kPassword);
+  w.dialogs().yesNoAnswers.push_back(true);
+  {
+    const FileLock lock(files[1]);
+    QTest::mouseClick(w->findChild<QPushButton*>(command), Qt::LeftButton);
+  }
+  const auto errors = w.dialogs().Of("error");
+  QCOMPARE(errors.size(), 1u);
+  QVERIFY2(Q(errors[0].text).contains(Q(files[1])), errors[0].text.c_str());
+  QCOMPARE(w.LogMessages().last(), last);
+  QVERIFY(!Exists(files[0]));
+  QCOMPARE(ReadAll(files[1]), QByteArray("content"));
+  QCOMPARE(ReadAll(files[2]), QByteArray("content"));
+  QVERIFY(!w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
+  QVERIFY(w->btnEncrypt->isEnabled());
+}
+
+QTEST_MAIN(FileCommandsTest)
+#include "file_commands_test.moc"
