@@ -155,11 +155,12 @@ Outcome Session::DecryptFile(const std::string& givenPath) {
       KeyContainerCipher(RijndaelCipher, password.Text(), salt);
     }
     WritebackStream toPlain(plain);
+    ProgressStream progress(toPlain, host_, 0, cipherSize);
     container->SetPosition(0);
     for (std::uint64_t left = cipherSize; left > 0;) {
       const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kStagingWindow));
       StageWindow(*container, *staging, n);
-      RijndaelCipher.DecipherStream(*staging, toPlain, n);
+      RijndaelCipher.DecipherStream(*staging, progress, n);
       left -= n;
     }
     FinishWithCipher(RijndaelCipher);

@@ -89,7 +89,9 @@ Outcome Session::EncryptFile(const std::string& path) {
     RijndaelCipher.KeyFromText(keyString.Text(), cipher::TSha256Component::Class());
     const auto count = static_cast<std::uint32_t>(size);
     WritebackStream toContainer(out);
-    if (RijndaelCipher.EncipherStream(plain, toContainer, count) != count || plain.Size() != size) {
+    // Enciphering is the first half of the work, overwriting the second.
+    ProgressStream progress(toContainer, host_, 0, 2 * size);
+    if (RijndaelCipher.EncipherStream(plain, progress, count) != count || plain.Size() != size) {
       throw Error(kFileChanged);
     }
     FinishWithCipher(RijndaelCipher);
@@ -110,7 +112,8 @@ Outcome Session::EncryptFile(const std::string& path) {
     platform::FileStream written(container, platform::FileMode::Read);
     plain.SetPosition(0);
     WritebackStream overwrite(plain);
-    CopyBytes(written, overwrite, written.Size());
+    ProgressStream progress(overwrite, host_, size, 2 * size);
+    CopyBytes(written, progress, written.Size());
   }
   plain.Sync();
   plain.Close();

@@ -18,6 +18,9 @@ namespace {
 constexpr std::size_t kCopyBuffer = 1 << 20;
 // How much is written between two writeback starts.
 constexpr std::uint64_t kWritebackStep = 8 << 20;
+// How much is written between two progress reports: often enough for a
+// responsive window, rare enough to cost nothing measurable.
+constexpr std::uint64_t kProgressStep = 4 << 20;
 
 }  // namespace
 
@@ -63,6 +66,16 @@ void WritebackStream::Write(const void* buffer, std::size_t count) {
   const std::uint64_t end = file_.Position();
   platform::StartWriteback(file_.Descriptor(), end > pending_ ? end - pending_ : 0, pending_);
   pending_ = 0;
+}
+
+void ProgressStream::Write(const void* buffer, std::size_t count) {
+  inner_.Write(buffer, count);
+  written_ += count;
+  unreported_ += count;
+  if (unreported_ < kProgressStep) return;
+  unreported_ = 0;
+  host_.ShowProgress(static_cast<std::int64_t>(base_ + written_),
+                     static_cast<std::int64_t>(total_));
 }
 
 void RemoveQuietly(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "containers/host.h"
 #include "platform/file_stream.h"
 #include "platform/stream.h"
 
@@ -45,6 +46,30 @@ class WritebackStream final : public platform::Stream {
  private:
   platform::FileStream& file_;
   std::uint64_t pending_ = 0;  // bytes written since the last writeback started
+};
+
+// Passes writes on to another stream and, every few mebibytes, reports how far
+// a long write has got as host.ShowProgress(base + written, total). That call
+// also lets pending events run, so a window stays responsive, and its
+// progress display moves, within one large file.
+class ProgressStream final : public platform::Stream {
+ public:
+  ProgressStream(platform::Stream& inner, Host& host, std::uint64_t base, std::uint64_t total)
+      : inner_(inner), host_(host), base_(base), total_(total) {}
+  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
+  void Write(const void* buffer, std::size_t count) override;
+  std::uint64_t Position() const override { return inner_.Position(); }
+  void SetPosition(std::uint64_t position) override { inner_.SetPosition(position); }
+  std::uint64_t Size() const override { return inner_.Size(); }
+  void SetSize(std::uint64_t size) override { inner_.SetSize(size); }
+
+ private:
+  platform::Stream& inner_;
+  Host& host_;
+  std::uint64_t base_;
+  std::uint64_t total_;
+  std::uint64_t written_ = 0;
+  std::uint64_t unreported_ = 0;
 };
 
 // Removes a file that an operation made and could not finish, ignoring errors.

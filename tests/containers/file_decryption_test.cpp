@@ -92,6 +92,16 @@ TEST_F(DecryptFile, LargeContainersPassThroughTheStagingWindowIntact) {
   EXPECT_TRUE(staging.Names().empty());
 }
 
+TEST_F(DecryptFile, LargeContainersReportProgressWithinTheFile) {
+  const Bytes plain = TextBytes((9 << 20) + 5);
+  Container("big.gkg.sec", plain);
+  ASSERT_EQ(session.DecryptFile(dir / "big.gkg.sec"), qc::Outcome::Done);
+  const auto total = static_cast<std::int64_t>(plain.size());
+  using Progress = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  EXPECT_EQ(host.progress, (Progress{{4 << 20, total}, {8 << 20, total}}));
+  EXPECT_EQ(ReadFile(dir / "big.txt"), plain);
+}
+
 TEST_F(DecryptFile, ATakenPlainNameGetsAFreeVariant) {
   WriteFile(dir / "report.pdf", "an older report");
   WriteFile(dir / "report.cqs.sec", Fixture("report.cqs.sec"));

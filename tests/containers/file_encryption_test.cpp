@@ -78,6 +78,22 @@ TEST_F(EncryptFile, ReplacesThePlainFileWithItsContainer) {
   EXPECT_FALSE(session.RijndaelCipher.Initialized());
 }
 
+TEST_F(EncryptFile, LargeFilesReportProgressWithinTheFile) {
+  // Enciphering is the first half of the total, overwriting the second; each
+  // reports every 4 MiB written.
+  const std::int64_t size = (9 << 20) + 5;
+  const Bytes plain = RandomBytes(size, 3);
+  WriteFile(dir / "big.bin", plain);
+  ASSERT_EQ(session.EncryptFile(dir / "big.bin"), qc::Outcome::Done);
+  const std::int64_t total = 2 * size;
+  using Progress = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  EXPECT_EQ(host.progress, (Progress{{4 << 20, total},
+                                     {8 << 20, total},
+                                     {size + (4 << 20), total},
+                                     {size + (8 << 20), total}}));
+  EXPECT_EQ(Decrypted(dir / "big.ova.sec"), plain);
+}
+
 TEST_F(EncryptFile, OverwritesThePlainBytesBeforeRemovingTheName) {
   // A second name of the same file shows what happened to its bytes.
   WriteFile(dir / "secret.txt", "a very secret plain text");
