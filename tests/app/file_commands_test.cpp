@@ -60,6 +60,7 @@ class FileCommandsTest : public QObject {
   void cancelledDialogs();
   void passwordMismatchEncryptsNothing();
   void runHoldsTheWindow();
+  void progressMovesWithinALargeFile();
   void errorEndsTheRun_data();
   void errorEndsTheRun();
 };
@@ -298,6 +299,25 @@ void FileCommandsTest::runHoldsTheWindow() {
   QCOMPARE(w.LogMessages().last(), QString("Stopping after the current file"));
   QVERIFY(w->btnEncrypt->isEnabled());
   QTRY_VERIFY(!w->isVisible());
+}
+
+void FileCommandsTest::progressMovesWithinALargeFile() {
+  Window w;
+  const std::string big = w.Path("big.bin");
+  WriteAll(big, QByteArray(9 << 20, 'b'));
+  w.TypePassword(kPassword);
+  ChooseFiles(w, {big});
+  w.ConfirmPassword(kPassword);
+  ProgressRecorder progress(w->ProgressBar1);
+  bool midFile = false;
+  QTimer::singleShot(0, &w.form(), [&] { midFile = Exists(big) && w->Busy(); });
+  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  // Events ran while the one file was still being worked on.
+  QVERIFY(midFile);
+  // Enciphering and overwriting, each half of the file's work, then the
+  // batch's own report after its only file (0 of 0).
+  QCOMPARE(progress.values, QList<int>({22, 44, 72, 94, 0}));
+  QVERIFY(!Exists(big));
 }
 
 void FileCommandsTest::errorEndsTheRun_data() {
