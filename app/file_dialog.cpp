@@ -17,14 +17,15 @@ std::vector<std::string> SplitBars(const std::string& text) {
 // Semicolons separate patterns in the filters; the dialog takes blanks.
 std::string DialogPatterns(const std::string& patterns) {
   std::string out;
-  std::size_t start = 0;
-  while (start <= patterns.size()) {
+  for (std::size_t start = 0; start <= patterns.size();) {
     std::size_t end = patterns.find(';', start);
     if (end == std::string::npos) end = patterns.size();
     std::string pattern = patterns.substr(start, end - start);
-    if (pattern == "*.*") pattern = "*";
-    if (!pattern.empty()) out += (out.empty() ? "" : " ") + pattern;
     start = end + 1;
+    if (pattern == "*.*") pattern = "*";
+    if (pattern.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += pattern;
   }
   return out.empty() ? "*" : out;
 }

@@ -39,6 +39,8 @@ class FrameTest : public QObject {
   void shortcuts_data();
   void shortcuts();
   void aboutWindow();
+  void dialogFilters_data();
+  void dialogFilters();
   void closing();
 };
 
@@ -352,6 +354,31 @@ void FrameTest::aboutWindow() {
   w->mnuAbout->trigger();
   QVERIFY(about->isVisible());
   QCOMPARE(about->Memo1->toPlainText(), notice);
+}
+
+void FrameTest::dialogFilters_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QStringList>("entries");  // label=patterns as the dialog gets them
+  QTest::newRow("open: *.* matches names without a dot too")
+      << "SEC Files (*.sec)|*.sec|TXT Files (*.txt)|*.txt|All  Files (*.*)|*.*"
+      << QStringList({"SEC Files (*.sec)=*.sec", "TXT Files (*.txt)=*.txt", "All  Files (*.*)=*"});
+  QTest::newRow("decrypt") << "Encrypted Files (*.sec)|*.sec|All Files (*.*)|*"
+                           << QStringList({"Encrypted Files (*.sec)=*.sec", "All Files (*.*)=*"});
+  QTest::newRow("a label without pattern lists every file")
+      << "All Files (*.*)" << QStringList({"All Files (*.*)=*"});
+  QTest::newRow("several patterns")
+      << "Pictures|*.png;*.jpg;" << QStringList({"Pictures=*.png *.jpg"});
+  QTest::newRow("none") << "" << QStringList();
+}
+
+void FrameTest::dialogFilters() {
+  QFETCH(QString, filter);
+  QFETCH(QStringList, entries);
+  QStringList parsed;
+  for (const FilterEntry& e : ParseFilter(filter.toStdString())) {
+    parsed << Q(e.label + "=" + e.patterns);
+  }
+  QCOMPARE(parsed, entries);
 }
 
 void FrameTest::closing() {
