@@ -242,5 +242,5 @@ TEST_F(EncryptFile, LargestFileIsEncrypted) {
   WriteFile(dir / "max.img", "x");
   ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "max.img", 4294967295u));
   EXPECT_EQ(session.EncryptFile(dir / "max.img"), qc::Outcome::Done);
-  EXPECT_EQ(quillbox::platform::FileSize(dir / "max.vzt.sec"), 4294967295u + 128);
+  EXPECT_EQ(quillbox::platform::FileSize(dir / "max.vzt.sec"), 4294967295ull + 128);
 }
