@@ -57,6 +57,16 @@ peak_rss_kib() {
   echo "$peak"
 }
 
+# Freshly booted virtual machines pay dearly for the first touch of a memory
+# page, so whichever tool ran second would write into untouched page cache.
+# Writing and removing a scratch file before each step hands both tools pages
+# that have been used before.
+recycle_pages() {
+  head -c "$((3 * size_mib * 1024 * 1024))" /dev/zero >scratch
+  rm scratch
+  sync
+}
+
 peer_encrypt() {
   openssl enc -aes-256-cbc -pbkdf2 -iter 1000 -pass file:pw -in plain.dat -out peer.enc
   sync peer.enc
@@ -71,20 +81,19 @@ peer_decrypt() {
   head -c "$((size_mib * 1024 * 1024))" >plain.dat
 sync
 
+recycle_pages
 peer_enc=$(seconds peer_encrypt)
 sync
 start=$(now_ns)
 rss=$(peak_rss_kib "$cli" --password-file pw encrypt plain.dat)
 ours_enc=$(elapsed "$start")
 [ -f plain.qng.sec ] || { echo "quillbox-cli encrypt failed" >&2; exit 1; }
-sync
-
+recycle_pages
 peer_dec=$(seconds peer_decrypt)
 sync
 ours_dec=$(seconds "$cli" --password-file pw decrypt plain.qng.sec)
 [ -f plain.dat ] && [ ! -e plain.qng.sec ] || { echo "quillbox-cli decrypt failed" >&2; exit 1; }
-sync
-
+recycle_pages
 peer_del=$(seconds shred -n 1 -u peer.dec)
 sync
 ours_del=$(seconds "$cli" --yes shred plain.dat)
