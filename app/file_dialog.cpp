@@ -22,12 +22,13 @@ std::string DialogPatterns(const std::string& patterns) {
     if (end == std::string::npos) end = patterns.size();
     std::string pattern = patterns.substr(start, end - start);
     start = end + 1;
-    if (pattern == "*.*") pattern = "*";
+    if (pattern == "*.*") pattern.assign(1, '*');
     if (pattern.empty()) continue;
     if (!out.empty()) out += ' ';
     out += pattern;
   }
-  return out.empty() ? "*" : out;
+  if (out.empty()) out.push_back('*');
+  return out;
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ bool QtDialogs::Execute(FileDialogSettings& dialog, bool save) {
     box.selectNameFilter(filters[index - 1]);
   }
   if (!dialog.InitialDir.empty()) box.setDirectory(Q(dialog.InitialDir));
-  if (!dialog.FileName.empty()) box.selectFile(Q(dialog.FileName));
+  // Only a save proposes a name: an open dialog would otherwise offer the
+  // last file chosen, which a batch has usually renamed or removed.
+  if (save && !dialog.FileName.empty()) box.selectFile(Q(dialog.FileName));
   if (box.exec() != QDialog::Accepted) return false;
 
   const QStringList chosen = box.selectedFiles();
