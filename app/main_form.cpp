@@ -81,10 +81,10 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildLayout() {
   resize(550, 394);
-  // Where the window was designed to open, when the screen has room for it.
-  const QRect designed(635, 287, 550, 394);
-  if (screen() != nullptr && screen()->availableGeometry().contains(designed)) {
-    move(designed.topLeft());
+  // The window's usual place, when the screen has room for it.
+  const QRect usual(635, 287, 550, 394);
+  if (screen() != nullptr && screen()->availableGeometry().contains(usual)) {
+    move(usual.topLeft());
   }
 
   auto* client = new QWidget(this);
