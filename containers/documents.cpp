@@ -55,7 +55,8 @@ OpenResult Session::OpenDocument(const std::string& path) {
   {
     platform::FileStream file(path, platform::FileMode::Read);
     ContainerBuffer.Clear();
-    CopyBytes(file, ContainerBuffer, file.Size());
+    CopyBuffer buffer;
+    CopyBytes(file, ContainerBuffer, file.Size(), buffer);
   }
   if (!DecryptBufferToEditor()) return OpenResult::NotLoaded;
   host_.SetEditorText(NormaliseLineBreaks(host_.EditorText()));

@@ -44,14 +44,15 @@ std::unique_ptr<platform::FileStream> CreateStagingFile(const std::string& stem,
 // written over the last: the staging file never grows beyond one window, so a
 // large container neither fills a small temporary folder (often memory) nor
 // costs fresh cache pages for every byte.
-constexpr std::uint64_t kStagingWindow = 4 << 20;
+constexpr std::uint64_t kStagingWindow = 8 << 20;
 
 // Copies the next `count` ciphertext bytes into the staging file's start and
 // rewinds it for reading. Every window but the last is a whole number of
 // 8192-byte chunks, so the chain runs on across windows as in one pass.
-void StageWindow(platform::Stream& container, platform::FileStream& staging, std::uint32_t count) {
+void StageWindow(platform::Stream& container, platform::FileStream& staging, std::uint32_t count,
+                 CopyBuffer& buffer) {
   staging.SetPosition(0);
-  CopyBytes(container, staging, count);
+  CopyBytes(container, staging, count, buffer);
   staging.SetPosition(0);
 }
 
@@ -157,9 +158,10 @@ Outcome Session::DecryptFile(const std::string& givenPath) {
     WritebackStream toPlain(plain);
     ProgressStream progress(toPlain, host_, 0, cipherSize);
     container->SetPosition(0);
+    CopyBuffer buffer;
     for (std::uint64_t left = cipherSize; left > 0;) {
       const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kStagingWindow));
-      StageWindow(*container, *staging, n);
+      StageWindow(*container, *staging, n, buffer);
       RijndaelCipher.DecipherStream(*staging, progress, n);
       left -= n;
     }

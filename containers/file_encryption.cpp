@@ -113,7 +113,8 @@ Outcome Session::EncryptFile(const std::string& path) {
     plain.SetPosition(0);
     WritebackStream overwrite(plain);
     ProgressStream progress(overwrite, host_, size, 2 * size);
-    CopyBytes(written, progress, written.Size());
+    CopyBuffer buffer;
+    CopyBytes(written, progress, written.Size(), buffer);
   }
   plain.Sync();
   plain.Close();

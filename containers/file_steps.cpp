@@ -13,9 +13,6 @@
 namespace quillbox::containers {
 namespace {
 
-// Large enough that every read and write bypasses the file streams' own
-// buffers and costs one system call per mebibyte.
-constexpr std::size_t kCopyBuffer = 1 << 20;
 // How much is written between two writeback starts.
 constexpr std::uint64_t kWritebackStep = 8 << 20;
 // How much is written between two progress reports: often enough for a
@@ -42,20 +39,18 @@ bool CreateFreshFile(std::string& path) {
   }
 }
 
-void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uint64_t count) {
-  const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBuffer);
-  try {
-    while (count > 0) {
-      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyBuffer));
-      source.ReadBuffer(buffer.get(), n);
-      destination.Write(buffer.get(), n);
-      count -= n;
-    }
-  } catch (...) {
-    platform::secure_zero(buffer.get(), kCopyBuffer);
-    throw;
+CopyBuffer::~CopyBuffer() {
+  platform::secure_zero(bytes_.get(), kSize);
+}
+
+void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uint64_t count,
+               CopyBuffer& buffer) {
+  while (count > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, CopyBuffer::kSize));
+    source.ReadBuffer(buffer.Data(), n);
+    destination.Write(buffer.Data(), n);
+    count -= n;
   }
-  platform::secure_zero(buffer.get(), kCopyBuffer);
 }
 
 void WritebackStream::Write(const void* buffer, std::size_t count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "containers/host.h"
@@ -25,10 +26,26 @@ std::uint64_t MeasureByOpening(const std::string& path);
 // be created.
 bool CreateFreshFile(std::string& path);
 
+// One large buffer for copies between files, wiped when it goes out of scope.
+// Large enough that every read and write bypasses the file streams' own
+// buffers and costs one system call per mebibyte.
+class CopyBuffer {
+ public:
+  static constexpr std::size_t kSize = 1 << 20;
+  CopyBuffer() : bytes_(new std::uint8_t[kSize]) {}
+  ~CopyBuffer();
+  CopyBuffer(const CopyBuffer&) = delete;
+  CopyBuffer& operator=(const CopyBuffer&) = delete;
+  std::uint8_t* Data() { return bytes_.get(); }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+};
+
 // Copies exactly `count` bytes from `source`'s position to `destination`'s
-// through one large buffer, which is wiped afterwards. Raises "Stream read
-// error" when the source runs short.
-void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uint64_t count);
+// through `buffer`. Raises "Stream read error" when the source runs short.
+void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uint64_t count,
+               CopyBuffer& buffer);
 
 // Passes writes on to a file and starts their way to the device every few
 // mebibytes, so that the flush at the end overlaps with the work before it
