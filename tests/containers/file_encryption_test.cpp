@@ -35,19 +35,6 @@ class EncryptFile : public ::testing::Test {
   qc::Session session{host};
 };
 
-// Sets or clears the append-only flag of a folder: files can be created in
-// it but not removed. Needs CAP_LINUX_IMMUTABLE and a file system that knows
-// the flag.
-bool SetAppendOnly(const std::string& folder, bool on) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
-}
 
 }  // namespace
 

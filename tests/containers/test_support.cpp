@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <linux/capability.h>
 #include <openssl/evp.h>
 #include <sys/file.h>
@@ -282,6 +284,17 @@ ScopedEnv::~ScopedEnv() {
 bool SlowTestsEnabled() {
   const char* value = std::getenv("QUILLBOX_SLOW_TESTS");
   return value != nullptr && std::string(value) == "1";
+}
+
+bool SetAppendOnly(const std::string& folder, bool on) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
 }
 
 }  // namespace quillbox::containers::testing

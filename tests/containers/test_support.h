@@ -133,4 +133,9 @@ class ScopedEnv {
 // Slow cases (files of 4 GiB) run only when QUILLBOX_SLOW_TESTS=1.
 bool SlowTestsEnabled();
 
+// Sets or clears the append-only flag of a folder: files can be created in
+// it but not removed. Needs CAP_LINUX_IMMUTABLE and a file system that knows
+// the flag; false when either is missing.
+bool SetAppendOnly(const std::string& folder, bool on);
+
 }  // namespace quillbox::containers::testing
