@@ -9,7 +9,7 @@
 namespace quillbox::platform {
 namespace {
 
-CpuFeatures ReadCpuid() {
+CpuFeatures QueryCpuid() {
   CpuFeatures f;
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (__get_cpuid(1, &a, &b, &c, &d)) {
@@ -35,14 +35,14 @@ std::atomic<bool>& PortableFlag() {
 
 }  // namespace
 
-const CpuFeatures& DetectedCpu() {
-  static const CpuFeatures detected = ReadCpuid();
+const CpuFeatures& DetectedFeatures() {
+  static const CpuFeatures detected = QueryCpuid();
   return detected;
 }
 
 CpuFeatures UsableCpu() {
   if (PortableFlag().load(std::memory_order_relaxed)) return CpuFeatures{};
-  return DetectedCpu();
+  return DetectedFeatures();
 }
 
 void ForcePortable(bool force) { PortableFlag().store(force, std::memory_order_relaxed); }

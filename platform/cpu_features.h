@@ -12,7 +12,7 @@ struct CpuFeatures {
 };
 
 // What the processor reports (cpuid), read once.
-const CpuFeatures& DetectedCpu();
+const CpuFeatures& DetectedFeatures();
 
 // What the fast paths may use: the detected features, or none at all while the
 // portable code is forced (tests run every vector through both). The

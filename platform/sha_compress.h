@@ -20,7 +20,7 @@ using Sha1CompressFn = void (*)(std::uint32_t* state, const std::uint8_t* data,
 void Sha256CompressPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks);
 void Sha1CompressPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks);
 
-// The SHA-NI versions; callable only where DetectedCpu().shani (and SSE4.1) hold.
+// The SHA-NI versions; callable only where DetectedFeatures().shani (and SSE4.1) hold.
 void Sha256CompressShaNi(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks);
 void Sha1CompressShaNi(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks);
 

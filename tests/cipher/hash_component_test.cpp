@@ -57,7 +57,7 @@ class HashComponent : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
     platform::ForcePortable(GetParam().portable);
-    if (!GetParam().portable && !platform::DetectedCpu().shani) {
+    if (!GetParam().portable && !platform::DetectedFeatures().shani) {
       GTEST_SKIP() << "this CPU has no SHA extensions; the SHA-NI path is not tested";
     }
   }

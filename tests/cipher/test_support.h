@@ -78,7 +78,7 @@ inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
 }
 
 inline bool CpuHasAesNi() {
-  const platform::CpuFeatures& cpu = platform::DetectedCpu();
+  const platform::CpuFeatures& cpu = platform::DetectedFeatures();
   return cpu.aesni && cpu.sse41;
 }
 

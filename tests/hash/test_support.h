@@ -83,7 +83,7 @@ inline std::string ImplementationLabel(const ::testing::TestParamInfo<Implementa
 class ImplementationTest : public ::testing::TestWithParam<Implementation> {
  protected:
   void SetUp() override {
-    if (GetParam() == Implementation::kShaNi && !platform::DetectedCpu().shani) {
+    if (GetParam() == Implementation::kShaNi && !platform::DetectedFeatures().shani) {
       GTEST_SKIP() << "processor has no SHA extensions";
     }
     platform::ForcePortable(GetParam() == Implementation::kPortable);

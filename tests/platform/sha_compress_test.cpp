@@ -66,7 +66,7 @@ const Implementation kImplementations[] = {
 };
 
 bool ShaNiPresent() {
-  const qp::CpuFeatures& cpu = qp::DetectedCpu();
+  const qp::CpuFeatures& cpu = qp::DetectedFeatures();
   return cpu.shani && cpu.sse41 && cpu.ssse3;
 }
 
