@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 
@@ -70,8 +71,15 @@ std::string Window::Path(const QString& name) const {
   return dir_.filePath(name).toStdString();
 }
 
+// The window locks every file it opens, and ctest runs test programs in
+// parallel, so two programs opening the same reference file at once would
+// refuse each other. Each program therefore opens its own copies.
 std::string Window::Fixture(const QString& name) {
-  return (QStringLiteral(QUILLBOX_TEST_DATA) + "/" + name).toStdString();
+  static QTemporaryDir copies;
+  const QString copy = copies.filePath(name);
+  QFile::remove(copy);
+  QFile::copy(QStringLiteral(QUILLBOX_TEST_DATA) + "/" + name, copy);
+  return copy.toStdString();
 }
 
 void Window::TypePassword(const QString& text) {

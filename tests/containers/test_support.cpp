@@ -47,12 +47,18 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// The operations lock every file they open, and ctest runs test programs in
+// parallel, so two programs opening the same reference file at once would
+// refuse each other. Each program therefore opens its own copies.
 std::string FixturePath(const std::string& name) {
-  return std::string(QUILLBOX_TEST_DATA) + "/" + name;
+  static const TempDir copies;
+  const std::string copy = copies / name;
+  WriteFile(copy, Fixture(name));
+  return copy;
 }
 
 Bytes Fixture(const std::string& name) {
-  return ReadFile(FixturePath(name));
+  return ReadFile(std::string(QUILLBOX_TEST_DATA) + "/" + name);
 }
 
 TempDir::TempDir() {

@@ -27,6 +27,8 @@ void WriteFile(const std::string& path, const Bytes& bytes);
 inline void WriteFile(const std::string& path, const std::string& text) {
   WriteFile(path, ToBytes(text));
 }
+// A private copy of a reference file, safe to open while other test programs
+// open the same reference.
 std::string FixturePath(const std::string& name);
 Bytes Fixture(const std::string& name);
 
