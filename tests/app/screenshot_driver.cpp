@@ -24,7 +24,7 @@
 
 #include "app/about_form.h"
 #include "app/main_form.h"
-#include "app/scripted_dialogs.h"
+#include "tests/app/scripted_dialogs.h"
 
 using quillbox::app::ScriptedDialogs;
 using quillbox::app::TMainForm;

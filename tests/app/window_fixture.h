@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/main_form.h"
-#include "app/scripted_dialogs.h"
+#include "tests/app/scripted_dialogs.h"
 
 // Readable failure messages for std::string comparisons.
 namespace QTest {
