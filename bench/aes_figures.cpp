@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "bench/figures.h"
@@ -13,16 +12,6 @@
 namespace quillbox::bench {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::size_t kBufferSize = 1 << 20;
-
-Bytes RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 gen(seed);
-  Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(gen());
-  return bytes;
-}
 
 struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }

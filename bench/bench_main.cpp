@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "bench/figures.h"
@@ -20,6 +21,13 @@ namespace qb = quillbox::bench;
 namespace qp = quillbox::platform;
 
 namespace quillbox::bench {
+
+Bytes RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 gen(seed);
+  Bytes bytes(size);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(gen());
+  return bytes;
+}
 
 void RequireSame(bool same, const char* what) {
   if (same) return;

@@ -3,11 +3,21 @@
 // measured, and returns its figure(s) as our throughput over OpenSSL's.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "bench/harness.h"
 
 namespace quillbox::bench {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The throughput figures all run on buffers of this size.
+inline constexpr std::size_t kBufferSize = 1 << 20;
+
+// `size` pseudo-random bytes, the same for the same seed.
+Bytes RandomBytes(std::size_t size, unsigned seed);
 
 // aes256-cbc-encrypt, aes256-cbc-decrypt, aes256-ctr on 1 MiB.
 std::vector<Figure> AesFigures();
