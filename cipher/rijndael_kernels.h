@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace quillbox::cipher::rijndael {
 
@@ -23,6 +24,20 @@ struct KeySchedule {
   alignas(16) std::uint32_t EncryptionRoundKeys[15][8] = {};
   alignas(16) std::uint32_t DecryptionRoundKeys[15][8] = {};
 };
+
+// Calls fn with the key's round count (10, 12 or 14) as a compile-time
+// constant, so each implementation's rounds are unrolled for every key size.
+template <typename Fn>
+inline void WithRounds(const KeySchedule& ks, Fn&& fn) {
+  switch (ks.RoundCount) {
+    case 10:
+      return fn(std::integral_constant<unsigned, 10>{});
+    case 12:
+      return fn(std::integral_constant<unsigned, 12>{});
+    default:
+      return fn(std::integral_constant<unsigned, 14>{});
+  }
+}
 
 using BlockFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out);
 using BlocksFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,

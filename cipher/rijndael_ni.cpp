@@ -86,18 +86,6 @@ QUILLBOX_AESNI inline void Decrypt8(const RoundKeys<kRounds>& rk, __m128i* b) {
   for (std::size_t i = 0; i < kLanes; ++i) b[i] = _mm_aesdeclast_si128(b[i], rk.k[0]);
 }
 
-template <typename Fn>
-QUILLBOX_AESNI inline void WithRounds(const KeySchedule& ks, Fn&& fn) {
-  switch (ks.RoundCount) {
-    case 10:
-      return fn(std::integral_constant<unsigned, 10>{});
-    case 12:
-      return fn(std::integral_constant<unsigned, 12>{});
-    default:
-      return fn(std::integral_constant<unsigned, 14>{});
-  }
-}
-
 QUILLBOX_AESNI void EncipherBlock(const KeySchedule& ks, const std::uint8_t* in,
                                   std::uint8_t* out) {
   WithRounds(ks, [&](auto rounds) QUILLBOX_AESNI {

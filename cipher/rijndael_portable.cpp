@@ -113,19 +113,6 @@ inline State Decrypt(const KeySchedule& ks, State s) {
           DecLastColumn(s.w3, s.w2, s.w1, s.w0, last[3])};
 }
 
-// Calls fn with the round count as a compile-time constant.
-template <typename Fn>
-inline void WithRounds(const KeySchedule& ks, Fn&& fn) {
-  switch (ks.RoundCount) {
-    case 10:
-      return fn(std::integral_constant<unsigned, 10>{});
-    case 12:
-      return fn(std::integral_constant<unsigned, 12>{});
-    default:
-      return fn(std::integral_constant<unsigned, 14>{});
-  }
-}
-
 inline void IncrementBigEndian(State& counter) {
   // Column words hold bytes in memory order, so the counter's low end is the
   // top byte of w3; byte-swap to add with carry.
