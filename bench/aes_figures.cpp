@@ -12,7 +12,6 @@
 namespace quillbox::bench {
 namespace {
 
-
 struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };

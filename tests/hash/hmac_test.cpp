@@ -13,19 +13,8 @@ namespace {
 using testing::Bytes;
 using testing::FromHex;
 using testing::FromText;
+using testing::kHashKinds;
 using testing::OpenSslHmacSha256;
-
-// HMAC runs a recognised SHA-256 through its precomputed pad states and any
-// other hash through the pads themselves; both must agree with the standard.
-struct HashKind {
-  const char* label;
-  std::function<std::shared_ptr<IHash>()> make;
-};
-
-const HashKind kHashKinds[] = {
-    {"TSHA2_256", [] { return NewSHA2_256(); }},
-    {"general hash", [] { return std::make_shared<testing::ForwardingHash>(); }},
-};
 
 class HMAC : public testing::ImplementationTest {};
 QUILLBOX_INSTANTIATE_IMPLEMENTATIONS(HMAC);

@@ -13,19 +13,8 @@ namespace {
 using testing::Bytes;
 using testing::FromHex;
 using testing::FromText;
+using testing::kHashKinds;
 using testing::OpenSslPbkdf2Sha256;
-
-// PBKDF2 iterates a recognised HMAC-SHA-256 on prebuilt blocks and any other
-// HMAC through its interface; both must give the standard's stream.
-struct HashKind {
-  const char* label;
-  std::function<std::shared_ptr<IHash>()> make;
-};
-
-const HashKind kHashKinds[] = {
-    {"TSHA2_256", [] { return NewSHA2_256(); }},
-    {"general hash", [] { return std::make_shared<testing::ForwardingHash>(); }},
-};
 
 Bytes Concatenated(const std::vector<Bytes>& parts) {
   Bytes all;

@@ -8,6 +8,8 @@
 #include <openssl/hmac.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +67,19 @@ class ForwardingHash : public THash {
 
  private:
   std::shared_ptr<IHash> inner_;
+};
+
+// The hashes HMAC and PBKDF2 are tested over: a recognised SHA-256 (the fast
+// paths with precomputed pad states) and one they cannot recognise (the
+// general paths through the interfaces). Both must agree with the standards.
+struct HashKind {
+  const char* label;
+  std::function<std::shared_ptr<IHash>()> make;
+};
+
+inline const HashKind kHashKinds[] = {
+    {"TSHA2_256", [] { return NewSHA2_256(); }},
+    {"general hash", [] { return std::make_shared<ForwardingHash>(); }},
 };
 
 // The compression implementations every vector runs through.
