@@ -45,8 +45,6 @@ class Stream {
 
   // Reads exactly `count` bytes or raises EStreamError "Stream read error".
   void ReadBuffer(void* buffer, std::size_t count);
-  // Alias of Write, for symmetry with ReadBuffer.
-  void WriteBuffer(const void* buffer, std::size_t count) { Write(buffer, count); }
 
   // Copies exactly `count` bytes from `source`'s position to this stream's
   // position; raises "Stream read error" if the source runs short.
