@@ -180,7 +180,7 @@ Outcome Session::DecryptFile(const std::string& givenPath) {
   if (!looksRandom) return Outcome::Done;
   host_.Log("WARNING: " + platform::FileNameOf(plainPath) + " looks like random data.");
   host_.Log("The password may be wrong; " + platform::FileNameOf(path) + " has been kept.");
-  return Outcome::Suspect;
+  return Outcome::LikelyWrongPassword;
 }
 
 }  // namespace quillbox::containers

@@ -63,7 +63,7 @@ TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
     const Lines done = {"Decrypting " + std::string(c.plain),
                         "Finished Decrypting " + std::string(c.plain)};
     if (c.looksRandom) {
-      EXPECT_EQ(session.DecryptFile(folder / c.container), qc::Outcome::Suspect);
+      EXPECT_EQ(session.DecryptFile(folder / c.container), qc::Outcome::LikelyWrongPassword);
       Lines expected = done;
       expected.push_back("WARNING: " + std::string(c.plain) + " looks like random data.");
       expected.push_back("The password may be wrong; " + std::string(c.container) +
@@ -271,7 +271,7 @@ TEST_F(DecryptFile, StagingFileIsPrivateAndNeverTakesAnExistingName) {
 TEST_F(DecryptFile, WrongPasswordKeepsTheContainer) {
   const Bytes container = ReadFile(Container("letter.gkg.sec", TextBytes(40)));
   host.password = "not the password";
-  EXPECT_EQ(session.DecryptFile(dir / "letter.gkg.sec"), qc::Outcome::Suspect);
+  EXPECT_EQ(session.DecryptFile(dir / "letter.gkg.sec"), qc::Outcome::LikelyWrongPassword);
   EXPECT_EQ(host.log, (Lines{"Decrypting letter.txt", "Finished Decrypting letter.txt",
                              "WARNING: letter.txt looks like random data.",
                              "The password may be wrong; letter.gkg.sec has been kept."}));
@@ -284,7 +284,7 @@ TEST_F(DecryptFile, HiddenReferenceContainerIsRestoredFirst) {
   WriteFile(dir / guid, Fixture(guid));
   host.hideNames = true;
   // Its content is random bytes, so the container is kept beside the result.
-  EXPECT_EQ(session.DecryptFile(dir / guid), qc::Outcome::Suspect);
+  EXPECT_EQ(session.DecryptFile(dir / guid), qc::Outcome::LikelyWrongPassword);
   EXPECT_EQ(host.log[0], "Decrypting " + guid + " [archive.tar.gz]");
   EXPECT_EQ(host.log[1], "Finished Decrypting " + guid + " [archive.tar.gz]");
   EXPECT_EQ(ReadFile(dir / "archive.tar.gz"), Fixture("archive.tar.gz.expected"));

@@ -1,0 +1,29 @@
+#include "containers/batch_summary.h"
+
+namespace quillbox::containers {
+
+void BatchSummary::Add(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Done:
+      ++done_;
+      return;
+    case Outcome::Skipped:
+    case Outcome::Refused:
+      ++skipped_;
+      return;
+    case Outcome::KeptUnverified:
+    case Outcome::LikelyWrongPassword:
+      ++kept_;
+      return;
+    case Outcome::Failed:
+      ++failed_;
+      return;
+  }
+}
+
+std::string BatchSummary::Text() const {
+  return std::to_string(done_) + " " + verb_ + ", " + std::to_string(skipped_) + " skipped, " +
+         std::to_string(kept_) + " kept unverified, " + std::to_string(failed_) + " failed";
+}
+
+}  // namespace quillbox::containers

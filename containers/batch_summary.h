@@ -1,0 +1,36 @@
+// The one line that ends every multi-file command, in the window and in the
+// command-line companion alike: "12 encrypted, 1 skipped, 2 kept unverified,
+// 0 failed".
+#pragma once
+
+#include <string>
+
+#include "containers/outcome.h"
+
+namespace quillbox::containers {
+
+class BatchSummary {
+ public:
+  // `verb` names what Done means for this command: "encrypted", "decrypted",
+  // "deleted".
+  explicit BatchSummary(std::string verb) : verb_(std::move(verb)) {}
+
+  // Counts one file. A file the command never reached (the batch ended
+  // early on an error or a cancel) is not counted at all.
+  void Add(Outcome outcome);
+
+  int Done() const { return done_; }
+  int Skipped() const { return skipped_; }  // skipped and refused
+  int KeptUnverified() const { return kept_; }  // unverified or likely wrong password
+  int Failed() const { return failed_; }
+  // Every file counted was done.
+  bool AllDone() const { return skipped_ == 0 && kept_ == 0 && failed_ == 0; }
+
+  std::string Text() const;
+
+ private:
+  std::string verb_;
+  int done_ = 0, skipped_ = 0, kept_ = 0, failed_ = 0;
+};
+
+}  // namespace quillbox::containers
