@@ -8,10 +8,13 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "cli/cli_host.h"
 #include "cli/password.h"
 #include "cli/terminal.h"
+#include "containers/batch_summary.h"
 #include "containers/document_text.h"
 #include "containers/file_names.h"
 #include "containers/session.h"
@@ -26,7 +29,14 @@ namespace {
 using containers::Outcome;
 using containers::Session;
 
-constexpr int kAllDone = 0, kSomeNotDone = 1, kCommandFailed = 2;
+constexpr int kAllDone = 0, kSomeNotDone = 1, kCommandFailed = 2, kSomeKeptUnverified = 3;
+
+// The exit status of a batch: whatever went worst.
+int StatusOf(const containers::BatchSummary& summary) {
+  if (summary.Skipped() > 0 || summary.Failed() > 0) return kSomeNotDone;
+  if (summary.KeptUnverified() > 0) return kSomeKeptUnverified;
+  return kAllDone;
+}
 
 void Complain(const std::string& message) {
   std::fprintf(stderr, "quillbox-cli: %s\n", message.c_str());
@@ -39,12 +49,20 @@ bool CheckIsFile(const std::string& path) {
   return false;
 }
 
-int ForEachFile(const Options& options, const std::function<Outcome(const std::string&)>& op) {
-  int status = kAllDone;
-  for (const auto& path : options.files) {
-    if (!CheckIsFile(path) || op(path) != Outcome::Done) status = kSomeNotDone;
+// Runs `op` on every file and ends with the summary line, also when an
+// error ends the batch early (then the files not reached are not counted).
+int ForEachFile(const Options& options, CliHost& host, containers::BatchSummary& summary,
+                const std::function<Outcome(const std::string&)>& op) {
+  try {
+    for (const auto& path : options.files) {
+      summary.Add(CheckIsFile(path) ? op(path) : Outcome::Skipped);
+    }
+  } catch (...) {
+    host.Log(summary.Text());
+    throw;
   }
-  return status;
+  host.Log(summary.Text());
+  return StatusOf(summary);
 }
 
 int Shred(const Options& options, Session& session, CliHost& host) {
@@ -64,27 +82,25 @@ int Shred(const Options& options, Session& session, CliHost& host) {
       return kSomeNotDone;
     }
   }
-  int deleted = 0;
-  int status = kAllDone;
+  // The design's count of deleted files comes first, then the summary line,
+  // also when an error ends the batch.
+  containers::BatchSummary summary("deleted");
   try {
     for (const auto& path : files) {
-      const bool done = CheckIsFile(path) && session.SecureDeleteFile(path) == Outcome::Done;
-      deleted += done;
-      if (!done) status = kSomeNotDone;
+      summary.Add(CheckIsFile(path) ? session.SecureDeleteFile(path) : Outcome::Skipped);
     }
   } catch (...) {
-    host.Log(std::to_string(deleted) + " files deleted");
+    host.Log(std::to_string(summary.Done()) + " files deleted");
+    host.Log(summary.Text());
     throw;
   }
-  host.Log(std::to_string(deleted) + " files deleted");
-  return status;
+  host.Log(std::to_string(summary.Done()) + " files deleted");
+  host.Log(summary.Text());
+  return StatusOf(summary);
 }
 
-std::string ReadStandardInput() {
-  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(std::cin), {});
-  std::string text = containers::DecodeTextBytes(bytes);
-  platform::secure_zero(bytes);
-  return text;
+std::vector<std::uint8_t> ReadStandardInput() {
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(std::cin), {});
 }
 
 // The file `seal` writes: OUT as given, or the name a save gives TEXTFILE.
@@ -93,16 +109,38 @@ std::string SealTarget(const Options& options) {
   return containers::DocumentNameFor(options.files[0]);
 }
 
+// Only text becomes a document: a container (its ciphertext would be sealed
+// over it) or bytes that are not text (decoding would change them) are refused.
+std::optional<std::string> SealInput(const Options& options) {
+  const std::string source = options.files.empty() ? "standard input" : options.files[0];
+  if (!options.files.empty()) {
+    const std::string& path = options.files[0];
+    if (platform::LowerAscii(platform::ExtensionOf(path)) == ".sec" ||
+        containers::LooksLikeHiddenName(path)) {
+      Complain(path + " is an encrypted file, not text; use 'open' to read a document");
+      return std::nullopt;
+    }
+  }
+  std::vector<std::uint8_t> bytes =
+      options.files.empty() ? ReadStandardInput() : containers::ReadWholeFile(options.files[0]);
+  const bool text = containers::IsLosslessText(bytes);
+  std::optional<std::string> decoded;
+  if (text) decoded = containers::NormaliseLineBreaks(containers::DecodeTextBytes(bytes));
+  platform::secure_zero(bytes);
+  if (!text) Complain(source + " is not UTF-8 text; nothing was sealed");
+  return decoded;
+}
+
 int Seal(const Options& options, Session& session, CliHost& host) {
   const std::string target = SealTarget(options);
   if (platform::EntryExists(target) && !options.yes) {
     Complain(target + " exists already; replace it with --yes");
     return kSomeNotDone;
   }
-  std::string text =
-      options.files.empty() ? ReadStandardInput() : containers::LoadTextFile(options.files[0]);
-  host.SetEditorText(containers::NormaliseLineBreaks(text));
-  platform::secure_zero(text);
+  std::optional<std::string> text = SealInput(options);
+  if (!text) return kSomeNotDone;
+  host.SetEditorText(*text);
+  platform::secure_zero(*text);
   if (options.output) {
     if (!session.SealEditorText()) {
       host.Log("Error with encryption. File not saved");
@@ -141,27 +179,35 @@ bool NeedsPassword(const Options& options) {
       return true;
     case Command::Open:
       return !containers::IsTextFileName(options.files[0]);
-    default:
+    case Command::Shred:
+    case Command::Help:
+    case Command::Version:
       return false;
   }
+  return false;
 }
 
 int RunWithHost(const Options& options, CliHost& host) {
   Session session(host);
+  containers::BatchSummary encrypted("encrypted"), decrypted("decrypted");
   switch (options.command) {
     case Command::Encrypt:
-      return ForEachFile(options, [&](const std::string& p) { return session.EncryptFile(p); });
+      return ForEachFile(options, host, encrypted,
+                         [&](const std::string& p) { return session.EncryptFile(p); });
     case Command::Decrypt:
-      return ForEachFile(options, [&](const std::string& p) { return session.DecryptFile(p); });
+      return ForEachFile(options, host, decrypted,
+                         [&](const std::string& p) { return session.DecryptFile(p); });
     case Command::Shred:
       return Shred(options, session, host);
     case Command::Seal:
       return Seal(options, session, host);
     case Command::Open:
       return Open(options, session, host);
-    default:
-      return kCommandFailed;
+    case Command::Help:
+    case Command::Version:
+      break;
   }
+  return kCommandFailed;
 }
 
 }  // namespace

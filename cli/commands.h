@@ -1,6 +1,7 @@
-// Running one command of quillbox-cli; returns the exit status: 0 when every
-// file was processed, 1 when some file was skipped, refused or failed, 2 for a
-// missing password or an error that ended the command.
+// Running one command of quillbox-cli; returns the exit status that --help
+// documents: 0 all done, 1 some file skipped, refused or failed, 2 usage,
+// password or an error that ended the command, 3 some decryption kept
+// unverified.
 #pragma once
 
 #include "cli/options.h"

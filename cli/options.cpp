@@ -47,8 +47,17 @@ const char* const kUsage =
     "  --hide-names          encrypt file names too (and restore them when decrypting)\n"
     "  --yes                 answer yes: delete without asking, replace an existing OUT\n"
     "\n"
-    "Log lines go to standard error. Exit status: 0 all files processed, 1 some file\n"
-    "skipped, refused or failed, 2 usage error, missing password or a failed command.\n";
+    "Log lines go to standard error; encrypt, decrypt and shred end with a summary line\n"
+    "such as \"12 encrypted, 1 skipped, 0 kept unverified, 0 failed\".\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file was processed (and every decrypted file verified)\n"
+    "  1  some file was skipped, refused or failed (the log says which and why)\n"
+    "  2  usage error, missing or unreadable password, or an error that ended the\n"
+    "     command (a full disk, a folder that takes no files); files not reached are\n"
+    "     untouched\n"
+    "  3  every file was decrypted, but some could not be verified or look like the\n"
+    "     result of a wrong password: their containers were kept beside them\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;

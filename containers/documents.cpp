@@ -1,47 +1,21 @@
 // Encrypted text documents: opening a file into the editor, sealing the
 // editor's text, and saving it.
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "containers/document_text.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
+#include "containers/output_file.h"
 #include "containers/sealing.h"
 #include "containers/session.h"
 #include "containers/text_loader.h"
 #include "platform/file_name.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
-#include "platform/pseudo_random.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::containers {
-namespace {
-
-// A name for the file a save is written to before it replaces the target:
-// hidden, in the target's own folder (so the rename stays on one file system).
-std::string SaveStagingPath(const std::string& target) {
-  platform::PseudoRandom generator;
-  static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix(10, '0');
-  for (char& c : suffix) c = kAlphabet[generator.Below(sizeof kAlphabet - 1)];
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  return folder + ".quillbox-save-" + suffix + ".tmp";
-}
-
-// The message of a creation failure, naming the file the user asked for.
-std::string NameTarget(const std::string& message, const std::string& staging,
-                       const std::string& target) {
-  std::string text = message;
-  const auto at = text.find(staging);
-  if (at != std::string::npos) text.replace(at, staging.size(), target);
-  return text;
-}
-
-}  // namespace
 
 OpenResult Session::OpenDocument(const std::string& path) {
   if (IsTextFileName(path)) {
@@ -114,23 +88,11 @@ void Session::SaveDocument() {
 }
 
 void Session::WriteBufferToFile(const std::string& path) {
-  const std::string staging = SaveStagingPath(path);
-  std::unique_ptr<platform::FileStream> file;
-  try {
-    file = std::make_unique<platform::FileStream>(staging, platform::FileMode::CreateNew);
-  } catch (const platform::EFileError& e) {
-    throw platform::EFileError(NameTarget(e.what(), staging, path));
-  }
-  PartialFile partial(staging);
-  file->Write(ContainerBuffer.Data(), static_cast<std::size_t>(ContainerBuffer.Size()));
-  file->Sync();
-  file->Close();
-  platform::CopyFileMode(path, staging);  // an existing document keeps its permissions
-  if (!platform::RenameFile(staging, path)) {
-    throw platform::EFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  }
-  partial.Keep();
-  platform::SyncFolderOf(path);
+  // An existing document keeps its permissions; a new one is private.
+  const auto existing = platform::AttributesOf(path);
+  OutputFile out(opener_, path);
+  out.File().Write(ContainerBuffer.Data(), static_cast<std::size_t>(ContainerBuffer.Size()));
+  out.PublishOver(platform::FreshAttributes(existing ? existing->mode : 0600));
   ContainerBuffer.SetPosition(0);
 }
 

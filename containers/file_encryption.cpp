@@ -1,10 +1,13 @@
 // EncryptFile: a plain file becomes a container beside it, then the plain
-// file is overwritten with the container's bytes and removed.
+// file is overwritten with the container's first bytes and removed.
 //
-// Nothing may be lost on a crash: the container reaches the device (file and
-// folder) before the plain file is touched, and the overwrite reaches it
-// before the plain file's name goes. A failure before the plain file is
-// touched removes the incomplete container.
+// Steps: check the file, stage the container under a temporary name (cipher
+// run, salt, and the name trailer when names are hidden), publish it under
+// its real or hidden name once it is on the device, then overwrite and remove
+// the plain file, but only while it is still the file that was encrypted.
+// A crash at any moment leaves the plain file whole or a complete container
+// that decrypts to it.
+#include <optional>
 #include <vector>
 
 #include "cipher/sha256_component.h"
@@ -12,10 +15,10 @@
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
 #include "containers/keying.h"
+#include "containers/output_file.h"
 #include "containers/session.h"
 #include "hash/converters.h"
 #include "platform/file_name.h"
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/secure_zero.h"
 
@@ -37,29 +40,79 @@ class KeyBytes {
   std::vector<std::uint8_t> bytes_;
 };
 
-void SyncFolderOrFail(const std::string& path) {
-  if (!platform::SyncFolderOf(path)) {
-    throw platform::EFileError("Cannot write file \"" + path +
-                               "\". The folder could not be synced.");
-  }
+// The plain file as the run found it, held open (and locked) throughout.
+struct PlainFile {
+  std::string path;
+  std::string name;
+  std::unique_ptr<platform::File> file;
+  std::uint64_t size = 0;
+  platform::FileAttributes attributes;
+  platform::FileIdentity identity;
+};
+
+bool Unchanged(const PlainFile& plain) {
+  return platform::IdentityOf(plain.file->Descriptor()) == plain.identity &&
+         platform::IdentityOf(plain.path) == plain.identity;
 }
 
-}  // namespace
+// Whether the container's name can be hidden; if not, says why.
+bool CanHideName(Host& host, const std::string& container) {
+  const std::string name = platform::FileNameOf(container);
+  if (IsRestorableName(name)) return true;
+  if (name.size() > kMaxHiddenNameLength) {
+    host.Log("Note: The name " + name + " is too long to be hidden (more than 243 bytes).");
+  } else {
+    host.Log("Note: The name " + name +
+             " cannot be hidden: it is not valid UTF-8 or holds control characters.");
+  }
+  host.Log("The encrypted file keeps its name.");
+  return false;
+}
 
-Outcome Session::EncryptFile(const std::string& path) {
-  if (!platform::FileExists(path) || host_.PasswordMissing()) return Outcome::Skipped;
-  const std::string name = platform::FileNameOf(path);
+// The steps of one file's encryption, over the session's parts.
+class Encryption {
+ public:
+  Encryption(Host& host, platform::FileOpener& opener, cipher::TRijndael& cipher)
+      : host_(host), opener_(opener), RijndaelCipher(cipher) {}
+
+  std::optional<Outcome> CheckPlainFile(const std::string& path, PlainFile& plain);
+  bool StageContainer(PlainFile& plain, platform::File& out);
+  std::string PublishContainer(OutputFile& out, const PlainFile& plain, std::string container);
+  Outcome ReplacePlainFile(PlainFile& plain, const std::string& container);
+
+ private:
+  Host& host_;
+  platform::FileOpener& opener_;
+  cipher::TRijndael& RijndaelCipher;
+};
+
+// Opens and examines the plain file; a refusal is logged and returned.
+std::optional<Outcome> Encryption::CheckPlainFile(const std::string& path, PlainFile& plain) {
+  plain.path = path;
+  plain.name = platform::FileNameOf(path);
+  const std::string& name = plain.name;
   if (platform::IsSymbolicLink(path)) {
     host_.Log("Skipping encryption of symbolic link " + name);
     return Outcome::Skipped;
   }
-  const std::uint64_t size = MeasureByOpening(path);
-  if (size > kMaxFileSize) {
+  const auto kind = platform::AttributesOf(path);
+  if (kind && !kind->regular) {
+    host_.Log("Skipping encryption of " + name + ": it is not a regular file");
+    return Outcome::Skipped;
+  }
+  plain.file = opener_.Open(path, platform::FileMode::ReadWrite);
+  const auto attributes = platform::AttributesOf(plain.file->Descriptor());
+  const auto identity = platform::IdentityOf(plain.file->Descriptor());
+  if (!attributes || !identity) plain.file->Size();  // raises the error that explains why
+  plain.attributes = *attributes;
+  plain.identity = *identity;
+  plain.size = identity->size;
+  if (plain.size > kMaxFileSize) {
     host_.Log("Error:" + name + " is too large to encrypt.");
     host_.Log("Files must be smaller than 4GB.");
     return Outcome::Refused;
   }
-  if (size == 0) {
+  if (plain.size == 0) {
     host_.Log("Skipping encryption of empty file - \"" + name + "\"");
     return Outcome::Skipped;
   }
@@ -67,17 +120,17 @@ Outcome Session::EncryptFile(const std::string& path) {
     host_.Log("Skipping encryption of " + name);
     return Outcome::Skipped;
   }
-
-  std::string container = ContainerPathFor(path);
-  if (CreateFreshFile(container)) {
-    host_.Log("Note: Encrypted file already exists.");
-    host_.Log("Encrypted file will be renamed to " + container);
+  if (plain.attributes.links > 1) {
+    host_.Log("Skipping encryption of " + name +
+              ": it has other names (hard links), whose content the overwrite would destroy");
+    return Outcome::Skipped;
   }
-  PartialFile partial(container);
-  platform::FileStream plain(path, platform::FileMode::ReadWrite);
-  platform::FileStream out(container, platform::FileMode::ReadWrite);
-  host_.Log("Encrypting " + platform::FileNameOf(container) + " [" + name + "]");
+  return std::nullopt;
+}
 
+// Enciphers the plain file into `out` and appends the salt. False (logged)
+// when the cipher run fails or the file changes meanwhile.
+bool Encryption::StageContainer(PlainFile& plain, platform::File& out) {
   const std::vector<std::uint8_t> salt = MakeSalt(kSaltSize);
   const KeyBytes key = [&] {
     const SecretText password(host_.Password());
@@ -87,46 +140,93 @@ Outcome Session::EncryptFile(const std::string& path) {
     CipherWipeGuard guard(RijndaelCipher);
     const SecretText keyString(KeyString(key.Bytes()));
     RijndaelCipher.KeyFromText(keyString.Text(), cipher::TSha256Component::Class());
-    const auto count = static_cast<std::uint32_t>(size);
+    const auto count = static_cast<std::uint32_t>(plain.size);
     WritebackStream toContainer(out);
     // Enciphering is the first half of the work, overwriting the second.
-    ProgressStream progress(toContainer, host_, 0, 2 * size);
-    if (RijndaelCipher.EncipherStream(plain, progress, count) != count || plain.Size() != size) {
+    ProgressStream progress(toContainer, host_, 0, 2 * plain.size);
+    plain.file->SetPosition(0);
+    if (RijndaelCipher.EncipherStream(*plain.file, progress, count) != count || !Unchanged(plain)) {
       throw Error(kFileChanged);
     }
     FinishWithCipher(RijndaelCipher);
   } catch (const std::exception& e) {
-    host_.Log("Error: Unable to encrypt - " + path + " ");
+    host_.Log("Error: Unable to encrypt - " + plain.path + " ");
     host_.Log(std::string("Error: ") + e.what());
+    return false;
+  }
+  out.Write(salt.data(), salt.size());
+  return true;
+}
+
+// Gives the finished container its name: a GUID when names are hidden (the
+// trailer goes in first, so that a container never carries one under an
+// ordinary name), else its container name. Returns the published path.
+std::string Encryption::PublishContainer(OutputFile& out, const PlainFile& plain,
+                                         std::string container) {
+  if (!host_.EncryptFileNames() || !CanHideName(host_, container)) {
+    return out.Publish(plain.attributes);
+  }
+  {
+    const SecretText password(host_.Password());
+    const auto trailer = NameTrailer(password.Text(), platform::FileNameOf(container));
+    out.File().Write(trailer.data(), trailer.size());
+  }
+  return out.PublishAs(plain.attributes, [&] { return GuidPathBeside(container); });
+}
+
+// Overwrites the plain file with the container's first bytes (exactly its own
+// length, so the overwrite needs no new space) and removes it, each only while
+// it is still the file that was encrypted.
+Outcome Encryption::ReplacePlainFile(PlainFile& plain, const std::string& container) {
+  const std::string containerName = platform::FileNameOf(container);
+  const auto keep = [&] {
+    host_.Log("Error: " + plain.name + " changed after it was encrypted; it has been kept, and so" +
+              " has " + containerName);
+    return Outcome::Failed;
+  };
+  if (!Unchanged(plain)) return keep();
+  {
+    const auto written = opener_.Open(container, platform::FileMode::Read);
+    plain.file->SetPosition(0);
+    WritebackStream overwrite(*plain.file);
+    ProgressStream progress(overwrite, host_, plain.size, 2 * plain.size);
+    CopyBuffer buffer;
+    CopyBytes(*written, progress, plain.size, buffer);
+  }
+  plain.file->Sync();
+  // From here on the change time is our own overwrite's.
+  const auto overwritten = platform::IdentityOf(plain.file->Descriptor());
+  if (!overwritten || overwritten->size != plain.size) return keep();
+  plain.identity = *overwritten;
+  if (!Unchanged(plain)) return keep();
+  platform::DeleteFile(plain.path);
+  plain.file->Close();
+  if (platform::EntryExists(plain.path)) {
+    host_.Log("Error: can not remove original file. It may be locked by another process");
     return Outcome::Failed;
   }
+  platform::SyncFolderOf(plain.path);
+  return Outcome::Done;
+}
 
-  out.Write(salt.data(), salt.size());
-  out.Sync();
-  out.Close();
-  SyncFolderOrFail(container);
-  partial.Keep();
+}  // namespace
 
-  // The container is safe on the device; only now is the plain file replaced.
-  {
-    platform::FileStream written(container, platform::FileMode::Read);
-    plain.SetPosition(0);
-    WritebackStream overwrite(plain);
-    ProgressStream progress(overwrite, host_, size, 2 * size);
-    CopyBuffer buffer;
-    CopyBytes(written, progress, written.Size(), buffer);
+Outcome Session::EncryptFile(const std::string& path) {
+  if (!platform::FileExists(path) || host_.PasswordMissing()) return Outcome::Skipped;
+  Encryption run(host_, opener_, RijndaelCipher);
+  PlainFile plain;
+  if (const auto refusal = run.CheckPlainFile(path, plain)) return *refusal;
+
+  std::string container = ContainerPathFor(path);
+  if (MakeUniquePath(container)) {
+    host_.Log("Note: Encrypted file already exists.");
+    host_.Log("Encrypted file will be renamed to " + container);
   }
-  plain.Sync();
-  plain.Close();
-
-  Outcome outcome = Outcome::Done;
-  platform::DeleteFile(path);
-  if (platform::EntryExists(path)) {
-    host_.Log("Error: can not remove original file. It may be locked by another process");
-    outcome = Outcome::Failed;
-  }
-  if (host_.EncryptFileNames()) HideContainerName(host_, container);
-  return outcome;
+  OutputFile out(opener_, container);
+  host_.Log("Encrypting " + platform::FileNameOf(container) + " [" + plain.name + "]");
+  if (!run.StageContainer(plain, out.File())) return Outcome::Failed;
+  container = run.PublishContainer(out, plain, container);
+  return run.ReplacePlainFile(plain, container);
 }
 
 }  // namespace quillbox::containers

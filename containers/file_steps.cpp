@@ -26,19 +26,6 @@ std::uint64_t MeasureByOpening(const std::string& path) {
   return file.Size();
 }
 
-bool CreateFreshFile(std::string& path) {
-  bool renamed = MakeUniquePath(path);
-  for (;;) {
-    const int error = platform::CreateNewFile(path);
-    if (error == 0) return renamed;
-    if (error != EEXIST) {
-      throw platform::EFileError("Cannot create file \"" + path + "\". " + std::strerror(error));
-    }
-    // Someone took the name between the check and the creation.
-    renamed = MakeUniquePath(path) || renamed;
-  }
-}
-
 CopyBuffer::~CopyBuffer() {
   platform::secure_zero(bytes_.get(), kSize);
 }

@@ -20,12 +20,6 @@ inline constexpr std::uint64_t kMaxFileSize = 4294967295u;
 // a file another process holds locked raises platform::EFileError).
 std::uint64_t MeasureByOpening(const std::string& path);
 
-// Creates `path` empty, exclusively; when something has that name already it
-// takes a free variant (MakeUniquePath) instead and changes `path`. Returns
-// whether the name changed. Raises platform::EFileError when the file cannot
-// be created.
-bool CreateFreshFile(std::string& path);
-
 // One large buffer for copies between files, wiped when it goes out of scope.
 // Large enough that every read and write bypasses the file streams' own
 // buffers and costs one system call per mebibyte.
@@ -52,7 +46,7 @@ void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uin
 // instead of waiting for all of it.
 class WritebackStream final : public platform::Stream {
  public:
-  explicit WritebackStream(platform::FileStream& file) : file_(file) {}
+  explicit WritebackStream(platform::File& file) : file_(file) {}
   std::size_t Read(void* buffer, std::size_t count) override { return file_.Read(buffer, count); }
   void Write(const void* buffer, std::size_t count) override;
   std::uint64_t Position() const override { return file_.Position(); }
@@ -61,7 +55,7 @@ class WritebackStream final : public platform::Stream {
   void SetSize(std::uint64_t size) override { file_.SetSize(size); }
 
  private:
-  platform::FileStream& file_;
+  platform::File& file_;
   std::uint64_t pending_ = 0;  // bytes written since the last writeback started
 };
 

@@ -1,8 +1,5 @@
 #include "containers/hidden_names.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "cipher/rijndael.h"
 #include "cipher/sha1_component.h"
 #include "cipher/sha256_component.h"
@@ -67,26 +64,9 @@ bool HasControlCharacter(const std::string& name) {
   return false;
 }
 
-[[noreturn]] void RenameFailed(const std::string& from, const std::string& to, int error) {
-  throw platform::EFileError("Cannot rename file \"" + from + "\" to \"" + to + "\". " +
-                             std::strerror(error));
-}
-
-// Renames to a fresh GUID in the same folder, drawing again while the name is
-// taken. Returns the new path.
-std::string RenameToGuid(const std::string& path) {
-  for (;;) {
-    const std::string guidPath =
-        platform::JoinFolder(platform::FolderPart(path), platform::NewGuidText());
-    if (platform::RenameNoReplace(path, guidPath)) return guidPath;
-    if (errno != EEXIST) RenameFailed(path, guidPath, errno);
-  }
-}
-
 // Reads the name block of the trailer; empty when the file has none.
-std::string ReadHiddenName(const std::string& password, const std::string& path,
+std::string ReadHiddenName(const std::string& password, platform::File& file,
                            std::int32_t& lengthByte) {
-  platform::FileStream file(path, platform::FileMode::ReadWrite);
   const std::uint64_t size = file.Size();
   if (size == 0) return {};
   std::uint8_t n = 0;
@@ -124,66 +104,36 @@ std::string DecryptNameBlock(const std::string& password, const std::vector<std:
   return name;
 }
 
-bool IsAcceptableRestoredName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
+bool IsRestorableName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxHiddenNameLength || name == "." || name == "..") {
+    return false;
+  }
   if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return false;
   if (!platform::IsValidUtf8(name) || HasControlCharacter(name)) return false;
   return ClassifyName(name) == NameClass::FileContainer;
 }
 
-std::string HideContainerName(Host& host, const std::string& containerPath) {
-  const std::string name = platform::FileNameOf(containerPath);
-  if (name.size() > kMaxHiddenNameLength) {
-    host.Log("Note: The name " + name + " is too long to be hidden (more than 243 bytes).");
-    host.Log("The encrypted file keeps its name.");
-    return containerPath;
-  }
-  platform::FileStream file(containerPath, platform::FileMode::Write);
-  const std::uint64_t size = file.Size();
-  {
-    const SecretText password(host.Password());
-    std::vector<std::uint8_t> trailer = EncryptNameBlock(password.Text(), name);
-    trailer.push_back(static_cast<std::uint8_t>(trailer.size() % 256));
-    file.SetPosition(size);
-    file.Write(trailer.data(), trailer.size());
-  }
-  // The trailer must be on the device before the name that announces it.
-  file.Sync();
-  try {
-    const std::string guidPath = RenameToGuid(containerPath);
-    file.Close();
-    platform::SyncFolderOf(guidPath);
-    return guidPath;
-  } catch (...) {
-    // Under its ordinary name the container must not carry a trailer, or the
-    // reader would take the trailer's bytes for the salt.
-    file.SetSize(size);
-    file.Sync();
-    throw;
-  }
+std::vector<std::uint8_t> NameTrailer(const std::string& password, const std::string& name) {
+  std::vector<std::uint8_t> trailer = EncryptNameBlock(password, name);
+  trailer.push_back(static_cast<std::uint8_t>(trailer.size() % 256));
+  return trailer;
 }
 
-TRestoredName RestoreContainerName(Host& host, const std::string& path) {
+std::string GuidPathBeside(const std::string& path) {
+  return platform::JoinFolder(platform::FolderPart(path), platform::NewGuidText());
+}
+
+TRestoredName ReadContainerName(Host& host, platform::File& file, const std::string& path) {
   TRestoredName restored;
   restored.GivenPath = path;
   std::int32_t lengthByte = 0;
   std::string name;
   {
     const SecretText password(host.Password());
-    name = ReadHiddenName(password.Text(), path, lengthByte);
+    name = ReadHiddenName(password.Text(), file, lengthByte);
   }
-  if (!IsAcceptableRestoredName(name)) return restored;
-  std::string newPath = platform::JoinFolder(platform::FolderPart(path), name);
-  if (MakeUniquePath(newPath)) {
-    host.Log("Note: Restored file name already exists.");
-    host.Log("Restored file will be renamed to " + newPath);
-  }
-  while (!platform::RenameNoReplace(path, newPath)) {
-    if (errno != EEXIST) RenameFailed(path, newPath, errno);
-    MakeUniquePath(newPath);
-  }
-  platform::SyncFolderOf(newPath);
-  restored.NewPath = newPath;
+  if (!IsRestorableName(name)) return restored;
+  restored.NewPath = platform::JoinFolder(platform::FolderPart(path), name);
   restored.TrailerLength = lengthByte + 1;
   return restored;
 }

@@ -68,6 +68,16 @@ Outcome Session::SecureDeleteFile(const std::string& path) {
     host_.Log("Skipping secure deletion of symbolic link " + name);
     return Outcome::Skipped;
   }
+  const auto attributes = platform::AttributesOf(path);
+  if (attributes && !attributes->regular) {
+    host_.Log("Skipping secure deletion of " + name + ": it is not a regular file");
+    return Outcome::Skipped;
+  }
+  if (attributes && attributes->links > 1) {
+    host_.Log("Skipping secure deletion of " + name +
+              ": it has other names (hard links), whose content the overwrite would destroy");
+    return Outcome::Skipped;
+  }
   platform::PseudoRandom generator;
   const auto wipe = std::make_unique<std::uint8_t[]>(kWipeBufferSize);
   generator.FillBelow255(wipe.get(), kWipeBufferSize);
@@ -82,13 +92,13 @@ Outcome Session::SecureDeleteFile(const std::string& path) {
     return Outcome::Done;
   }
   {
-    platform::FileStream file(path, platform::FileMode::ReadWrite);
-    WritebackStream writer(file);
+    const auto file = opener_.Open(path, platform::FileMode::ReadWrite);
+    WritebackStream writer(*file);
     Overwrite(host_, writer, wipe.get(), size);
     // Only an overwrite that reached the device counts as done.
-    file.Sync();
+    file->Sync();
     host_.Log("Securely Deleted " + name);
-    file.Close();
+    file->Close();
   }
   const std::string renamed = RenameToRandomName(path, generator);
   TruncateFile(renamed);

@@ -1,7 +1,21 @@
 // The container operations as one object that the window (or the command-line
 // companion) owns for its whole run: it holds the container buffer and the
-// cipher component that every document and file passes through, and reports
-// through the host. One operation runs at a time.
+// cipher component that every document and file passes through, opens files
+// through its opener, and reports through the host. One operation runs at a
+// time.
+//
+// How the file operations fail (EncryptFile, DecryptFile, SecureDeleteFile):
+// - A file that does not qualify, or a problem confined to that one file (it
+//   is locked, unreadable, changed under us, its cipher run failed, its output
+//   cannot be verified), is an Outcome with its log line; the batch goes on.
+// - Any other failure (a file that cannot be measured, created, written,
+//   synced or renamed: a full disk, a read-only folder) raises
+//   platform::EFileError, whose message names the user's file, and ends the
+//   batch.
+// Either way nothing of the user's is lost: outputs are written under a
+// temporary name and published only when complete and on the device, the
+// temporary file is removed on every way out, and an original is removed only
+// after its replacement was published (and, for decryption, verified).
 #pragma once
 
 #include <string>
@@ -9,6 +23,7 @@
 #include "cipher/rijndael.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
+#include "platform/file_opener.h"
 #include "platform/memory_stream.h"
 
 namespace quillbox::containers {
@@ -24,7 +39,8 @@ enum class OpenResult {
 
 class Session {
  public:
-  explicit Session(Host& host) : host_(host) {}
+  explicit Session(Host& host, platform::FileOpener& opener = platform::SystemFileOpener())
+      : host_(host), opener_(opener) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -44,7 +60,8 @@ class Session {
   // document form (bare name + ".sec"). The file is written beside the target
   // and renamed over it, so a failed save leaves the old document whole.
   void SaveDocument();
-  // Writes ContainerBuffer to exactly `path` the same safe way.
+  // Writes ContainerBuffer to exactly `path` the same safe way. Errors name
+  // `path`.
   void WriteBufferToFile(const std::string& path);
   // Whether the last text put into the editor from a document decoded cleanly.
   bool LastTextWasClean() const { return lastDecodeClean_; }
@@ -59,6 +76,7 @@ class Session {
 
  private:
   Host& host_;
+  platform::FileOpener& opener_;
   bool lastDecodeClean_ = true;
 };
 

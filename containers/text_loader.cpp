@@ -10,13 +10,6 @@
 namespace quillbox::containers {
 namespace {
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  platform::FileStream file(path, platform::FileMode::Read);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
-  bytes.resize(file.Read(bytes.data(), bytes.size()));
-  return bytes;
-}
-
 bool StartsWith(const std::vector<std::uint8_t>& bytes, std::string_view mark) {
   return bytes.size() >= mark.size() &&
          std::string_view(reinterpret_cast<const char*>(bytes.data()), mark.size()) == mark;
@@ -34,6 +27,13 @@ std::string FromUtf16(const std::vector<std::uint8_t>& bytes, bool bigEndian) {
 
 }  // namespace
 
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+  platform::FileStream file(path, platform::FileMode::Read);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+  bytes.resize(file.Read(bytes.data(), bytes.size()));
+  return bytes;
+}
+
 std::string LoadTextFile(const std::string& path) {
   return DecodeTextBytes(ReadWholeFile(path));
 }
@@ -46,6 +46,26 @@ std::string DecodeTextBytes(const std::vector<std::uint8_t>& bytes) {
                               bytes.size() - skip);
   if (platform::IsValidUtf8(text)) return std::string(text);
   return platform::Utf16ToUtf8(platform::Utf8ToUtf16(text));
+}
+
+// Even length, and every surrogate in its pair.
+bool IsWellFormedUtf16(const std::vector<std::uint8_t>& bytes, bool bigEndian) {
+  if (bytes.size() % 2 != 0) return false;
+  bool expectLow = false;
+  for (std::size_t i = 2; i < bytes.size(); i += 2) {
+    const int high = bigEndian ? bytes[i] : bytes[i + 1];
+    const bool isHigh = high >= 0xD8 && high <= 0xDB, isLow = high >= 0xDC && high <= 0xDF;
+    if (isLow != expectLow) return false;
+    expectLow = isHigh;
+  }
+  return !expectLow;
+}
+
+bool IsLosslessText(const std::vector<std::uint8_t>& bytes) {
+  if (StartsWith(bytes, "\xFF\xFE")) return IsWellFormedUtf16(bytes, false);
+  if (StartsWith(bytes, "\xFE\xFF")) return IsWellFormedUtf16(bytes, true);
+  return platform::IsValidUtf8(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace quillbox::containers

@@ -16,4 +16,12 @@ std::string LoadTextFile(const std::string& path);
 // The same decoding for bytes that come from elsewhere (standard input).
 std::string DecodeTextBytes(const std::vector<std::uint8_t>& bytes);
 
+// Whether the bytes are text that decodes without loss: a UTF-16 byte-order
+// mark, or valid UTF-8 (with or without its mark). Anything else (Latin-1,
+// binary data, a container's ciphertext) would be changed by decoding.
+bool IsLosslessText(const std::vector<std::uint8_t>& bytes);
+
+// The whole file's bytes. File errors raise platform::EFileError.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
 }  // namespace quillbox::containers

@@ -4,7 +4,7 @@ namespace quillbox::platform {
 namespace {
 
 std::string::size_type NameStart(const std::string& path) {
-  const auto separator = path.find_last_of("/\\");
+  const auto separator = path.rfind('/');
   return separator == std::string::npos ? 0 : separator + 1;
 }
 

@@ -1,5 +1,7 @@
-// The parts of a path, as the containers name them. Both "/" and "\" end a
-// folder part, because containers and names arrive from the Windows edition.
+// The parts of a path, as the containers name them. Only "/" ends a folder
+// part: on this system "\" is an ordinary character of a file name (names
+// from the Windows edition arrive through the name trailer, where a "\" is
+// just a character too).
 //
 //   folder part  everything up to and including the last separator ("" if none)
 //   file name    the rest

@@ -1,12 +1,13 @@
 #include "platform/file_stream.h"
 
+#include "platform/file_opener.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -31,18 +32,6 @@ int OpenFlags(FileMode mode) {
   return O_RDONLY;
 }
 
-// Bytes left before the injected failure; negative when none is armed.
-std::atomic<std::int64_t> write_budget{-1};
-
-// How many of `count` bytes the injected failure lets through.
-std::size_t AllowedByInjection(std::size_t count) {
-  std::int64_t budget = write_budget.load();
-  if (budget < 0) return count;
-  const auto allowed = static_cast<std::size_t>(std::min<std::int64_t>(budget, count));
-  write_budget.fetch_sub(static_cast<std::int64_t>(allowed));
-  return allowed;
-}
-
 mode_t CreateMode(FileMode mode) {
   return mode == FileMode::CreateNew ? 0600 : 0666;
 }
@@ -63,16 +52,7 @@ FileStream::FileStream(const std::string& path, FileMode mode) : path_(path) {
                          : "Cannot open file";
   fd_ = ::open(path.c_str(), flags, CreateMode(mode));
   if (fd_ < 0) throw EFileError(Describe(verb, path, errno));
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    const int e = errno;
-    ::close(fd_);
-    fd_ = -1;
-    if (e == EWOULDBLOCK) {
-      throw EFileError(std::string(verb) + " \"" + path +
-                       "\". The file is in use by another process.");
-    }
-    throw EFileError(Describe(verb, path, e));
-  }
+  Lock(verb, mode != FileMode::Read);
   if (truncate && ::ftruncate(fd_, 0) != 0) {
     const int e = errno;
     ::close(fd_);
@@ -80,6 +60,29 @@ FileStream::FileStream(const std::string& path, FileMode mode) : path_(path) {
     throw EFileError(Describe(verb, path, e));
   }
   buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+}
+
+void FileStream::Lock(const char* verb, bool forWriting) {
+  int e = 0;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    e = errno;
+  } else {
+    // The POSIX side: an open-file-description lock conflicts with the
+    // record locks of fcntl and lockf, and (unlike those) belongs to this
+    // open file, so closing another descriptor of ours cannot drop it.
+    struct flock range {};
+    range.l_type = forWriting ? F_WRLCK : F_RDLCK;
+    range.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_OFD_SETLK, &range) != 0) e = errno;
+  }
+  if (e == 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  if (e == EWOULDBLOCK || e == EAGAIN || e == EACCES) {
+    throw EFileError(std::string(verb) + " \"" + path_ +
+                     "\". The file is in use by another process.");
+  }
+  throw EFileError(Describe(verb, path_, e));
 }
 
 FileStream::~FileStream() {
@@ -108,19 +111,10 @@ std::size_t FileStream::ReadThrough(std::uint8_t* data, std::size_t count, std::
   return done;
 }
 
-void InjectWriteFailureAfter(std::uint64_t bytes) {
-  write_budget.store(static_cast<std::int64_t>(bytes));
-}
-
-void ClearInjectedWriteFailure() {
-  write_budget.store(-1);
-}
-
 void FileStream::WriteThrough(const std::uint8_t* data, std::size_t count, std::uint64_t offset) {
-  const std::size_t allowed = AllowedByInjection(count);
   std::size_t done = 0;
-  while (done < allowed) {
-    const ssize_t n = ::pwrite(fd_, data + done, allowed - done, static_cast<off_t>(offset + done));
+  while (done < count) {
+    const ssize_t n = ::pwrite(fd_, data + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("Cannot write file", errno);
@@ -128,7 +122,6 @@ void FileStream::WriteThrough(const std::uint8_t* data, std::size_t count, std::
     if (n == 0) Fail("Cannot write file", EIO);
     done += static_cast<std::size_t>(n);
   }
-  if (allowed < count) Fail("Cannot write file", ENOSPC);
 }
 
 void FileStream::DropReadAhead() {
@@ -250,6 +243,11 @@ void FileStream::Close() {
   const int result = ::close(fd_);
   fd_ = -1;
   if (result != 0) Fail("Cannot close file", errno);
+}
+
+FileOpener& SystemFileOpener() {
+  static FileOpener opener;
+  return opener;
 }
 
 }  // namespace quillbox::platform

@@ -1,6 +1,8 @@
-// A stream over a file, opened with POSIX open(2) and held under an exclusive,
-// non-blocking advisory lock (flock) for its whole life: opening fails while
-// another process holds a lock on the same file.
+// A stream over a file, opened with POSIX open(2) and held under non-blocking
+// advisory locks of both kinds for its whole life: an exclusive flock, and an
+// open-file-description lock (exclusive when the file is open for writing,
+// shared for reading) that meets the locks fcntl and lockf take. Opening fails
+// while another process holds a conflicting lock of either kind.
 //
 // I/O is buffered, so the 8192-byte pieces the cipher stream operations move
 // cost no system call each: reads fill a 256 KiB buffer, writes collect in it.
@@ -12,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/stream.h"
+#include "platform/file.h"
 
 namespace quillbox::platform {
 
@@ -31,7 +33,7 @@ enum class FileMode {
   CreateNew,  // create only if absent (O_EXCL, mode 0600), never following a link
 };
 
-class FileStream final : public Stream {
+class FileStream final : public File {
  public:
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
@@ -45,17 +47,14 @@ class FileStream final : public Stream {
   std::uint64_t Size() const override;
   void SetSize(std::uint64_t size) override;
 
-  // Writes out buffered bytes.
-  void Flush();
-  // Flush, then make the data reach the device (fdatasync).
-  void Sync();
-  // Flush and close; raises on a write or close failure. Idempotent.
-  void Close();
-
-  const std::string& Path() const { return path_; }
-  int Descriptor() const { return fd_; }
+  void Flush() override;
+  void Sync() override;
+  void Close() override;
+  const std::string& Path() const override { return path_; }
+  int Descriptor() const override { return fd_; }
 
  private:
+  void Lock(const char* verb, bool forWriting);
   void DropReadAhead();
   void WriteThrough(const std::uint8_t* data, std::size_t count, std::uint64_t offset);
   std::size_t ReadThrough(std::uint8_t* data, std::size_t count, std::uint64_t offset);
@@ -71,11 +70,5 @@ class FileStream final : public Stream {
   std::size_t buffer_length_ = 0;    // valid bytes (read-ahead) or pending bytes (writes)
   bool buffer_dirty_ = false;        // true while it holds pending writes
 };
-
-// Test seam for I/O failure: once `bytes` more bytes have reached files
-// through any FileStream of this process, every further write fails as on a
-// full disk (ENOSPC). Never called by the product.
-void InjectWriteFailureAfter(std::uint64_t bytes);
-void ClearInjectedWriteFailure();
 
 }  // namespace quillbox::platform

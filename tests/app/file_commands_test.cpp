@@ -68,7 +68,9 @@ class FileCommandsTest : public QObject {
 void FileCommandsTest::encryptThenDecrypt() {
   Window w;
   const std::vector<std::string> plain = {w.Path("a.txt"), w.Path("b.pdf"), w.Path("c")};
-  const QList<QByteArray> contents = {"first file", QByteArray(70000, '\x07'), "third"};
+  // Text long enough for decryption to verify it, so the containers go.
+  const QList<QByteArray> contents = {QByteArray("first file\n").repeated(20),
+                                      QByteArray(70000, 'b'), QByteArray("third\n").repeated(30)};
   for (int i = 0; i < 3; ++i) WriteAll(plain[i], contents[i]);
   w.TypePassword(kPassword);
   ChooseFiles(w, plain);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,21 +117,38 @@ std::pair<int, std::string> RunOnTerminal(const std::string& folder, const Lines
 
 TEST_F(Cli, EncryptAndDecryptRoundTrip) {
   WriteFile(dir / "report.pdf", TextBytes(30000));
-  WriteFile(dir / "notes", "short notes");
+  WriteFile(dir / "notes", "notes long enough to count as text: " + std::string(100, '.'));
   Result r = WithPassword({"encrypt", "report.pdf", "notes"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.Log(), (Lines{"Encrypting report.cqs.sec [report.pdf]",
-                            "Encrypting notes.noext.sec [notes]"}));
+  EXPECT_EQ(r.Log(),
+            (Lines{"Encrypting report.cqs.sec [report.pdf]", "Encrypting notes.noext.sec [notes]",
+                   "2 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
   EXPECT_EQ(dir.Names(), (Lines{"notes.noext.sec", "pw", "report.cqs.sec"}));
   EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "report.cqs.sec")), TextBytes(30000));
 
   r = WithPassword({"decrypt", "report.cqs.sec", "notes.noext.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.Log(), (Lines{"Decrypting report.pdf", "Finished Decrypting report.pdf",
-                            "Decrypting notes", "Finished Decrypting notes"}));
-  EXPECT_EQ(ReadFile(dir / "notes"), ToBytes("short notes"));
+                            "Decrypting notes", "Finished Decrypting notes",
+                            "2 decrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+  EXPECT_EQ(ReadFile(dir / "notes"),
+            ToBytes("notes long enough to count as text: " + std::string(100, '.')));
   EXPECT_EQ(dir.Names(), (Lines{"notes", "pw", "report.pdf"}));
+}
+
+TEST_F(Cli, AWrongPasswordNeverCostsAContainer) {
+  // Too short to verify, under the right password and a wrong one alike:
+  // both files stay, and the status says so.
+  WriteFile(dir / "pin.txt", "1234\n");
+  ASSERT_EQ(WithPassword({"encrypt", "pin.txt"}).status, 0);
+  const Bytes container = ReadFile(dir / "pin.gkg.sec");
+  WriteFile(dir / "pw", "not the password\n");
+  Result r = WithPassword({"decrypt", "pin.gkg.sec"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.Log().back(), "0 decrypted, 0 skipped, 1 kept unverified, 0 failed");
+  EXPECT_EQ(ReadFile(dir / "pin.gkg.sec"), container);
+  EXPECT_EQ(dir.Names(), (Lines{"pin.gkg.sec", "pin.txt", "pw"}));
 }
 
 TEST_F(Cli, PasswordFileLosesOneLineBreakAndNothingElse) {
@@ -199,10 +217,11 @@ TEST_F(Cli, SkippedAndRefusedFilesGiveStatusOne) {
   EXPECT_EQ(r.Log(), (Lines{"Encrypting good.gkg.sec [good.txt]",
                             "Skipping encryption of empty file - \"empty.txt\"",
                             "UNSTAMPED quillbox-cli: cannot find missing.txt",
-                            "Skipping encryption of done.sec"}));
+                            "Skipping encryption of done.sec",
+                            "1 encrypted, 3 skipped, 0 kept unverified, 0 failed"}));
   r = WithPassword({"decrypt", "good.gkg.sec", "done.sec"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.Log().back(), "Open this file in the text editor");
+  EXPECT_EQ(r.Log().back(), "0 decrypted, 1 skipped, 1 kept unverified, 0 failed");
 }
 
 TEST_F(Cli, AnErrorThatEndsTheCommandGivesStatusTwo) {
@@ -221,8 +240,8 @@ TEST_F(Cli, ShredAsksUnlessToldYes) {
   EXPECT_EQ(dir.Names(), (Lines{"a.bin", "b.bin", "pw"}));
   r = Run({"--yes", "shred", "a.bin", "b.bin"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.Log(),
-            (Lines{"Securely Deleted a.bin", "Deleted empty file b.bin", "2 files deleted"}));
+  EXPECT_EQ(r.Log(), (Lines{"Securely Deleted a.bin", "Deleted empty file b.bin", "2 files deleted",
+                            "2 deleted, 0 skipped, 0 kept unverified, 0 failed"}));
   EXPECT_EQ(dir.Names(), Lines{"pw"});
 }
 
@@ -264,6 +283,56 @@ TEST_F(Cli, OpenReferenceDocumentsAndWrongPasswords) {
   EXPECT_EQ(r.err, "quillbox-cli: pw is not an encrypted text document\n");
 }
 
+TEST_F(Cli, SealTakesOnlyText) {
+  // A document's ciphertext sealed over the document would lose it; Latin-1
+  // would silently become replacement characters.
+  WriteFile(dir / "diary.txt", "dear diary");
+  ASSERT_EQ(WithPassword({"seal", "diary.txt"}).status, 0);
+  const Bytes document = ReadFile(dir / "diary.sec");
+  WriteFile(dir / "latin1.txt", "caf\xE9");
+  struct Case {
+    Lines args;
+    std::string input;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--yes", "seal", "diary.sec"},
+       "",
+       "quillbox-cli: diary.sec is an encrypted file, not text; use 'open' to read a document\n"},
+      {{"--yes", "seal", "-o", "diary.sec", "latin1.txt"},
+       "",
+       "quillbox-cli: latin1.txt is not UTF-8 text; nothing was sealed\n"},
+      {{"--yes", "seal", "-o", "diary.sec"},
+       std::string("\xFF\xFE\x00\xDC", 4),  // UTF-16 with a lone low surrogate
+       "quillbox-cli: standard input is not UTF-8 text; nothing was sealed\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = WithPassword(c.args, c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(ReadFile(dir / "diary.sec"), document);
+  }
+}
+
+TEST_F(Cli, PasswordFileIsReadToItsEndFromAPipeOrALockedFile) {
+  WriteFile(dir / "plain.txt", "some text to encrypt and decrypt again");
+  {
+    LockHolder holder(dir / "pw");
+    ASSERT_EQ(WithPassword({"encrypt", "plain.txt"}).status, 0);
+  }
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    const int fd = open((dir / "fifo").c_str(), O_WRONLY);
+    const char text[] = "correct horse\n";
+    _exit(fd >= 0 && write(fd, text, sizeof text - 1) == sizeof text - 1 ? 0 : 1);
+  }
+  const Result r = Run({"--password-file", "fifo", "decrypt", "plain.gkg.sec"});
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "plain.txt"), ToBytes("some text to encrypt and decrypt again"));
+}
+
 TEST_F(Cli, HiddenNamesBothWays) {
   WriteFile(dir / "letter.txt", TextBytes(700));
   ASSERT_EQ(WithPassword({"--hide-names", "encrypt", "letter.txt"}).status, 0);
@@ -276,7 +345,8 @@ TEST_F(Cli, HiddenNamesBothWays) {
   r = WithPassword({"decrypt", "--hide-names", names[1]});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.Log(), (Lines{"Decrypting " + names[1] + " [letter.txt]",
-                            "Finished Decrypting " + names[1] + " [letter.txt]"}));
+                            "Finished Decrypting " + names[1] + " [letter.txt]",
+                            "1 decrypted, 0 skipped, 0 kept unverified, 0 failed"}));
   EXPECT_EQ(ReadFile(dir / "letter.txt"), TextBytes(700));
 }
 

@@ -8,6 +8,7 @@
 #include "containers/session.h"
 #include "platform/file_stream.h"
 #include "test_support.h"
+#include "tests/support/failing_file.h"
 
 namespace qc = quillbox::containers;
 namespace ref = quillbox::containers::testing::reference;
@@ -17,8 +18,6 @@ namespace {
 
 class Documents : public ::testing::Test {
  protected:
-  void TearDown() override { quillbox::platform::ClearInjectedWriteFailure(); }
-
   // A document sealed by the independent path from UTF-16 text.
   std::string TheirDocument(const std::string& name, const std::u16string& text) {
     const std::string path = dir / name;
@@ -190,9 +189,9 @@ TEST_F(Documents, FailedSaveLeavesTheOldDocumentWhole) {
   ASSERT_EQ(chmod((dir / "diary.sec").c_str(), 0640), 0);
 
   host.editorText = std::string(100000, 'x');
-  quillbox::platform::InjectWriteFailureAfter(1000);
-  EXPECT_THROW(session.SaveDocument(), quillbox::platform::EFileError);
-  quillbox::platform::ClearInjectedWriteFailure();
+  quillbox::testing::FailingOpener fullDisk(1000);
+  qc::Session failing(host, fullDisk);
+  EXPECT_THROW(failing.SaveDocument(), quillbox::platform::EFileError);
   EXPECT_EQ(ReadFile(dir / "diary.sec"), before);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"diary.sec"});
 

@@ -12,6 +12,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "test_support.h"
+#include "tests/support/failing_file.h"
 
 namespace qc = quillbox::containers;
 namespace ref = quillbox::containers::testing::reference;
@@ -23,8 +24,6 @@ namespace {
 
 class DecryptFile : public ::testing::Test {
  protected:
-  void TearDown() override { quillbox::platform::ClearInjectedWriteFailure(); }
-
   // A container of `plain` made by the independent path.
   std::string Container(const std::string& name, const Bytes& plain) {
     WriteFile(dir / name, ref::Seal(host.password, plain, RandomBytes(128, 7)));
@@ -41,18 +40,36 @@ class DecryptFile : public ::testing::Test {
 }  // namespace
 
 TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
+  // Every output is kept; only a verified one lets the container go.
   struct Case {
     const char* container;
     const char* password;
     const char* plain;
-    bool looksRandom;  // the reference contents are random bytes, but for two
+    qc::Outcome outcome;
+    Lines after;  // log lines after "Finished Decrypting"
   };
+  const char* umlauts = "\xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F";
   const Case cases[] = {
-      {"report.cqs.sec", "correct horse", "report.pdf", false},
-      {"tiny.gkg.sec", "correct horse", "tiny.txt", false},
-      {"notes.noext.sec", "correct horse", "notes", true},
-      {"photo.WCT.sec", "\xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F", "photo.JPG",
-       true},
+      {"report.cqs.sec", "correct horse", "report.pdf", qc::Outcome::Done, {}},
+      {"tiny.gkg.sec",
+       "correct horse",
+       "tiny.txt",
+       qc::Outcome::KeptUnverified,
+       {"Note: tiny.txt could not be verified (it is too short to check); tiny.gkg.sec has been "
+        "kept."}},
+      // Their contents are random bytes, which no check can tell from a wrong password's.
+      {"notes.noext.sec",
+       "correct horse",
+       "notes",
+       qc::Outcome::LikelyWrongPassword,
+       {"WARNING: notes looks like random data.",
+        "The password may be wrong; notes.noext.sec has been kept."}},
+      {"photo.WCT.sec",
+       umlauts,
+       "photo.JPG",
+       qc::Outcome::LikelyWrongPassword,
+       {"WARNING: photo.JPG looks like random data.",
+        "The password may be wrong; photo.WCT.sec has been kept."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.container);
@@ -60,23 +77,15 @@ TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
     WriteFile(folder / c.container, Fixture(c.container));
     host.password = c.password;
     host.log.clear();
-    const Lines done = {"Decrypting " + std::string(c.plain),
-                        "Finished Decrypting " + std::string(c.plain)};
-    if (c.looksRandom) {
-      EXPECT_EQ(session.DecryptFile(folder / c.container), qc::Outcome::LikelyWrongPassword);
-      Lines expected = done;
-      expected.push_back("WARNING: " + std::string(c.plain) + " looks like random data.");
-      expected.push_back("The password may be wrong; " + std::string(c.container) +
-                         " has been kept.");
-      EXPECT_EQ(host.log, expected);
-      Lines both{c.container, c.plain};
-      std::sort(both.begin(), both.end());
-      EXPECT_EQ(folder.Names(), both);
-    } else {
-      EXPECT_EQ(session.DecryptFile(folder / c.container), qc::Outcome::Done);
-      EXPECT_EQ(host.log, done);
-      EXPECT_EQ(folder.Names(), Lines{c.plain});
-    }
+    EXPECT_EQ(session.DecryptFile(folder / c.container), c.outcome);
+    Lines expected = {"Decrypting " + std::string(c.plain),
+                      "Finished Decrypting " + std::string(c.plain)};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(host.log, expected);
+    Lines names{c.plain};
+    if (c.outcome != qc::Outcome::Done) names.push_back(c.container);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(folder.Names(), names);
     EXPECT_EQ(ReadFile(folder / c.plain), Fixture(std::string(c.plain) + ".expected"));
   }
   EXPECT_TRUE(staging.Names().empty());
@@ -224,9 +233,9 @@ TEST_F(DecryptFile, FailuresRemoveWhatWasMadeAndKeepTheContainer) {
   const Bytes container = ReadFile(Container("data.cqs.sec", TextBytes(300000)));
   // While staging, while writing the plain file, and in a folder that takes no files.
   for (std::uint64_t budget : {1000u, 300000u + 1000u}) {
-    quillbox::platform::InjectWriteFailureAfter(budget);
-    EXPECT_THROW(session.DecryptFile(dir / "data.cqs.sec"), quillbox::platform::EFileError);
-    quillbox::platform::ClearInjectedWriteFailure();
+    quillbox::testing::FailingOpener fullDisk(budget);
+    qc::Session failing(host, fullDisk);
+    EXPECT_THROW(failing.DecryptFile(dir / "data.cqs.sec"), quillbox::platform::EFileError);
     EXPECT_EQ(dir.Names(), Lines{"data.cqs.sec"});
     EXPECT_TRUE(staging.Names().empty());
   }
@@ -283,12 +292,12 @@ TEST_F(DecryptFile, HiddenReferenceContainerIsRestoredFirst) {
   const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
   WriteFile(dir / guid, Fixture(guid));
   host.hideNames = true;
-  // Its content is random bytes, so the container is kept beside the result.
-  EXPECT_EQ(session.DecryptFile(dir / guid), qc::Outcome::LikelyWrongPassword);
-  EXPECT_EQ(host.log[0], "Decrypting " + guid + " [archive.tar.gz]");
-  EXPECT_EQ(host.log[1], "Finished Decrypting " + guid + " [archive.tar.gz]");
+  // Its content is random bytes, but the name read back proves the password.
+  EXPECT_EQ(session.DecryptFile(dir / guid), qc::Outcome::Done);
+  EXPECT_EQ(host.log, (Lines{"Decrypting " + guid + " [archive.tar.gz]",
+                             "Finished Decrypting " + guid + " [archive.tar.gz]"}));
   EXPECT_EQ(ReadFile(dir / "archive.tar.gz"), Fixture("archive.tar.gz.expected"));
-  EXPECT_EQ(dir.Names(), (Lines{"archive.tar.gz", "archive.tar.tm.sec"}));
+  EXPECT_EQ(dir.Names(), Lines{"archive.tar.gz"});
 }
 
 TEST_F(DecryptFile, LargestContainerIsDecrypted) {

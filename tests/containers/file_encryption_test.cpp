@@ -13,6 +13,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "test_support.h"
+#include "tests/support/failing_file.h"
 
 namespace qc = quillbox::containers;
 namespace ref = quillbox::containers::testing::reference;
@@ -24,8 +25,6 @@ namespace {
 
 class EncryptFile : public ::testing::Test {
  protected:
-  void TearDown() override { quillbox::platform::ClearInjectedWriteFailure(); }
-
   Bytes Decrypted(const std::string& container) {
     return ref::Open(host.password, ReadFile(container));
   }
@@ -34,7 +33,6 @@ class EncryptFile : public ::testing::Test {
   RecordingHost host;
   qc::Session session{host};
 };
-
 
 }  // namespace
 
@@ -81,12 +79,31 @@ TEST_F(EncryptFile, LargeFilesReportProgressWithinTheFile) {
   EXPECT_EQ(Decrypted(dir / "big.ova.sec"), plain);
 }
 
-TEST_F(EncryptFile, OverwritesThePlainBytesBeforeRemovingTheName) {
-  // A second name of the same file shows what happened to its bytes.
-  WriteFile(dir / "secret.txt", "a very secret plain text");
-  ASSERT_EQ(link((dir / "secret.txt").c_str(), (dir / "second-name").c_str()), 0);
+TEST_F(EncryptFile, OverwritesThePlainBytesInPlaceBeforeRemovingTheName) {
+  // A descriptor opened before shows what happened to the file's own bytes:
+  // exactly its length was overwritten with the container's first bytes, so
+  // the overwrite needs no new space on a full disk.
+  const std::string text = "a very secret plain text";
+  WriteFile(dir / "secret.txt", text);
+  const int fd = open((dir / "secret.txt").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
   ASSERT_EQ(session.EncryptFile(dir / "secret.txt"), qc::Outcome::Done);
-  EXPECT_EQ(ReadFile(dir / "second-name"), ReadFile(dir / "secret.gkg.sec"));
+  Bytes left(1000);
+  left.resize(static_cast<std::size_t>(pread(fd, left.data(), left.size(), 0)));
+  close(fd);
+  const Bytes container = ReadFile(dir / "secret.gkg.sec");
+  EXPECT_EQ(left, Bytes(container.begin(), container.begin() + text.size()));
+}
+
+TEST_F(EncryptFile, FilesWithOtherHardLinksAreSkipped) {
+  // Overwriting one name would destroy what the other names hold.
+  WriteFile(dir / "h1", "x\n");
+  ASSERT_EQ(link((dir / "h1").c_str(), (dir / "h2").c_str()), 0);
+  EXPECT_EQ(session.EncryptFile(dir / "h1"), qc::Outcome::Skipped);
+  EXPECT_EQ(host.log, Lines{"Skipping encryption of h1: it has other names (hard links), whose "
+                            "content the overwrite would destroy"});
+  EXPECT_EQ(dir.Names(), (Lines{"h1", "h2"}));
+  EXPECT_EQ(ReadFile(dir / "h2"), ToBytes("x\n"));
 }
 
 TEST_F(EncryptFile, RefusalsLeaveTheFileAsItWas) {
@@ -157,8 +174,9 @@ TEST_F(EncryptFile, AnExistingContainerNameIsNeverReplaced) {
 TEST_F(EncryptFile, WriteFailureWhileEncipheringIsLoggedAndRemovesTheContainer) {
   const Bytes plain = RandomBytes(600000, 3);
   WriteFile(dir / "data.bin", plain);
-  quillbox::platform::InjectWriteFailureAfter(1000);
-  EXPECT_EQ(session.EncryptFile(dir / "data.bin"), qc::Outcome::Failed);
+  quillbox::testing::FailingOpener fullDisk(1000);
+  qc::Session failing(host, fullDisk);
+  EXPECT_EQ(failing.EncryptFile(dir / "data.bin"), qc::Outcome::Failed);
   ASSERT_EQ(host.log.size(), 3u);
   EXPECT_EQ(host.log[0], "Encrypting data.ova.sec [data.bin]");
   EXPECT_EQ(host.log[1], "Error: Unable to encrypt - " + (dir / "data.bin") + " ");
@@ -167,14 +185,15 @@ TEST_F(EncryptFile, WriteFailureWhileEncipheringIsLoggedAndRemovesTheContainer) 
       << host.log[2];
   EXPECT_EQ(dir.Names(), Lines{"data.bin"});
   EXPECT_EQ(ReadFile(dir / "data.bin"), plain);
-  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+  EXPECT_FALSE(failing.RijndaelCipher.Initialized());
 }
 
 TEST_F(EncryptFile, FailureBeforeThePlainFileIsTouchedRemovesTheContainer) {
   // The failure hits the final flush of the ciphertext and salt.
   WriteFile(dir / "small.txt", "small plain text");
-  quillbox::platform::InjectWriteFailureAfter(20);
-  EXPECT_THROW(session.EncryptFile(dir / "small.txt"), quillbox::platform::EFileError);
+  quillbox::testing::FailingOpener fullDisk(20);
+  qc::Session failing(host, fullDisk);
+  EXPECT_THROW(failing.EncryptFile(dir / "small.txt"), quillbox::platform::EFileError);
   EXPECT_EQ(dir.Names(), Lines{"small.txt"});
   EXPECT_EQ(ReadFile(dir / "small.txt"), ToBytes("small plain text"));
 }
@@ -182,9 +201,9 @@ TEST_F(EncryptFile, FailureBeforeThePlainFileIsTouchedRemovesTheContainer) {
 TEST_F(EncryptFile, FailureWhileOverwritingKeepsACompleteContainer) {
   const Bytes plain = RandomBytes(300000, 4);
   WriteFile(dir / "data.bin", plain);
-  quillbox::platform::InjectWriteFailureAfter(plain.size() + 128 + 1000);
-  EXPECT_THROW(session.EncryptFile(dir / "data.bin"), quillbox::platform::EFileError);
-  quillbox::platform::ClearInjectedWriteFailure();
+  quillbox::testing::FailingOpener fullDisk(plain.size() + 128 + 1000);
+  qc::Session failing(host, fullDisk);
+  EXPECT_THROW(failing.EncryptFile(dir / "data.bin"), quillbox::platform::EFileError);
   EXPECT_EQ(Decrypted(dir / "data.ova.sec"), plain);
 }
 
@@ -212,16 +231,19 @@ TEST_F(EncryptFile, LockedUnreadableAndReadOnlyPlacesEndTheCommandUntouched) {
   EXPECT_EQ(ReadFile(readOnly / "plain.txt"), ToBytes("plain"));
 }
 
-TEST_F(EncryptFile, APlainFileThatCannotBeRemovedIsReported) {
+TEST_F(EncryptFile, AFolderThatKeepsEveryNameLeavesThePlainFileWhole) {
+  // Files can be created in an append-only folder but never renamed or
+  // removed: the container cannot get its name, so nothing else happens.
   WriteFile(dir / "stays.txt", "plain");
   if (!SetAppendOnly(dir.Path(), true)) GTEST_SKIP() << "append-only folders not available here";
-  const qc::Outcome outcome = session.EncryptFile(dir / "stays.txt");
+  EXPECT_THROW(session.EncryptFile(dir / "stays.txt"), quillbox::platform::EFileError);
   SetAppendOnly(dir.Path(), false);
-  EXPECT_EQ(outcome, qc::Outcome::Failed);
-  EXPECT_EQ(host.log, (Lines{"Encrypting stays.gkg.sec [stays.txt]",
-                             "Error: can not remove original file. It may be locked by another "
-                             "process"}));
-  EXPECT_EQ(Decrypted(dir / "stays.gkg.sec"), ToBytes("plain"));
+  EXPECT_EQ(ReadFile(dir / "stays.txt"), ToBytes("plain"));
+  const Lines names = dir.Names();  // the temporary file could not be removed either
+  for (const auto& name : names) {
+    EXPECT_TRUE(name == "stays.txt" || name.find(".quillbox-incomplete-") != std::string::npos)
+        << name;
+  }
 }
 
 TEST_F(EncryptFile, LargestFileIsEncrypted) {

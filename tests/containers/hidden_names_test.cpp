@@ -6,6 +6,7 @@
 
 #include "containers/hidden_names.h"
 #include "containers/session.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "test_support.h"
 
@@ -48,72 +49,107 @@ TEST(NameBlock, OursAndTheIndependentPathAgree) {
   EXPECT_EQ(qc::DecryptNameBlock("pw", Bytes(12, 1)), "");
 }
 
-TEST(NameBlock, AcceptableRestoredNames) {
+TEST(NameBlock, OneRuleDecidesWhatIsHiddenAndWhatIsRestored) {
   struct Case {
     std::string name;
-    bool acceptable;
+    bool restorable;
   };
   const Case cases[] = {
       {"report.cqs.sec", true},
       {"caf\xC3\xA9.gkg.sec", true},
+      {"back\\slash.gkg.sec", true},  // "\\" is an ordinary character here
+      {"..\\..\\x.cqs.sec", true},
+      {std::string(237, 'n') + ".x.sec", true},  // 243 bytes
+      {std::string(238, 'n') + ".x.sec", false},
       {"", false},
       {".", false},
       {"..", false},
       {"a/b.cqs.sec", false},
       {std::string("a\0b.cqs.sec", 11), false},
       {"a\x01.cqs.sec", false},
+      {"line\nbreak.gkg.sec", false},
       {"a\x7F.cqs.sec", false},
       {"a\xC2\x85.cqs.sec", false},  // C1 control
-      {"a\xFF.cqs.sec", false},      // not UTF-8
+      {"caf\xE9.gkg.sec", false},    // Latin-1, not UTF-8
       {"report.pdf", false},         // never a container's name
       {"diary.sec", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(qc::IsAcceptableRestoredName(c.name), c.acceptable) << c.name;
+    EXPECT_EQ(qc::IsRestorableName(c.name), c.restorable) << c.name;
   }
 }
 
-TEST(HiddenNames, HideAndRestoreRoundTrip) {
+TEST(HiddenNames, TrailerIsReadBackWithoutTouchingTheFile) {
   TempDir dir;
   RecordingHost host;
-  const Bytes content = RandomBytes(300, 1);
-  WriteFile(dir / "report.cqs.sec", content);
-  const std::string hidden = qc::HideContainerName(host, dir / "report.cqs.sec");
-  EXPECT_EQ(dir.Names(), Lines{hidden.substr(dir.Path().size() + 1)});
-  EXPECT_TRUE(IsGuidName(hidden.substr(dir.Path().size() + 1))) << hidden;
-  const Bytes written = ReadFile(hidden);
-  ASSERT_EQ(written.size(), 300u + 27u);
-  EXPECT_EQ(written.back(), 26);
-  EXPECT_TRUE(std::equal(content.begin(), content.end(), written.begin()));
-
-  const qc::TRestoredName restored = qc::RestoreContainerName(host, hidden);
-  EXPECT_EQ(restored.NewPath, dir / "report.cqs.sec");
-  EXPECT_EQ(restored.GivenPath, hidden);
-  EXPECT_EQ(restored.TrailerLength, 27);
-  EXPECT_EQ(ReadFile(dir / "report.cqs.sec"), written);  // the trailer stays
+  Bytes content = RandomBytes(300, 1);
+  const Bytes trailer = qc::NameTrailer(host.password, "report.cqs.sec");
+  ASSERT_EQ(trailer.size(), 27u);
+  EXPECT_EQ(trailer.back(), 26);
+  content.insert(content.end(), trailer.begin(), trailer.end());
+  const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
+  WriteFile(dir / guid, content);
+  quillbox::platform::FileStream file(dir / guid, quillbox::platform::FileMode::Read);
+  const qc::TRestoredName r = qc::ReadContainerName(host, file, dir / guid);
+  EXPECT_EQ(r.NewPath, dir / "report.cqs.sec");
+  EXPECT_EQ(r.GivenPath, dir / guid);
+  EXPECT_EQ(r.TrailerLength, 27);
+  EXPECT_EQ(dir.Names(), Lines{guid});
+  EXPECT_EQ(ReadFile(dir / guid), content);
   EXPECT_TRUE(host.log.empty());
 }
 
-TEST(HiddenNames, LongestNamesAndTooLongNames) {
-  TempDir dir;
-  RecordingHost host;
-  const std::string exact = std::string(237, 'n') + ".x.sec";
-  ASSERT_EQ(exact.size(), 243u);
-  WriteFile(dir / exact, "c");
-  const std::string hidden = qc::HideContainerName(host, dir / exact);
-  EXPECT_EQ(ReadFile(hidden).back(), 255);
-  EXPECT_EQ(qc::RestoreContainerName(host, hidden).NewPath, dir / exact);
-
-  const std::string tooLong = std::string(238, 'n') + ".x.sec";  // 244 bytes
-  WriteFile(dir / tooLong, "c");
-  EXPECT_EQ(qc::HideContainerName(host, dir / tooLong), dir / tooLong);
-  EXPECT_EQ(ReadFile(dir / tooLong), ToBytes("c"));
-  EXPECT_EQ(host.log,
-            (Lines{"Note: The name " + tooLong + " is too long to be hidden (more than 243 bytes).",
-                   "The encrypted file keeps its name."}));
+TEST(HiddenNames, NamesThatCannotBeRestoredAreNotHidden) {
+  struct Case {
+    std::string plain;
+    std::string container;
+    Lines notes;
+  };
+  const std::string longest = std::string(237, 'n') + ".x";  // its container: 243 bytes
+  const std::string tooLong = std::string(238, 'n') + ".x";  // 244 bytes
+  const Case cases[] = {
+      {longest, "", {}},
+      {tooLong,
+       tooLong.substr(0, 238) + ".k.sec",
+       {"Note: The name " + tooLong.substr(0, 238) +
+            ".k.sec is too long to be hidden (more than 243 bytes).",
+        "The encrypted file keeps its name."}},
+      {"caf\xE9.txt",
+       "caf\xE9.gkg.sec",
+       {"Note: The name caf\xE9.gkg.sec cannot be hidden: it is not valid UTF-8 or holds control "
+        "characters.",
+        "The encrypted file keeps its name."}},
+      {"two\nlines.txt",
+       "two\nlines.gkg.sec",
+       {"Note: The name two\nlines.gkg.sec cannot be hidden: it is not valid UTF-8 or holds "
+        "control characters.",
+        "The encrypted file keeps its name."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plain);
+    TempDir dir;
+    RecordingHost host;
+    host.hideNames = true;
+    qc::Session session(host);
+    WriteFile(dir / c.plain, TextBytes(100));
+    EXPECT_EQ(session.EncryptFile(dir / c.plain), qc::Outcome::Done);
+    const Lines names = dir.Names();
+    ASSERT_EQ(names.size(), 1u);
+    if (c.container.empty()) {
+      EXPECT_TRUE(IsGuidName(names[0])) << names[0];
+    } else {
+      EXPECT_EQ(names[0], c.container);
+      EXPECT_EQ(Lines(host.log.begin() + 1, host.log.end()), c.notes);
+      EXPECT_EQ(ReadFile(dir / names[0]).size(), 100u + 128);  // no trailer
+    }
+    // Either way it decrypts back to its own name.
+    host.log.clear();
+    EXPECT_EQ(session.DecryptFile(dir / names[0]), qc::Outcome::Done) << host.log.back();
+    EXPECT_EQ(dir.Names(), Lines{c.plain});
+  }
 }
 
-TEST(HiddenNames, FilesWithoutAReadableNameKeepTheirName) {
+TEST(HiddenNames, FilesWithoutAReadableNameAreLeftAlone) {
   TempDir dir;
   RecordingHost host;
   struct Case {
@@ -130,27 +166,13 @@ TEST(HiddenNames, FilesWithoutAReadableNameKeepTheirName) {
   host.password = "not the password";
   for (const auto& c : cases) {
     WriteFile(dir / c.name, c.content);
-    const qc::TRestoredName r = qc::RestoreContainerName(host, dir / c.name);
+    quillbox::platform::FileStream file(dir / c.name, quillbox::platform::FileMode::Read);
+    const qc::TRestoredName r = qc::ReadContainerName(host, file, dir / c.name);
     EXPECT_EQ(r.TrailerLength, 0) << c.name;
     EXPECT_EQ(r.NewPath, "");
     EXPECT_EQ(r.GivenPath, dir / c.name);
-    EXPECT_TRUE(quillbox::platform::FileExists(dir / c.name));
+    EXPECT_EQ(ReadFile(dir / c.name), c.content);
   }
-}
-
-TEST(HiddenNames, ReferenceContainerAndTakenNames) {
-  TempDir dir;
-  RecordingHost host;
-  const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
-  WriteFile(dir / guid, Fixture(guid));
-  WriteFile(dir / "archive.tar.tm.sec", "someone else's file");
-  const qc::TRestoredName r = qc::RestoreContainerName(host, dir / guid);
-  EXPECT_EQ(r.NewPath, dir / "archive-001.tar.tm.sec");
-  EXPECT_EQ(r.TrailerLength, 18 + 12 + 1);
-  EXPECT_EQ(host.log,
-            (Lines{"Note: Restored file name already exists.",
-                   "Restored file will be renamed to " + (dir / "archive-001.tar.tm.sec")}));
-  EXPECT_EQ(ReadFile(dir / "archive.tar.tm.sec"), ToBytes("someone else's file"));
 }
 
 TEST(HiddenNames, EncryptWithHiddenNamesThenDecrypt) {

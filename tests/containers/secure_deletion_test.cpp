@@ -15,6 +15,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "test_support.h"
+#include "tests/support/failing_file.h"
 
 namespace qc = quillbox::containers;
 namespace fs = std::filesystem;
@@ -25,8 +26,6 @@ namespace {
 
 class SecureDelete : public ::testing::Test {
  protected:
-  void TearDown() override { quillbox::platform::ClearInjectedWriteFailure(); }
-
   // Runs the deletion and returns the file's bytes as they were when the
   // operation reported the overwrite.
   Bytes DeleteAndCapture(const std::string& path) {
@@ -43,7 +42,6 @@ class SecureDelete : public ::testing::Test {
   RecordingHost host;
   qc::Session session{host};
 };
-
 
 }  // namespace
 
@@ -113,8 +111,9 @@ TEST_F(SecureDelete, LinksAreSkippedAndLockedOrMissingFilesEndTheCommand) {
 
 TEST_F(SecureDelete, AFailedOverwriteIsNotReportedAsDone) {
   WriteFile(dir / "victim.dat", Bytes(3000000, 0xFF));
-  quillbox::platform::InjectWriteFailureAfter(1500000);
-  EXPECT_THROW(session.SecureDeleteFile(dir / "victim.dat"), quillbox::platform::EFileError);
+  quillbox::testing::FailingOpener fullDisk(1500000);
+  qc::Session failing(host, fullDisk);
+  EXPECT_THROW(failing.SecureDeleteFile(dir / "victim.dat"), quillbox::platform::EFileError);
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(dir.Names(), Lines{"victim.dat"});
 }

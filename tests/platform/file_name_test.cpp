@@ -15,7 +15,7 @@ struct NameCase {
 };
 
 // The last "." starts the extension unless it is the name's first character;
-// both separators end a folder part.
+// only "/" ends a folder part: a "\" is part of the name.
 const NameCase kNameCases[] = {
     {"/home/u/report.pdf", "/home/u/", "report.pdf", ".pdf", "report"},
     {"archive.tar.gz", "", "archive.tar.gz", ".gz", "archive.tar"},
@@ -24,8 +24,9 @@ const NameCase kNameCases[] = {
     {"file.", "", "file.", ".", "file"},
     {"notes", "", "notes", "", "notes"},
     {"dir.d/notes", "dir.d/", "notes", "", "notes"},
-    {"C:\\Users\\u\\diary.sec", "C:\\Users\\u\\", "diary.sec", ".sec", "diary"},
-    {"mixed\\sub/x.y\\z", "mixed\\sub/x.y\\", "z", "", "z"},
+    {"/x/back\\slash.txt", "/x/", "back\\slash.txt", ".txt", "back\\slash"},
+    {"mixed\\sub/x.y\\z", "mixed\\sub/", "x.y\\z", ".y\\z", "x"},
+    {"/x/..\\..\\x.cqs.sec", "/x/", "..\\..\\x.cqs.sec", ".sec", "..\\..\\x.cqs"},
     {"/home/u/", "/home/u/", "", "", ""},
     {"", "", "", "", ""},
     {"/x/.sec", "/x/", ".sec", "", ".sec"},

@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -141,20 +144,103 @@ TEST_F(FileSystem, SyncFolderOfFindsTheSystemsFolder) {
   EXPECT_FALSE(qp::SyncFolderOf(Path("missing-dir/file")));
 }
 
-TEST_F(FileSystem, InjectedWriteFailureStopsAfterTheBudget) {
-  const auto path = Path("out");
-  const std::vector<std::uint8_t> data(600 * 1024, 0xA5);
-  qp::InjectWriteFailureAfter(300000);
-  {
-    qp::FileStream out(path, qp::FileMode::Create);
-    EXPECT_THROW(out.Write(data.data(), data.size()), qp::EFileError);
+namespace {
+
+// Whether another process can take a lock of `kind` on `path` right now.
+enum class LockKind { Flock, Lockf };
+bool OtherProcessCanLock(const std::string& path, LockKind kind) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(path.c_str(), O_RDWR);
+    const bool locked = fd >= 0 && (kind == LockKind::Flock ? flock(fd, LOCK_EX | LOCK_NB) == 0
+                                                            : lockf(fd, F_TLOCK, 0) == 0);
+    _exit(locked ? 0 : 1);
   }
-  qp::ClearInjectedWriteFailure();
-  EXPECT_EQ(qp::FileSize(path), 300000u);
-  qp::FileStream again(path, qp::FileMode::Create);
-  again.Write(data.data(), data.size());
-  again.Close();
-  EXPECT_EQ(qp::FileSize(path), data.size());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Holds a lock of `kind` on `path` in another process for one scope.
+class OtherProcessLock {
+ public:
+  OtherProcessLock(const std::string& path, LockKind kind) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) ADD_FAILURE() << "pipe";
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = open(path.c_str(), O_RDWR);
+      const bool locked = fd >= 0 && (kind == LockKind::Flock ? flock(fd, LOCK_EX) == 0
+                                                              : lockf(fd, F_LOCK, 0) == 0);
+      const char ok = locked ? 1 : 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char ignored;
+      close(release_[1]);
+      while (read(release_[0], &ignored, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(release_[0]);
+    char ok = 0;
+    if (read(ready[0], &ok, 1) != 1 || ok != 1) ADD_FAILURE() << "the other process could not lock";
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~OtherProcessLock() {
+    close(release_[1]);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+};
+
+}  // namespace
+
+TEST_F(FileSystem, LocksOfBothKindsKeepOtherProcessesOut) {
+  const auto path = Make("file");
+  for (const LockKind kind : {LockKind::Flock, LockKind::Lockf}) {
+    SCOPED_TRACE(kind == LockKind::Flock ? "flock" : "lockf");
+    for (const auto mode : {qp::FileMode::Read, qp::FileMode::ReadWrite}) {
+      qp::FileStream open(path, mode);
+      EXPECT_FALSE(OtherProcessCanLock(path, kind));
+    }
+    EXPECT_TRUE(OtherProcessCanLock(path, kind));
+    OtherProcessLock held(path, kind);
+    EXPECT_THROW(qp::FileStream(path, qp::FileMode::Read), qp::EFileError);
+    EXPECT_THROW(qp::FileStream(path, qp::FileMode::ReadWrite), qp::EFileError);
+  }
+  // Released on close: the file can be opened again.
+  EXPECT_NO_THROW(qp::FileStream(path, qp::FileMode::ReadWrite));
+}
+
+TEST_F(FileSystem, IdentityChangesWithAnyWriteAndAttributesRoundTrip) {
+  const auto a = Make("a"), b = Make("b");
+  const auto before = qp::IdentityOf(a);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(qp::IdentityOf(a), before);
+  EXPECT_NE(qp::IdentityOf(b), before);
+  { std::ofstream(a, std::ios::app) << "more"; }
+  EXPECT_NE(qp::IdentityOf(a), before);
+
+  ASSERT_EQ(chmod(a.c_str(), 0640), 0);
+  const struct timespec times[2] = {{1000000000, 5}, {1234567890, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+  const auto attributes = qp::AttributesOf(a);
+  ASSERT_TRUE(attributes);
+  EXPECT_TRUE(attributes->regular);
+  EXPECT_EQ(attributes->links, 1u);
+  qp::FileStream target(b, qp::FileMode::ReadWrite);
+  ASSERT_TRUE(qp::ApplyAttributes(target.Descriptor(), *attributes));
+  const auto copied = qp::AttributesOf(b);
+  EXPECT_EQ(copied->mode, 0640u);
+  EXPECT_EQ(copied->modifySeconds, 1234567890);
+  EXPECT_EQ(copied->modifyNanoseconds, 123456789);
+  EXPECT_EQ(copied->accessSeconds, 1000000000);
+  ASSERT_EQ(link(a.c_str(), Path("a2").c_str()), 0);
+  EXPECT_EQ(qp::AttributesOf(a)->links, 2u);
+  EXPECT_FALSE(qp::AttributesOf(Path(""))->regular);
 }
 
 TEST(TempFolder, FirstNonEmptyVariableWins) {

@@ -1,0 +1,63 @@
+// A disk that fills up: files opened through FailingOpener write normally
+// until, all files together, `budget` bytes have been written; every write
+// after that fails as on a full disk (ENOSPC), having written what fitted.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/file_opener.h"
+
+namespace quillbox::testing {
+
+class FailingOpener : public platform::FileOpener {
+ public:
+  explicit FailingOpener(std::uint64_t budget) : budget_(std::make_shared<std::uint64_t>(budget)) {}
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::FileMode mode) override {
+    return std::make_unique<FailingFile>(std::make_unique<platform::FileStream>(path, mode),
+                                         budget_);
+  }
+  // Lets every later write through.
+  void Unlimited() { *budget_ = UINT64_MAX; }
+  std::uint64_t Left() const { return *budget_; }
+
+ private:
+  class FailingFile final : public platform::File {
+   public:
+    FailingFile(std::unique_ptr<platform::FileStream> file, std::shared_ptr<std::uint64_t> budget)
+        : file_(std::move(file)), budget_(std::move(budget)) {}
+    std::size_t Read(void* buffer, std::size_t count) override {
+      return file_->Read(buffer, count);
+    }
+    void Write(const void* buffer, std::size_t count) override {
+      const std::size_t allowed = count <= *budget_ ? count : static_cast<std::size_t>(*budget_);
+      file_->Write(buffer, allowed);
+      *budget_ -= allowed;
+      if (allowed < count) {
+        file_->Flush();
+        throw platform::EFileError("Cannot write file \"" + file_->Path() + "\". " +
+                                   std::strerror(ENOSPC));
+      }
+    }
+    std::uint64_t Position() const override { return file_->Position(); }
+    void SetPosition(std::uint64_t position) override { file_->SetPosition(position); }
+    std::uint64_t Size() const override { return file_->Size(); }
+    void SetSize(std::uint64_t size) override { file_->SetSize(size); }
+    void Flush() override { file_->Flush(); }
+    void Sync() override { file_->Sync(); }
+    void Close() override { file_->Close(); }
+    const std::string& Path() const override { return file_->Path(); }
+    int Descriptor() const override { return file_->Descriptor(); }
+
+   private:
+    std::unique_ptr<platform::FileStream> file_;
+    std::shared_ptr<std::uint64_t> budget_;
+  };
+
+  std::shared_ptr<std::uint64_t> budget_;
+};
+
+}  // namespace quillbox::testing
