@@ -191,7 +191,14 @@ TEST_F(Documents, FailedSaveLeavesTheOldDocumentWhole) {
   host.editorText = std::string(100000, 'x');
   quillbox::testing::FailingOpener fullDisk(1000);
   qc::Session failing(host, fullDisk);
-  EXPECT_THROW(failing.SaveDocument(), quillbox::platform::EFileError);
+  try {
+    failing.SaveDocument();
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const quillbox::platform::EFileError& e) {
+    // The message names the document, not the temporary file.
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write file \"" + (dir / "diary.sec") + "\". No space left on device");
+  }
   EXPECT_EQ(ReadFile(dir / "diary.sec"), before);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"diary.sec"});
 

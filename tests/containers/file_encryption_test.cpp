@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,90 @@ TEST_F(EncryptFile, OverwritesThePlainBytesInPlaceBeforeRemovingTheName) {
   close(fd);
   const Bytes container = ReadFile(dir / "secret.gkg.sec");
   EXPECT_EQ(left, Bytes(container.begin(), container.begin() + text.size()));
+}
+
+TEST_F(EncryptFile, ModesAndTimesComeBackAfterARoundTrip) {
+  // Outputs are private while they are written and get the source's mode and
+  // times only when complete: a round trip gives back the file as it was.
+  namespace qp = quillbox::platform;
+  for (const mode_t mode : {0600u, 0640u, 0444u}) {
+    SCOPED_TRACE(mode);
+    TempDir folder;
+    WriteFile(folder / "plan.txt", TextBytes(2000));
+    ASSERT_EQ(chmod((folder / "plan.txt").c_str(), mode), 0);
+    const struct timespec times[2] = {{1500000000, 0}, {1600000000, 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder / "plan.txt").c_str(), times, 0), 0);
+    std::vector<mode_t> modesWhileWritten;
+    host.onLog = [&](const std::string& line) {
+      if (!line.starts_with("Encrypting") && !line.starts_with("Decrypting")) return;
+      for (const auto& name : folder.Names()) {
+        if (name.find(".quillbox-incomplete-") == std::string::npos) continue;
+        struct stat st {};
+        if (stat((folder / name).c_str(), &st) == 0) modesWhileWritten.push_back(st.st_mode & 0777);
+      }
+    };
+    ASSERT_EQ(session.EncryptFile(folder / "plan.txt"), qc::Outcome::Done);
+    const auto container = qp::AttributesOf(folder / "plan.gkg.sec");
+    EXPECT_EQ(container->mode, mode);
+    EXPECT_EQ(container->modifySeconds, 1600000000);
+    EXPECT_EQ(container->modifyNanoseconds, 123456789);
+    ASSERT_EQ(session.DecryptFile(folder / "plan.gkg.sec"), qc::Outcome::Done);
+    const auto plain = qp::AttributesOf(folder / "plan.txt");
+    EXPECT_EQ(plain->mode, mode);
+    EXPECT_EQ(plain->modifySeconds, 1600000000);
+    EXPECT_EQ(plain->modifyNanoseconds, 123456789);
+    EXPECT_EQ(ReadFile(folder / "plan.txt"), TextBytes(2000));
+    EXPECT_EQ(modesWhileWritten, (std::vector<mode_t>{0600u, 0600u}));
+    host.onLog = nullptr;
+  }
+}
+
+TEST_F(EncryptFile, AFileThatChangesMeanwhileIsKeptWithNothingRemoved) {
+  // Another program appends while the file is enciphered, or after its
+  // container is complete: the appended data must never be overwritten or
+  // removed.
+  const std::int64_t size = (9 << 20) + 5;
+  struct Case {
+    const char* what;
+    std::int64_t appendAt;  // the progress report after which to append
+    Lines names;
+  };
+  const Case cases[] = {
+      {"while enciphering", 4 << 20, {"big.bin"}},
+      {"while overwriting", size + (4 << 20), {"big.bin", "big.ova.sec"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    const Bytes plain = RandomBytes(size, 5);
+    WriteFile(folder / "big.bin", plain);
+    bool appended = false;
+    host.onProgress = [&](std::int64_t done, std::int64_t) {
+      if (appended || done < c.appendAt) return;
+      std::ofstream(folder / "big.bin", std::ios::app) << "appended";
+      appended = true;
+    };
+    host.log.clear();
+    EXPECT_EQ(session.EncryptFile(folder / "big.bin"), qc::Outcome::Failed);
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(folder.Names(), c.names);
+    const Bytes now = ReadFile(folder / "big.bin");
+    ASSERT_EQ(now.size(), plain.size() + 8);
+    EXPECT_EQ(Bytes(now.end() - 8, now.end()), ToBytes("appended"));
+    if (c.names.size() == 2) {
+      EXPECT_EQ(Decrypted(folder / "big.ova.sec"), plain);
+      EXPECT_EQ(host.log.back(),
+                "Error: big.bin changed after it was encrypted; it has been kept, and so has "
+                "big.ova.sec");
+    } else {
+      EXPECT_EQ(now, [&] {
+        Bytes b = plain;
+        for (char ch : std::string("appended")) b.push_back(static_cast<std::uint8_t>(ch));
+        return b;
+      }());
+    }
+  }
+  host.onProgress = nullptr;
 }
 
 TEST_F(EncryptFile, FilesWithOtherHardLinksAreSkipped) {
@@ -209,8 +294,8 @@ TEST_F(EncryptFile, FailureWhileOverwritingKeepsACompleteContainer) {
 
 TEST_F(EncryptFile, LockedUnreadableAndReadOnlyPlacesEndTheCommandUntouched) {
   WriteFile(dir / "locked.txt", "locked");
-  {
-    LockHolder holder(dir / "locked.txt");
+  for (const LockKind kind : {LockKind::Flock, LockKind::Posix}) {
+    LockHolder holder(dir / "locked.txt", kind);
     EXPECT_THROW(session.EncryptFile(dir / "locked.txt"), quillbox::platform::EFileError);
   }
   WriteFile(dir / "unreadable.txt", "unreadable");

@@ -9,6 +9,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "test_support.h"
+#include "tests/support/failing_file.h"
 
 namespace qc = quillbox::containers;
 namespace ref = quillbox::containers::testing::reference;
@@ -109,6 +110,7 @@ TEST(HiddenNames, NamesThatCannotBeRestoredAreNotHidden) {
   const std::string tooLong = std::string(238, 'n') + ".x";  // 244 bytes
   const Case cases[] = {
       {longest, "", {}},
+      {"back\\slash.txt", "", {}},
       {tooLong,
        tooLong.substr(0, 238) + ".k.sec",
        {"Note: The name " + tooLong.substr(0, 238) +
@@ -194,4 +196,46 @@ TEST(HiddenNames, EncryptWithHiddenNamesThenDecrypt) {
                              "Finished Decrypting " + names[0] + " [report.pdf]"}));
   EXPECT_EQ(dir.Names(), Lines{"report.pdf"});
   EXPECT_EQ(ReadFile(dir / "report.pdf"), plain);
+}
+
+TEST(HiddenNames, AFailedDecryptionLeavesTheHiddenContainerAsItWas) {
+  // Whatever fails (here the disk fills up while the plain file is written),
+  // the container keeps its hidden name and its trailer, so the next try
+  // decrypts it.
+  TempDir dir;
+  RecordingHost host;
+  host.hideNames = true;
+  qc::Session session(host);
+  const Bytes plain = TextBytes(300000);
+  WriteFile(dir / "report.txt", plain);
+  ASSERT_EQ(session.EncryptFile(dir / "report.txt"), qc::Outcome::Done);
+  const Lines hidden = dir.Names();
+  ASSERT_EQ(hidden.size(), 1u);
+  const Bytes container = ReadFile(dir / hidden[0]);
+  for (const std::uint64_t budget : {0u, 1000u, 200000u}) {
+    quillbox::testing::FailingOpener fullDisk(budget);
+    qc::Session failing(host, fullDisk);
+    EXPECT_THROW(failing.DecryptFile(dir / hidden[0]), quillbox::platform::EFileError);
+    EXPECT_EQ(dir.Names(), hidden);
+    EXPECT_EQ(ReadFile(dir / hidden[0]), container);
+  }
+  EXPECT_EQ(session.DecryptFile(dir / hidden[0]), qc::Outcome::Done);
+  EXPECT_EQ(dir.Names(), Lines{"report.txt"});
+  EXPECT_EQ(ReadFile(dir / "report.txt"), plain);
+}
+
+TEST(HiddenNames, AFailedEncryptionNeverLeavesAContainerWithATrailerUnderItsOwnName) {
+  TempDir dir;
+  RecordingHost host;
+  host.hideNames = true;
+  const Bytes plain = TextBytes(5000);
+  WriteFile(dir / "report.txt", plain);
+  // The disk fills up while the salt or the trailer is written.
+  for (const std::uint64_t budget : {5000u + 100, 5000u + 128 + 10}) {
+    quillbox::testing::FailingOpener fullDisk(budget);
+    qc::Session failing(host, fullDisk);
+    EXPECT_THROW(failing.EncryptFile(dir / "report.txt"), quillbox::platform::EFileError);
+    EXPECT_EQ(dir.Names(), Lines{"report.txt"});
+    EXPECT_EQ(ReadFile(dir / "report.txt"), plain);
+  }
 }

@@ -1,11 +1,11 @@
 #include "test_support.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
 #include <openssl/evp.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +91,7 @@ bool RecordingHost::PasswordMissing() {
 }
 
 void RecordingHost::ShowProgress(std::int64_t done, std::int64_t total) {
+  if (onProgress) onProgress(done, total);
   progress.emplace_back(done, total);
 }
 
@@ -242,15 +243,17 @@ PermissionsEnforced::~PermissionsEnforced() {
   if (dropped_) SetEffective(true);
 }
 
-LockHolder::LockHolder(const std::string& path) {
+LockHolder::LockHolder(const std::string& path, LockKind kind) {
   int ready[2], release[2];
   if (pipe(ready) != 0 || pipe(release) != 0) ADD_FAILURE() << "pipe";
   pid_ = fork();
   if (pid_ == 0) {
     close(ready[0]);
     close(release[1]);
-    const int fd = open(path.c_str(), O_RDONLY);
-    const char ok = (fd >= 0 && flock(fd, LOCK_EX) == 0) ? 1 : 0;
+    const int fd = open(path.c_str(), kind == LockKind::Flock ? O_RDONLY : O_RDWR);
+    const bool locked =
+        fd >= 0 && (kind == LockKind::Flock ? flock(fd, LOCK_EX) : lockf(fd, F_LOCK, 0)) == 0;
+    const char ok = locked ? 1 : 0;
     if (write(ready[1], &ok, 1) != 1) _exit(1);
     char ignored;
     while (read(release[0], &ignored, 1) > 0) {

@@ -66,7 +66,8 @@ class RecordingHost : public Host {
   std::string password = "correct horse";
   bool hideNames = false;
   std::vector<std::string> log;
-  std::function<void(const std::string&)> onLog;  // runs as each line arrives
+  std::function<void(const std::string&)> onLog;               // runs as each line arrives
+  std::function<void(std::int64_t, std::int64_t)> onProgress;  // runs on each report
   int passwordMissingCalls = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;
   int processMessagesCalls = 0;
@@ -104,11 +105,13 @@ class PermissionsEnforced {
   bool dropped_ = false;
 };
 
-// Another process that holds the exclusive advisory lock on a file until the
-// object goes out of scope.
+// Another process that holds an exclusive advisory lock on a file until the
+// object goes out of scope: a whole-file flock, or a POSIX record lock as
+// fcntl and lockf take.
+enum class LockKind { Flock, Posix };
 class LockHolder {
  public:
-  explicit LockHolder(const std::string& path);
+  explicit LockHolder(const std::string& path, LockKind kind = LockKind::Flock);
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
