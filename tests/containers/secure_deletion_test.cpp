@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +108,20 @@ TEST_F(SecureDelete, LinksAreSkippedAndLockedOrMissingFilesEndTheCommand) {
   EXPECT_EQ(ReadFile(dir / "target"), ToBytes("keep me"));
   EXPECT_EQ(dir.Names(), (Lines{"link", "target"}));
   EXPECT_EQ(host.log.size(), 1u);
+}
+
+TEST_F(SecureDelete, HardLinkedFilesAndOtherKindsAreSkipped) {
+  // Overwriting one name of a hard-linked file would destroy the others' content.
+  WriteFile(dir / "h1", "shared content");
+  ASSERT_EQ(link((dir / "h1").c_str(), (dir / "h2").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(session.SecureDeleteFile(dir / "h1"), qc::Outcome::Skipped);
+  EXPECT_EQ(session.SecureDeleteFile(dir / "fifo"), qc::Outcome::Skipped);
+  EXPECT_EQ(host.log, (Lines{"Skipping secure deletion of h1: it has other names (hard links), "
+                             "whose content the overwrite would destroy",
+                             "Skipping secure deletion of fifo: it is not a regular file"}));
+  EXPECT_EQ(ReadFile(dir / "h2"), ToBytes("shared content"));
+  EXPECT_EQ(dir.Names(), (Lines{"fifo", "h1", "h2"}));
 }
 
 TEST_F(SecureDelete, AFailedOverwriteIsNotReportedAsDone) {
