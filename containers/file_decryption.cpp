@@ -227,6 +227,10 @@ Outcome Decryption::Conclude(const Container& c, PlaintextVerdict verdict,
 }  // namespace
 
 Outcome Session::DecryptFile(const std::string& path) {
+  return NamingTheFile("decrypt", path, [&] { return DecryptFileSteps(path); });
+}
+
+Outcome Session::DecryptFileSteps(const std::string& path) {
   if (!platform::FileExists(path) || host_.PasswordMissing()) return Outcome::Skipped;
   if (platform::IsSymbolicLink(path)) {
     host_.Log("Skipping decryption of symbolic link [" + path + "]");

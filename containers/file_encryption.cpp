@@ -212,6 +212,10 @@ Outcome Encryption::ReplacePlainFile(PlainFile& plain, const std::string& contai
 }  // namespace
 
 Outcome Session::EncryptFile(const std::string& path) {
+  return NamingTheFile("encrypt", path, [&] { return EncryptFileSteps(path); });
+}
+
+Outcome Session::EncryptFileSteps(const std::string& path) {
   if (!platform::FileExists(path) || host_.PasswordMissing()) return Outcome::Skipped;
   Encryption run(host_, opener_, RijndaelCipher);
   PlainFile plain;

@@ -83,6 +83,21 @@ class ProgressStream final : public platform::Stream {
   std::uint64_t unreported_ = 0;
 };
 
+// Runs `step`, one file's operation, and lets a file or stream error that
+// ends the batch leave with the operation and the file it concerns in front
+// of its message ("Cannot encrypt "/home/u/report.pdf": ..."), so that
+// whoever shows it can say what was being done to which file.
+template <typename Step>
+auto NamingTheFile(const char* verb, const std::string& path, Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const platform::EFileError& e) {
+    throw platform::EFileError(std::string("Cannot ") + verb + " \"" + path + "\": " + e.what());
+  } catch (const platform::EStreamError& e) {
+    throw platform::EStreamError(std::string("Cannot ") + verb + " \"" + path + "\": " + e.what());
+  }
+}
+
 // Removes a file that an operation made and could not finish, ignoring errors.
 void RemoveQuietly(const std::string& path);
 

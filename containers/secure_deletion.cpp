@@ -63,6 +63,10 @@ void TruncateFile(const std::string& path) {
 }
 
 Outcome Session::SecureDeleteFile(const std::string& path) {
+  return NamingTheFile("securely delete", path, [&] { return SecureDeleteFileSteps(path); });
+}
+
+Outcome Session::SecureDeleteFileSteps(const std::string& path) {
   const std::string name = platform::FileNameOf(path);
   if (platform::IsSymbolicLink(path)) {
     host_.Log("Skipping secure deletion of symbolic link " + name);

@@ -75,6 +75,10 @@ class Session {
   cipher::TRijndael RijndaelCipher;
 
  private:
+  Outcome EncryptFileSteps(const std::string& path);
+  Outcome DecryptFileSteps(const std::string& path);
+  Outcome SecureDeleteFileSteps(const std::string& path);
+
   Host& host_;
   platform::FileOpener& opener_;
   bool lastDecodeClean_ = true;
