@@ -14,7 +14,7 @@
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
 #include "containers/keying.h"
-#include "containers/random_data_check.h"
+#include "containers/plaintext_check.h"
 #include "containers/session.h"
 #include "platform/file_name.h"
 #include "platform/file_stream.h"
@@ -59,7 +59,7 @@ void StageWindow(platform::Stream& container, platform::FileStream& staging, std
 // The first bytes of the freshly written plain file, for the randomness check.
 std::vector<std::uint8_t> ReadSample(platform::FileStream& file) {
   std::vector<std::uint8_t> sample(
-      static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), kRandomCheckSample)));
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), kPlaintextSample)));
   file.SetPosition(0);
   file.ReadBuffer(sample.data(), sample.size());
   return sample;
@@ -167,7 +167,7 @@ Outcome Session::DecryptFile(const std::string& givenPath) {
     }
     FinishWithCipher(RijndaelCipher);
   }
-  const bool looksRandom = LooksLikeRandomData(ReadSample(plain));
+  const PlaintextVerdict verdict = CheckPlaintext(ReadSample(plain), plain.Size());
   plain.Sync();
   plain.Close();
   platform::SyncFolderOf(plainPath);
@@ -175,9 +175,10 @@ Outcome Session::DecryptFile(const std::string& givenPath) {
   container->Close();
   staging->Close();
   platform::DeleteFile(stagingPath);
-  if (!looksRandom) platform::DeleteFile(path);
+  if (verdict == PlaintextVerdict::Verified) platform::DeleteFile(path);
   host_.Log("Finished Decrypting " + shownName);
-  if (!looksRandom) return Outcome::Done;
+  if (verdict == PlaintextVerdict::Verified) return Outcome::Done;
+  if (verdict == PlaintextVerdict::Unverified) return Outcome::KeptUnverified;
   host_.Log("WARNING: " + platform::FileNameOf(plainPath) + " looks like random data.");
   host_.Log("The password may be wrong; " + platform::FileNameOf(path) + " has been kept.");
   return Outcome::LikelyWrongPassword;
