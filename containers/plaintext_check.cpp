@@ -23,6 +23,7 @@ template <int Lo, int Hi, int Step = 1>
 inline constexpr std::string_view kRange{kRangeStorage<Lo, Hi, Step>.data(),
                                          kRangeStorage<Lo, Hi, Step>.size()};
 inline constexpr std::string_view kAny = kRange<0, 255>;
+inline constexpr std::string_view kZero{"\0", 1};
 
 // Every signature here is matched by uniform random bytes with probability
 // 2^-bits, bits = sum over positions of log2(256 / allowed values):
@@ -41,8 +42,10 @@ inline constexpr std::string_view kAny = kRange<0, 255>;
 //   = 58.1; matroska 32 + 1 + 32 = 65 (8-byte size: 120); flac 32 + 7 + 24
 //   (stream info length 34) = 63; id3 24 + 6.4 + 8 + 4 (flags) + 4 x 1
 //   (sync-safe size) = 46.4; riff 32 + 7 + 6.4 x 3 (WEBP, WAVE, AVI) = 58.2;
-//   tiff 32 + 24 (first directory within 256 bytes) = 56. The test recomputes
-//   each from the table.
+//   tiff 32 + 24 (first directory within 256 bytes) = 56; icon 32 + 3 (1..31
+//   images) + 8 + 8 (reserved) + 7 + 8 (planes 0 or 1) + 5.2 + 8 (bits per
+//   pixel) = 79.2; time zone 32 + 6 (version) + 56 (reserved) = 94. The test
+//   recomputes each from the table.
 const std::vector<SignaturePattern> kStrongSignatures = {
     {"png", 0, {"\x89", "P", "N", "G", "\r", "\n", "\x1A", "\n"}},
     {"gif", 0, {"G", "I", "F", "8", "79", "a"}},
@@ -95,6 +98,13 @@ const std::vector<SignaturePattern> kStrongSignatures = {
       kRange<0, 0x7F>, kRange<0, 0x7F>, kRange<0, 0x7F>}},
     {"riff", 0, {"R", "I", "F", "F", kAny, kAny, kAny, kAny, "WA", "EAV", "BVI", "PE "}},
     {"tiff", 0, {"I", "I", "*", "\0"sv, kAny, "\0"sv, "\0"sv, "\0"sv}},
+    {"time zone",
+     0,
+     {"T", "Z", "i", "f", "\x00\x32\x33\x34"sv, kZero, kZero, kZero, kZero, kZero, kZero, kZero}},
+    {"icon",
+     0,
+     {"\0"sv, "\0"sv, "\x01", "\0"sv, kRange<1, 31>, "\0"sv, kAny, kAny, kAny, "\0"sv, "\0\x01"sv,
+      "\0"sv, "\0\x01\x04\x08\x10\x18\x20"sv, "\0"sv}},
     {"tiff", 0, {"M", "M", "\0"sv, "*", "\0"sv, "\0"sv, "\0"sv, kAny}},
 };
 

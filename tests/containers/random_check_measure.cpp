@@ -70,7 +70,7 @@ std::string KindOf(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Tally own{}, wrong{};
+  Tally own{}, wrong{}, wrongShort{};  // wrongShort: files under kNoiseMinimum bytes
   std::map<std::string, std::map<std::string, int>> verifiedBy;  // kind -> format -> files
   std::map<std::string, int> unverifiedKinds;
   for (int i = 1; i < argc; ++i) {
@@ -83,12 +83,17 @@ int main(int argc, char** argv) {
     } else {
       ++unverifiedKinds[KindOf(argv[i]) + (verdict == PlaintextVerdict::Noise ? " (noise)" : "")];
     }
+    if (verdict == PlaintextVerdict::Unverified) {
+      std::printf("unverified: %s (%llu bytes)\n", argv[i],
+                  static_cast<unsigned long long>(head.fileSize));
+    }
     if (verdict == PlaintextVerdict::Noise) {
       std::printf("false alarm: %s (chi-square %.1f, of steps %.1f)\n", argv[i],
                   qc::ChiSquareUniform(head.bytes), qc::ChiSquareOfSteps(head.bytes));
     }
     const Tally found = WrongPasswordVerdicts(head, i);
-    for (int v = 0; v < 3; ++v) wrong[v] += found[v];
+    Tally& into = head.bytes.size() < qc::kNoiseMinimum ? wrongShort : wrong;
+    for (int v = 0; v < 3; ++v) into[v] += found[v];
     if (found[0] > 0) std::printf("VERIFIED UNDER A WRONG PASSWORD: %s\n", argv[i]);
   }
   std::printf("verified by kind of file:\n");
@@ -103,7 +108,13 @@ int main(int argc, char** argv) {
   const int trials = wrong[0] + wrong[1] + wrong[2];
   std::printf("\nreal files %d: verified %d, unverified %d, noise (false alarms) %d\n", files,
               own[0], own[1], own[2]);
-  std::printf("wrong-password openings %d: noise %d (%.3f %%), unverified %d, verified %d\n",
-              trials, wrong[2], trials ? 100.0 * wrong[2] / trials : 0.0, wrong[1], wrong[0]);
+  std::printf(
+      "wrong-password openings of files of %zu bytes or more %d: noise %d (%.3f %%), "
+      "unverified %d, verified %d\n",
+      qc::kNoiseMinimum, trials, wrong[2], trials ? 100.0 * wrong[2] / trials : 0.0, wrong[1],
+      wrong[0]);
+  std::printf("wrong-password openings of shorter files %d: noise %d, unverified %d, verified %d\n",
+              wrongShort[0] + wrongShort[1] + wrongShort[2], wrongShort[2], wrongShort[1],
+              wrongShort[0]);
   return 0;
 }
