@@ -242,9 +242,8 @@ struct Huffman {
 };
 
 enum class DeflateEnd {
-  Ended,        // the final block ended inside the input
-  RanOut,       // the input ended inside a Huffman-coded block, all well-formed so far
-  RanOutStored  // the input ended inside a stored block
+  Ended,  // the final block ended inside the input
+  RanOut  // the input ended first, all well-formed so far
 };
 
 class DeflateVerifier {
@@ -273,7 +272,7 @@ class DeflateVerifier {
       }
       return DeflateEnd::Ended;
     } catch (const OutOfInput&) {
-      return inStored_ ? DeflateEnd::RanOutStored : DeflateEnd::RanOut;
+      return DeflateEnd::RanOut;
     }
   }
   // Where the byte-aligned data after the stream starts.
@@ -307,12 +306,10 @@ class DeflateVerifier {
     bitCount_ = 0;
     const int length = Bits(16), complement = Bits(16);
     if (length != (~complement & 0xFFFF)) throw Broken{};
-    inStored_ = true;
     for (int i = 0; i < length; ++i) {
       if (at_ == size_) throw OutOfInput{};
       Put(data_[at_++]);
     }
-    inStored_ = false;
   }
 
   int Decode(const Huffman& h) {
@@ -434,7 +431,6 @@ class DeflateVerifier {
   std::size_t at_ = 0;
   std::uint32_t bitBuffer_ = 0;
   int bitCount_ = 0;
-  bool inStored_ = false;
   std::uint64_t size64_ = 0;
   std::array<std::uint8_t, kWindow> window_{};
   Crc32 crc_;
@@ -477,10 +473,10 @@ std::optional<std::size_t> GzipDataStart(const Bytes& s) {
 // gzip: the 37.5-bit header, then a deflate stream that decodes cleanly.
 // When the stream ends inside the sample, its CRC-32 and length (32 + 32
 // bits of fresh random bytes for noise) must match: 101.5 bits. When the
-// sample is only the start of a larger file, the stream must decode cleanly
-// up to the sample's end; noise fails well before that (a run of a few
-// hundred bytes is already rarer than 1 in 10^5, the test shows), so the
-// header's 37.5 bits plus the run's are far beyond 40.
+// sample is only the start of a larger file (64 KiB), the stream must decode
+// cleanly to the sample's end. Noise behind a valid header decodes cleanly
+// through 64 bytes about 1.2 times in 10^4 (measured over 2 x 10^5 streams;
+// through 128 bytes 1 in 2 x 10^5): at least 13 bits more, 50.5 in all.
 bool IsGzip(const Bytes& s, std::uint64_t fileSize) {
   if (!Matches(kGzipHeader, s)) return false;
   const auto start = GzipDataStart(s);
@@ -497,19 +493,17 @@ bool IsGzip(const Bytes& s, std::uint64_t fileSize) {
 // zlib (RFC 1950): method 8, window (CINFO) at most 7, no preset dictionary
 // and the header check a multiple of 31 leave 32 of 65536 header values: 11
 // bits. A stream that ends inside the sample must match its Adler-32 (32
-// bits of fresh random bytes for noise): 43 bits. A sample that is only the
-// start of a larger file must decode cleanly to its end in Huffman-coded
-// blocks; a stored block running off the end would prove only 16 bits more
-// and so does not count.
-bool IsZlib(const Bytes& s, std::uint64_t fileSize) {
+// bits of fresh random bytes for noise): 43 bits. A clean run to the end of
+// the sample without the check value cannot be bounded far enough beyond
+// the header's 11 bits (one random dynamic block with a complete code may
+// run on for tens of kilobytes), so it proves nothing.
+bool IsZlib(const Bytes& s) {
   if (s.size() < 3 || (s[0] & 0x0F) != 8 || (s[0] >> 4) > 7 || (s[1] & 0x20) != 0 ||
       (s[0] << 8 | s[1]) % 31 != 0) {
     return false;
   }
   DeflateVerifier deflate(s.data() + 2, s.size() - 2);
-  const DeflateEnd end = deflate.Run();
-  if (end == DeflateEnd::RanOut) return fileSize > s.size();
-  if (end == DeflateEnd::RanOutStored) return false;
+  if (deflate.Run() != DeflateEnd::Ended) return false;
   const std::size_t trailer = 2 + deflate.End();
   if (trailer + 4 > s.size()) return false;
   const std::uint32_t stored = std::uint32_t{s[trailer]} << 24 |
@@ -524,7 +518,7 @@ bool Compressed(const Bytes& s, std::uint64_t fileSize, std::string_view& format
       format = "gzip";
       return true;
     }
-    if (IsZlib(s, fileSize)) {
+    if (IsZlib(s)) {
       format = "zlib";
       return true;
     }
