@@ -32,9 +32,6 @@ namespace {
 // costs fresh cache pages for every byte.
 constexpr std::uint64_t kStagingWindow = 8 << 20;
 
-// Below this many bytes no check can tell anything from noise.
-constexpr std::size_t kTooShortToCheck = 16;
-
 // The container as the run found it.
 struct Container {
   std::string path;   // the file itself, under its ordinary or hidden name
@@ -217,7 +214,7 @@ Outcome Decryption::Conclude(const Container& c, PlaintextVerdict verdict,
     host_.Log("The password may be wrong; " + containerName + " has been kept.");
     return Outcome::LikelyWrongPassword;
   }
-  const char* why = sampleSize < kTooShortToCheck ? "it is too short to check"
+  const char* why = sampleSize < kTextMinimum ? "it is too short to check"
                                                   : "nothing in it proves the password right";
   host_.Log("Note: " + plainName + " could not be verified (" + why + "); " + containerName +
             " has been kept.");

@@ -315,7 +315,7 @@ TEST_F(Cli, SealTakesOnlyText) {
 }
 
 TEST_F(Cli, PasswordFileIsReadToItsEndFromAPipeOrALockedFile) {
-  WriteFile(dir / "plain.txt", "some text to encrypt and decrypt again");
+  WriteFile(dir / "plain.txt", "some text to encrypt and decrypt again, long enough to be recognised as text");
   {
     LockHolder holder(dir / "pw");
     ASSERT_EQ(WithPassword({"encrypt", "plain.txt"}).status, 0);
@@ -330,7 +330,7 @@ TEST_F(Cli, PasswordFileIsReadToItsEndFromAPipeOrALockedFile) {
   const Result r = Run({"--password-file", "fifo", "decrypt", "plain.gkg.sec"});
   waitpid(writer, nullptr, 0);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir / "plain.txt"), ToBytes("some text to encrypt and decrypt again"));
+  EXPECT_EQ(ReadFile(dir / "plain.txt"), ToBytes("some text to encrypt and decrypt again, long enough to be recognised as text"));
 }
 
 TEST_F(Cli, HiddenNamesBothWays) {

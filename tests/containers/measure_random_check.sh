@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs random_check_measure on a few hundred real files of this machine:
-# text, compressed archives, images, fonts, executables, libraries, documents
-# and whatever else lies in /usr/share without an extension.
+# Runs random_check_measure on a few hundred real files of this machine (text,
+# compressed archives, images, fonts, executables, libraries, documents and
+# whatever else lies in /usr/share without an extension): how many of them the
+# plaintext check verifies, leaves unverified or calls noise, and the verdicts
+# on their containers opened under wrong passwords.
 #   tests/containers/measure_random_check.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 build="${1:-build}"
@@ -20,6 +22,7 @@ pick() {  # pick COUNT find-arguments...
   pick 60 /usr/share /usr/lib -name '*.png'
   pick 30 /usr/share /usr/lib \( -name '*.jpg' -o -name '*.gif' -o -name '*.ico' \)
   pick 25 /usr/share /usr/lib \( -name '*.ttf' -o -name '*.woff' -o -name '*.pdf' \)
+  pick 20 /usr/share /usr/lib \( -name '*.otf' -o -name '*.woff2' -o -name '*.xz' -o -name '*.bz2' -o -name '*.zst' \)
   pick 60 /usr/bin
   pick 60 /usr/lib -name '*.so*'
   pick 30 /usr/share /usr/lib -name '*.mo'

@@ -1,74 +1,120 @@
-// Measures the wrong-password check on real files (not part of the test run):
+// Measures the plaintext check on real files (not part of the test run):
 //   random_check_measure FILE...
-// For every file: whether its own first 64 KiB pass as noise (a false alarm),
-// and, for files of 16 bytes or more, whether decrypting its container under
-// wrong passwords is recognised.
-#include <algorithm>
+// For every file: the verdict on its own first 64 KiB (Noise is a false
+// alarm), and the verdicts on its container opened under wrong passwords
+// (Verified there would cost the container; it must never happen).
+#include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cipher/rijndael.h"
-#include "containers/random_data_check.h"
+#include "containers/plaintext_check.h"
 #include "containers/sealing.h"
 #include "platform/memory_stream.h"
 
 namespace qc = quillbox::containers;
 using Bytes = std::vector<std::uint8_t>;
+using qc::PlaintextVerdict;
 
 namespace {
 
 constexpr int kWrongPasswordsPerFile = 20;
 
-Bytes Head(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes bytes(qc::kRandomCheckSample);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+struct Head {
+  Bytes bytes;
+  std::uint64_t fileSize = 0;
+};
+
+Head ReadHead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  Head head;
+  head.fileSize = static_cast<std::uint64_t>(in.tellg());
+  in.seekg(0);
+  head.bytes.resize(qc::kPlaintextSample);
+  in.read(reinterpret_cast<char*>(head.bytes.data()),
+          static_cast<std::streamsize>(head.bytes.size()));
+  head.bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
 }
 
-// How many of the wrong-password openings of `plain` the check recognises.
-int WrongPasswordHits(const Bytes& plain, int index) {
+using Tally = std::array<int, 3>;  // Verified, Unverified, Noise
+
+// The container of `head` opened under wrong passwords; the sample is the
+// whole container when the file fits in it, else its first 64 KiB standing
+// for the start of the larger file.
+Tally WrongPasswordVerdicts(const Head& head, int index) {
   quillbox::cipher::TRijndael cipher;
-  quillbox::platform::MemoryStream buffer, source(plain);
+  quillbox::platform::MemoryStream buffer, source(head.bytes);
   qc::SealToBuffer(cipher, buffer, "the right password", source);
   const Bytes container = buffer.Bytes();
-  int hits = 0;
+  Tally tally{};
   for (int k = 0; k < kWrongPasswordsPerFile; ++k) {
     quillbox::platform::MemoryStream sealed(container), opened;
     qc::OpenFromBuffer(cipher, sealed, "wrong " + std::to_string(index) + "/" + std::to_string(k),
                        opened);
-    hits += qc::LooksLikeRandomData(opened.Bytes());
+    ++tally[static_cast<int>(qc::CheckPlaintext(opened.Bytes(), head.fileSize))];
   }
-  return hits;
+  return tally;
+}
+
+std::string KindOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "(none)";
+  return path.substr(dot);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int files = 0, falseAlarms = 0, trials = 0, hits = 0;
+  Tally own{}, wrong{}, wrongShort{};  // wrongShort: files under kNoiseMinimum bytes
+  std::map<std::string, std::map<std::string, int>> verifiedBy;  // kind -> format -> files
+  std::map<std::string, int> unverifiedKinds;
   for (int i = 1; i < argc; ++i) {
-    const Bytes head = Head(argv[i]);
-    if (head.empty()) continue;
-    ++files;
-    if (qc::LooksLikeRandomData(head)) {
-      ++falseAlarms;
+    const Head head = ReadHead(argv[i]);
+    if (head.bytes.empty()) continue;
+    const PlaintextVerdict verdict = qc::CheckPlaintext(head.bytes, head.fileSize);
+    ++own[static_cast<int>(verdict)];
+    if (verdict == PlaintextVerdict::Verified) {
+      ++verifiedBy[KindOf(argv[i])][std::string(qc::VerifiedFormat(head.bytes, head.fileSize))];
+    } else {
+      ++unverifiedKinds[KindOf(argv[i]) + (verdict == PlaintextVerdict::Noise ? " (noise)" : "")];
+    }
+    if (verdict == PlaintextVerdict::Unverified) {
+      std::printf("unverified: %s (%llu bytes)\n", argv[i],
+                  static_cast<unsigned long long>(head.fileSize));
+    }
+    if (verdict == PlaintextVerdict::Noise) {
       std::printf("false alarm: %s (chi-square %.1f, of steps %.1f)\n", argv[i],
-                  qc::ChiSquareUniform(head), qc::ChiSquareOfSteps(head));
+                  qc::ChiSquareUniform(head.bytes), qc::ChiSquareOfSteps(head.bytes));
     }
-    if (head.size() < qc::kRandomCheckMinimum) continue;
-    trials += kWrongPasswordsPerFile;
-    const int found = WrongPasswordHits(head, i);
-    hits += found;
-    if (found < kWrongPasswordsPerFile) {
-      std::printf("missed %d wrong-password openings of %s (%zu bytes)\n",
-                  kWrongPasswordsPerFile - found, argv[i], head.size());
-    }
+    const Tally found = WrongPasswordVerdicts(head, i);
+    Tally& into = head.bytes.size() < qc::kNoiseMinimum ? wrongShort : wrong;
+    for (int v = 0; v < 3; ++v) into[v] += found[v];
+    if (found[0] > 0) std::printf("VERIFIED UNDER A WRONG PASSWORD: %s\n", argv[i]);
   }
-  std::printf("files %d, false alarms %d\n", files, falseAlarms);
-  std::printf("wrong-password openings %d, recognised %d (%.3f %%)\n", trials, hits,
-              trials ? 100.0 * hits / trials : 0.0);
+  std::printf("verified by kind of file:\n");
+  for (const auto& [kind, formats] : verifiedBy) {
+    std::printf("  %-10s", kind.c_str());
+    for (const auto& [format, n] : formats) std::printf(" %s %d", format.c_str(), n);
+    std::printf("\n");
+  }
+  std::printf("not verified, by kind of file:\n ");
+  for (const auto& [kind, n] : unverifiedKinds) std::printf(" %s %d;", kind.c_str(), n);
+  const int files = own[0] + own[1] + own[2];
+  const int trials = wrong[0] + wrong[1] + wrong[2];
+  std::printf("\nreal files %d: verified %d, unverified %d, noise (false alarms) %d\n", files,
+              own[0], own[1], own[2]);
+  std::printf(
+      "wrong-password openings of files of %zu bytes or more %d: noise %d (%.3f %%), "
+      "unverified %d, verified %d\n",
+      qc::kNoiseMinimum, trials, wrong[2], trials ? 100.0 * wrong[2] / trials : 0.0, wrong[1],
+      wrong[0]);
+  std::printf("wrong-password openings of shorter files %d: noise %d, unverified %d, verified %d\n",
+              wrongShort[0] + wrongShort[1] + wrongShort[2], wrongShort[2], wrongShort[1],
+              wrongShort[0]);
   return 0;
 }

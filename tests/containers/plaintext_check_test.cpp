@@ -1,0 +1,297 @@
+// The judgement on decrypted bytes. Noise comes from AES under a random key
+// (what a wrong password yields), not from the check's own view of noise.
+// pangram.txt.gz is pangram.txt compressed by the gzip tool (gzip -n -9).
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "containers/plaintext_check.h"
+#include "test_support.h"
+
+namespace qc = quillbox::containers;
+using namespace quillbox::containers::testing;
+using qc::PlaintextVerdict;
+
+namespace {
+
+// AES-256-CTR keystream under a random key: what decrypting under a wrong
+// key gives, byte for byte indistinguishable.
+Bytes Noise(std::size_t size, unsigned seed) {
+  const Bytes key = RandomBytes(32, seed), iv = RandomBytes(16, seed + 1);
+  Bytes out(size), zeros(size);
+  int n = 0;
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, EVP_aes_256_ctr(), nullptr, key.data(), iv.data());
+  EVP_EncryptUpdate(ctx, out.data(), &n, zeros.data(), static_cast<int>(size));
+  EVP_CIPHER_CTX_free(ctx);
+  return out;
+}
+
+Bytes Join(const Bytes& head, const Bytes& tail) {
+  Bytes joined = head;
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  return joined;
+}
+
+Bytes Raw(std::string_view bytes) {
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+PlaintextVerdict Check(const Bytes& whole) {
+  return qc::CheckPlaintext(whole, whole.size());
+}
+
+// RFC 1950's Adler-32, written out the slow way.
+std::uint32_t Adler32(const Bytes& data) {
+  std::uint64_t a = 1, b = 0;
+  for (std::uint8_t byte : data) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  return static_cast<std::uint32_t>(b << 16 | a);
+}
+
+Bytes BigEndian32(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+// The gzip tool's deflate data of pangram.txt, rewrapped as a zlib stream.
+Bytes ZlibOfPangram() {
+  const Bytes gz = Fixture("pangram.txt.gz");
+  const Bytes deflate(gz.begin() + 10, gz.end() - 8);
+  return Join(Join(Raw("\x78\xDA"), deflate), BigEndian32(Adler32(Fixture("pangram.txt"))));
+}
+
+// A zlib stream of one stored block, built by hand from RFC 1950/1951.
+Bytes StoredZlib(const Bytes& data) {
+  const auto n = static_cast<std::uint16_t>(data.size());
+  Bytes stream = {0x78,
+                  0x01,
+                  0x01,
+                  static_cast<std::uint8_t>(n),
+                  static_cast<std::uint8_t>(n >> 8),
+                  static_cast<std::uint8_t>(~n),
+                  static_cast<std::uint8_t>(~n >> 8)};
+  return Join(Join(stream, data), BigEndian32(Adler32(data)));
+}
+
+// The chance that `n` uniform random bytes are mostly text, computed exactly
+// over the states of the greedy text counter. At a character boundary the
+// next byte is either fresh, or known not to be a continuation byte (it
+// ended a failed multi-byte sequence, whose lead and continuation bytes then
+// count nothing). Values: 98 text bytes, 30 leads of 2, 16 of 3, 5 of 4.
+double ChanceNoiseIsMostlyText(std::size_t n) {
+  // [position][0 fresh, 1 no continuation][text bytes so far] -> probability
+  std::vector<std::array<std::vector<double>, 2>> at(n + 1);
+  for (auto& states : at) states.fill(std::vector<double>(n + 1));
+  at[0][0][0] = 1;
+  constexpr double kContinuation = 64.0 / 256;
+  for (std::size_t pos = 0; pos < n; ++pos) {
+    for (int state = 0; state < 2; ++state) {
+      const double values = state == 0 ? 256 : 192;
+      for (std::size_t text = 0; text <= pos; ++text) {
+        const double p = at[pos][state][text];
+        if (p == 0) continue;
+        at[pos + 1][0][text + 1] += p * 98 / values;
+        at[pos + 1][0][text] += p * (values - 98 - 30 - 16 - 5) / values;
+        for (const auto& [leads, length] : {std::pair{30, 2}, {16, 3}, {5, 4}}) {
+          const double lead = p * leads / values;
+          const std::size_t room = n - pos - 1, need = length - 1;
+          for (std::size_t good = 0; good <= std::min(need, room); ++good) {
+            const double run = lead * std::pow(kContinuation, double(good));
+            if (good == need) {
+              at[pos + length][0][text + length] += run;
+            } else if (good == room) {
+              at[n][0][text] += run;  // the sample ends inside the sequence
+            } else {
+              at[pos + 1 + good][1][text] += run * (1 - kContinuation);
+            }
+          }
+        }
+      }
+    }
+  }
+  double chance = 0;
+  for (const auto& counts : at[n]) {
+    for (std::size_t text = 0; text <= n; ++text) chance += text * 10 >= n * 9 ? counts[text] : 0;
+  }
+  return chance;
+}
+
+}  // namespace
+
+TEST(PlaintextCheck, TextCountsFromTheLengthWhereNoiseCannotPass) {
+  // The model first: every 3-byte string, against the counter itself.
+  double mostlyText = 0;
+  Bytes three(3);
+  for (std::uint32_t v = 0; v < (1u << 24); ++v) {
+    three[0] = std::uint8_t(v), three[1] = std::uint8_t(v >> 8), three[2] = std::uint8_t(v >> 16);
+    mostlyText += qc::IsMostlyText(three) ? 1.0 / (1u << 24) : 0;
+  }
+  EXPECT_EQ(mostlyText, ChanceNoiseIsMostlyText(3));
+
+  const double bound = std::ldexp(1.0, -40);
+  EXPECT_GE(ChanceNoiseIsMostlyText(qc::kTextMinimum - 1), bound);
+  for (std::size_t n = qc::kTextMinimum; n <= 300; ++n) {
+    EXPECT_LT(ChanceNoiseIsMostlyText(n), bound) << n << " bytes";
+  }
+  const Bytes text = TextBytes(qc::kTextMinimum);
+  EXPECT_EQ(Check(text), PlaintextVerdict::Verified);
+  EXPECT_EQ(Check(Bytes(text.begin(), text.end() - 1)), PlaintextVerdict::Unverified);
+}
+
+TEST(PlaintextCheck, EverySignatureIsWorthMoreThanFortyBits) {
+  for (const auto& pattern : qc::StrongSignatures()) {
+    EXPECT_GT(qc::PatternBits(pattern), 40.0) << pattern.format;
+  }
+}
+
+TEST(PlaintextCheck, GenuineHeadersAndStreamsAreVerified) {
+  const Bytes gz = Fixture("pangram.txt.gz");
+  Bytes jpeg = Raw("\xFF\xD8");
+  for (const auto& [marker, length] : {std::pair{0xE0, 16}, {0xDB, 67}, {0xC0, 17}, {0xC4, 31}}) {
+    jpeg.insert(jpeg.end(), {0xFF, std::uint8_t(marker), 0, std::uint8_t(length)});
+    jpeg.resize(jpeg.size() + length - 2, 0x11);
+  }
+  jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 12});
+  struct Case {
+    const char* what;
+    Bytes sample;
+    std::uint64_t fileSize;
+  };
+  const Case cases[] = {
+      {"gzip", gz, gz.size()},
+      {"gzip, start of a larger file", Bytes(gz.begin(), gz.begin() + 100), 100000},
+      {"zlib, Huffman-coded", ZlibOfPangram(), ZlibOfPangram().size()},
+      {"zlib, stored block", StoredZlib(Noise(300, 1)), 309},
+      {"png", Join(Raw("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"), Noise(500, 2)), 516},
+      {"jpeg", Join(jpeg, Noise(500, 3)), jpeg.size() + 500},
+      {"pdf", Join(Raw("%PDF-1.4\n"), Noise(500, 4)), 509},
+      {"zip", Join(Raw(std::string_view("PK\3\4\x14\0\0\0\x08\0", 10)), Noise(500, 5)), 510},
+      {"elf",
+       Join(Raw(std::string_view("\x7F"
+                                 "ELF\2\1\1\0",
+                                 8)),
+            Noise(500, 6)),
+       508},
+      {"text", TextBytes(5000), 5000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qc::CheckPlaintext(c.sample, c.fileSize), PlaintextVerdict::Verified) << c.what;
+  }
+}
+
+TEST(PlaintextCheck, StreamsWhoseCheckValueFailsAreNotVerified) {
+  Bytes gz = Fixture("pangram.txt.gz");
+  gz[gz.size() - 5] ^= 1;  // CRC-32
+  Bytes zlib = ZlibOfPangram();
+  zlib.back() ^= 1;  // Adler-32
+  Bytes cutShort = Fixture("pangram.txt.gz");
+  cutShort.resize(100);  // the whole file, so the stream must end in it
+  for (const Bytes& sample : {gz, zlib, cutShort}) {
+    EXPECT_NE(Check(sample), PlaintextVerdict::Verified);
+  }
+}
+
+// Wrong-password outputs that begin with a short or partial signature: the
+// old check took each of these for a real file.
+TEST(PlaintextCheck, WeakSignaturesBeforeNoiseAreNotVerified) {
+  const std::string_view prefixes[] = {
+      "\x78\x01",
+      "\x78\x5E",
+      "\x78\x9C",
+      "\x78\xDA",                                          // zlib header only
+      std::string_view("\x1F\x8B\x08\0\0\0\0\0\0\3", 10),  // whole gzip header
+      "\x1F\x9D",
+      "\xFF\xD8\xFF\xE0",
+      "PK\3\4",
+      "\x7F"
+      "ELF",  // compress, jpeg, zip, elf
+      "BZh",
+      "RIFF",
+      "ID3",
+      "OggS",
+      "GIF8",
+      "II*",
+      "\x28\xB5\x2F\xFD"};
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    for (std::string_view prefix : prefixes) {
+      Bytes noise = Noise(4096, seed * 100);
+      std::copy(prefix.begin(), prefix.end(), noise.begin());
+      EXPECT_NE(Check(noise), PlaintextVerdict::Verified) << prefix;
+    }
+    Bytes crlf = Noise(4096, seed * 100 + 1);
+    crlf[2] = '\r', crlf[3] = '\n';
+    EXPECT_NE(Check(crlf), PlaintextVerdict::Verified) << "CR LF at 2";
+  }
+}
+
+// The deflate verifier's own share: with a valid header forced in front,
+// noise must still never pass, whether the sample is the whole file (the
+// stream must end with a matching check value) or only the start of one (it
+// must decode cleanly to the sample's end).
+TEST(PlaintextCheck, DeflateStructureRejectsNoiseBehindAValidHeader) {
+  const Bytes gzipHeader = Raw(std::string_view("\x1F\x8B\x08\0\0\0\0\0\0\3", 10));
+  const Bytes zlibHeader = Raw("\x78\x9C");
+  const int trials = 100000;
+  const Bytes noise = Noise(trials * 8 + 4096, 9);
+  std::mt19937 rng(5);
+  int verified = 0;
+  for (int i = 0; i < trials; ++i) {
+    const bool whole = i % 2 == 0;
+    const std::size_t size = whole ? 16 + rng() % 1024 : 4096;
+    Bytes sample = i % 4 < 2 ? gzipHeader : zlibHeader;
+    sample.insert(sample.end(), noise.begin() + i * 8, noise.begin() + i * 8 + size);
+    verified +=
+        qc::CheckPlaintext(sample, whole ? sample.size() : 1u << 20) == PlaintextVerdict::Verified;
+  }
+  EXPECT_EQ(verified, 0);
+}
+
+TEST(PlaintextCheck, NoiseIsRecognisedAsBefore) {
+  std::mt19937 rng(11);
+  int missed = 0;
+  const int trials = 20000;
+  for (int i = 0; i < trials; ++i) {
+    const std::size_t size = 16 + rng() % (i % 50 == 0 ? 65536 : 512);
+    missed += Check(Noise(size, static_cast<unsigned>(i))) != PlaintextVerdict::Noise;
+  }
+  // At least 99.9 % must be caught; the check's own misses are about 1 in 10^4.
+  EXPECT_LE(missed, trials / 1000);
+}
+
+TEST(PlaintextCheck, ShortOutputsAreUnverified) {
+  for (std::size_t size = 1; size < qc::kNoiseMinimum; ++size) {
+    for (unsigned seed = 0; seed < 20; ++seed) {
+      EXPECT_EQ(Check(Noise(size, seed)), PlaintextVerdict::Unverified) << size;
+    }
+  }
+  EXPECT_EQ(Check(ToBytes("hello")), PlaintextVerdict::Unverified);
+}
+
+TEST(PlaintextCheck, RealKindsOfDataAreNotNoise) {
+  Bytes counters;
+  for (std::uint32_t i = 0; counters.size() < 4096; ++i) {
+    for (int k = 0; k < 4; ++k) counters.push_back(static_cast<std::uint8_t>((i * 7) >> (8 * k)));
+  }
+  Bytes ordered;
+  for (int round = 0; round < 4; ++round) {
+    for (int b = 0; b < 256; ++b) ordered.push_back(static_cast<std::uint8_t>(b));
+  }
+  const std::pair<const char*, Bytes> cases[] = {
+      {"every byte value in order", ordered},
+      {"ASCII text", TextBytes(5000)},
+      {"UTF-8 text", ToBytes(std::string(200, ' ') + "Gr\xC3\xBC\xC3\x9F"
+                                                     "e \xF0\x9F\x91\x8B")},
+      {"UTF-16 text", ToBytes(reference::Utf16Le(u"some UTF-16 text without a mark"))},
+      {"zeros", Bytes(4096, 0)},
+      {"little-endian counters", counters},
+      {"zstd", Join(Raw("\x28\xB5\x2F\xFD"), Noise(4096, 5))},
+  };
+  for (const auto& [what, sample] : cases)
+    EXPECT_NE(Check(sample), PlaintextVerdict::Noise) << what;
+}
