@@ -10,6 +10,7 @@
 #include "platform/file_name.h"
 #include "platform/file_system.h"
 #include "platform/secure_zero.h"
+#include "platform/wiped.h"
 
 namespace quillbox::app {
 namespace {
@@ -165,20 +166,20 @@ bool TMainForm::MayWriteDocument(const std::string& target, bool renamed) {
 }
 
 bool TMainForm::PasswordConfirmed() {
-  const containers::SecretText password(Password());
-  if (confirmedPasswords_.Contains(password.Text())) return true;
+  const platform::WipedText password(Password());
+  if (confirmedPasswords_.Contains(password.value)) return true;
   std::optional<std::string> typed =
       dialogs_->AskPassword("Confirm password", "Type the password again:");
   if (!typed) return false;
-  const containers::SecretText again(*typed);
+  const platform::WipedText again(*typed);
   platform::secure_zero(*typed);
-  if (again.Text() != password.Text()) {
+  if (again.value != password.value) {
     const std::string message = "The passwords do not match. Nothing has been encrypted.";
     dialogs_->Message(message);
     Log(message);
     return false;
   }
-  confirmedPasswords_.Add(password.Text());
+  confirmedPasswords_.Add(password.value);
   return true;
 }
 

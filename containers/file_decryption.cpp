@@ -8,6 +8,8 @@
 // file, and remove the container only when the result was verified. A crash
 // at any moment leaves the container as it was, beside at most an obviously
 // temporary file.
+#include "containers/file_decryption.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -18,7 +20,6 @@
 #include "containers/keying.h"
 #include "containers/output_file.h"
 #include "containers/plaintext_check.h"
-#include "containers/session.h"
 #include "platform/file_name.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
@@ -170,8 +171,8 @@ std::vector<std::uint8_t> Decryption::Decipher(Container& c, platform::File& sta
   {
     CipherWipeGuard guard(RijndaelCipher);
     {
-      const SecretText password(host_.Password());
-      KeyContainerCipher(RijndaelCipher, password.Text(), salt);
+      const platform::WipedText password(host_.Password());
+      KeyContainerCipher(RijndaelCipher, password.value, salt);
     }
     WritebackStream toPlain(plain);
     ProgressStream progress(toPlain, host_, 0, cipherSize);
@@ -215,19 +216,17 @@ Outcome Decryption::Conclude(const Container& c, PlaintextVerdict verdict,
     return Outcome::LikelyWrongPassword;
   }
   const char* why = sampleSize < kTextMinimum ? "it is too short to check"
-                                                  : "nothing in it proves the password right";
+                                              : "nothing in it proves the password right";
   host_.Log("Note: " + plainName + " could not be verified (" + why + "); " + containerName +
             " has been kept.");
   return Outcome::KeptUnverified;
 }
 
-}  // namespace
-
-Outcome Session::DecryptFile(const std::string& path) {
-  return NamingTheFile("decrypt", path, [&] { return DecryptFileSteps(path); });
-}
-
-Outcome Session::DecryptFileSteps(const std::string& path) {
+// The steps of DecryptFile, each failure that ends the batch named by NamingTheFile.
+Outcome DecryptFileSteps(const FileOperation& operation, const std::string& path) {
+  Host& host_ = operation.host;
+  platform::FileOpener& opener_ = operation.opener;
+  cipher::TRijndael& RijndaelCipher = operation.cipher;
   if (!platform::FileExists(path) || host_.PasswordMissing()) return Outcome::Skipped;
   if (platform::IsSymbolicLink(path)) {
     host_.Log("Skipping decryption of symbolic link [" + path + "]");
@@ -265,6 +264,12 @@ Outcome Session::DecryptFileSteps(const std::string& path) {
   plainPath = plain.Publish(c.attributes);
   c.file->Close();
   return run.Conclude(c, verdict, plainPath, shownName, sample.size());
+}
+
+}  // namespace
+
+Outcome DecryptFile(const FileOperation& operation, const std::string& path) {
+  return NamingTheFile("decrypt", path, [&] { return DecryptFileSteps(operation, path); });
 }
 
 }  // namespace quillbox::containers

@@ -7,6 +7,8 @@
 // the plain file, but only while it is still the file that was encrypted.
 // A crash at any moment leaves the plain file whole or a complete container
 // that decrypts to it.
+#include "containers/file_encryption.h"
+
 #include <optional>
 #include <vector>
 
@@ -16,7 +18,6 @@
 #include "containers/hidden_names.h"
 #include "containers/keying.h"
 #include "containers/output_file.h"
-#include "containers/session.h"
 #include "hash/converters.h"
 #include "platform/file_name.h"
 #include "platform/file_system.h"
@@ -26,19 +27,6 @@ namespace quillbox::containers {
 namespace {
 
 constexpr const char* kFileChanged = "The file changed while it was being encrypted";
-
-// Wipes a derived key on every path out of the scope.
-class KeyBytes {
- public:
-  explicit KeyBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  ~KeyBytes() { platform::secure_zero(bytes_); }
-  KeyBytes(const KeyBytes&) = delete;
-  KeyBytes& operator=(const KeyBytes&) = delete;
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
 
 // The plain file as the run found it, held open (and locked) throughout.
 struct PlainFile {
@@ -132,14 +120,15 @@ std::optional<Outcome> Encryption::CheckPlainFile(const std::string& path, Plain
 // when the cipher run fails or the file changes meanwhile.
 bool Encryption::StageContainer(PlainFile& plain, platform::File& out) {
   const std::vector<std::uint8_t> salt = MakeSalt(kSaltSize);
-  const KeyBytes key = [&] {
-    const SecretText password(host_.Password());
-    return KeyBytes(DeriveKey(password.Text(), hash::BytesToHexText(salt, false), kKeyIterations));
+  const platform::WipedBytes key = [&] {
+    const platform::WipedText password(host_.Password());
+    return platform::WipedBytes(
+        DeriveKey(password.value, hash::BytesToHexText(salt, false), kKeyIterations));
   }();
   try {
     CipherWipeGuard guard(RijndaelCipher);
-    const SecretText keyString(KeyString(key.Bytes()));
-    RijndaelCipher.KeyFromText(keyString.Text(), cipher::TSha256Component::Class());
+    const platform::WipedText keyString(KeyString(key.value));
+    RijndaelCipher.KeyFromText(keyString.value, cipher::TSha256Component::Class());
     const auto count = static_cast<std::uint32_t>(plain.size);
     WritebackStream toContainer(out);
     // Enciphering is the first half of the work, overwriting the second.
@@ -167,8 +156,8 @@ std::string Encryption::PublishContainer(OutputFile& out, const PlainFile& plain
     return out.Publish(plain.attributes);
   }
   {
-    const SecretText password(host_.Password());
-    const auto trailer = NameTrailer(password.Text(), platform::FileNameOf(container));
+    const platform::WipedText password(host_.Password());
+    const auto trailer = NameTrailer(password.value, platform::FileNameOf(container));
     out.File().Write(trailer.data(), trailer.size());
   }
   return out.PublishAs(plain.attributes, [&] { return GuidPathBeside(container); });
@@ -209,13 +198,11 @@ Outcome Encryption::ReplacePlainFile(PlainFile& plain, const std::string& contai
   return Outcome::Done;
 }
 
-}  // namespace
-
-Outcome Session::EncryptFile(const std::string& path) {
-  return NamingTheFile("encrypt", path, [&] { return EncryptFileSteps(path); });
-}
-
-Outcome Session::EncryptFileSteps(const std::string& path) {
+// The steps of EncryptFile, each failure that ends the batch named by NamingTheFile.
+Outcome EncryptFileSteps(const FileOperation& operation, const std::string& path) {
+  Host& host_ = operation.host;
+  platform::FileOpener& opener_ = operation.opener;
+  cipher::TRijndael& RijndaelCipher = operation.cipher;
   if (!platform::FileExists(path) || host_.PasswordMissing()) return Outcome::Skipped;
   Encryption run(host_, opener_, RijndaelCipher);
   PlainFile plain;
@@ -231,6 +218,12 @@ Outcome Session::EncryptFileSteps(const std::string& path) {
   if (!run.StageContainer(plain, out.File())) return Outcome::Failed;
   container = run.PublishContainer(out, plain, container);
   return run.ReplacePlainFile(plain, container);
+}
+
+}  // namespace
+
+Outcome EncryptFile(const FileOperation& operation, const std::string& path) {
+  return NamingTheFile("encrypt", path, [&] { return EncryptFileSteps(operation, path); });
 }
 
 }  // namespace quillbox::containers

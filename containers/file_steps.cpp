@@ -68,8 +68,4 @@ PartialFile::~PartialFile() {
   if (!keep_) RemoveQuietly(path_);
 }
 
-SecretText::~SecretText() {
-  platform::secure_zero(text_);
-}
-
 }  // namespace quillbox::containers

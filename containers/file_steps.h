@@ -10,6 +10,7 @@
 #include "containers/host.h"
 #include "platform/file_stream.h"
 #include "platform/stream.h"
+#include "platform/wiped.h"
 
 namespace quillbox::containers {
 
@@ -114,19 +115,6 @@ class PartialFile {
  private:
   std::string path_;
   bool keep_ = false;
-};
-
-// A copy of a secret string, wiped when it goes out of scope.
-class SecretText {
- public:
-  explicit SecretText(std::string text) : text_(std::move(text)) {}
-  ~SecretText();
-  SecretText(const SecretText&) = delete;
-  SecretText& operator=(const SecretText&) = delete;
-  const std::string& Text() const { return text_; }
-
- private:
-  std::string text_;
 };
 
 }  // namespace quillbox::containers

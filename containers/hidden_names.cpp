@@ -48,8 +48,8 @@ std::string NameKeyText(const std::string& password, const std::uint8_t* nonce) 
 
 void KeyNameCipher(cipher::TRijndael& rijndael, const std::string& password,
                    const std::uint8_t* nonce) {
-  const SecretText keyText(NameKeyText(password, nonce));
-  rijndael.KeyFromText(keyText.Text(), cipher::TSha256Component::Class());
+  const platform::WipedText keyText(NameKeyText(password, nonce));
+  rijndael.KeyFromText(keyText.value, cipher::TSha256Component::Class());
 }
 
 bool HasControlCharacter(const std::string& name) {
@@ -129,8 +129,8 @@ TRestoredName ReadContainerName(Host& host, platform::File& file, const std::str
   std::int32_t lengthByte = 0;
   std::string name;
   {
-    const SecretText password(host.Password());
-    name = ReadHiddenName(password.Text(), file, lengthByte);
+    const platform::WipedText password(host.Password());
+    name = ReadHiddenName(password.value, file, lengthByte);
   }
   if (!IsRestorableName(name)) return restored;
   restored.NewPath = platform::JoinFolder(platform::FolderPart(path), name);

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "containers/file_steps.h"
-#include "containers/session.h"
 #include "platform/file_name.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -48,6 +47,12 @@ std::string RenameToRandomName(const std::string& path, platform::PseudoRandom& 
 
 }  // namespace
 
+std::string SecureDeleteQuestion(const std::vector<std::string>& files) {
+  std::string question = "Do you realy want to delete " + platform::FileNameOf(files.front());
+  if (files.size() > 1) question += " plus " + std::to_string(files.size() - 1) + " other files";
+  return question;
+}
+
 std::string RandomName(std::size_t n, platform::PseudoRandom& generator) {
   std::string name(n, '0');
   for (char& c : name) c = kNameAlphabet[generator.Below(sizeof kNameAlphabet - 1)];
@@ -62,11 +67,12 @@ void TruncateFile(const std::string& path) {
   }
 }
 
-Outcome Session::SecureDeleteFile(const std::string& path) {
-  return NamingTheFile("securely delete", path, [&] { return SecureDeleteFileSteps(path); });
-}
+namespace {
 
-Outcome Session::SecureDeleteFileSteps(const std::string& path) {
+// The steps of SecureDeleteFile, each failure that ends the batch named by NamingTheFile.
+Outcome SecureDeleteFileSteps(const FileOperation& operation, const std::string& path) {
+  Host& host_ = operation.host;
+  platform::FileOpener& opener_ = operation.opener;
   const std::string name = platform::FileNameOf(path);
   if (platform::IsSymbolicLink(path)) {
     host_.Log("Skipping secure deletion of symbolic link " + name);
@@ -110,6 +116,13 @@ Outcome Session::SecureDeleteFileSteps(const std::string& path) {
   if (!platform::EntryExists(renamed)) return Outcome::Done;
   host_.Log("Error: " + name + " was overwritten but could not be removed");
   return Outcome::Failed;
+}
+
+}  // namespace
+
+Outcome SecureDeleteFile(const FileOperation& operation, const std::string& path) {
+  return NamingTheFile("securely delete", path,
+                       [&] { return SecureDeleteFileSteps(operation, path); });
 }
 
 }  // namespace quillbox::containers

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "containers/file_operation.h"
+#include "containers/outcome.h"
 #include "platform/pseudo_random.h"
 
 namespace quillbox::containers {
@@ -13,6 +16,15 @@ namespace quillbox::containers {
 inline constexpr std::size_t kWipeBufferSize = 1000000;
 // Files larger than this report their progress while they are overwritten.
 inline constexpr std::uint64_t kProgressThreshold = 104857600;
+
+// Overwrites, renames, empties and removes one file (see the failure rule in
+// session.h). The operation's cipher is not used.
+Outcome SecureDeleteFile(const FileOperation& operation, const std::string& path);
+
+// The question asked once before a secure-delete batch: "Do you realy want to
+// delete " + the first file's name, + " plus N other files" when there are
+// more. `files` is not empty.
+std::string SecureDeleteQuestion(const std::vector<std::string>& files);
 
 // n characters, each uniform over 0-9, a-z and A-Z.
 std::string RandomName(std::size_t n, platform::PseudoRandom& generator);

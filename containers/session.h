@@ -21,6 +21,7 @@
 #include <string>
 
 #include "cipher/rijndael.h"
+#include "containers/file_operation.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
 #include "platform/file_opener.h"
@@ -60,6 +61,10 @@ class Session {
   // document form (bare name + ".sec"). The file is written beside the target
   // and renamed over it, so a failed save leaves the old document whole.
   void SaveDocument();
+  // Seals the editor's text and writes it to exactly `path`, as chosen (Save
+  // As), then logs "File saved as", clears the modified flag and retitles.
+  // False, and nothing written, when the editor is empty.
+  bool SaveDocumentAs(const std::string& path);
   // Writes ContainerBuffer to exactly `path` the same safe way. Errors name
   // `path`.
   void WriteBufferToFile(const std::string& path);
@@ -75,9 +80,7 @@ class Session {
   cipher::TRijndael RijndaelCipher;
 
  private:
-  Outcome EncryptFileSteps(const std::string& path);
-  Outcome DecryptFileSteps(const std::string& path);
-  Outcome SecureDeleteFileSteps(const std::string& path);
+  FileOperation Operation() { return {host_, opener_, RijndaelCipher}; }
 
   Host& host_;
   platform::FileOpener& opener_;

@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "hash/hash_exceptions.h"
-#include "hash/wiped_bytes.h"
+#include "platform/wiped.h"
 
 namespace quillbox::hash {
 
@@ -44,13 +44,13 @@ std::string THash::Name() const {
 }
 
 void THash::UpdateText(const std::string& text, const TEncoding* encoding) {
-  const WipedBytes bytes(TextToBytes(text, encoding));
-  UpdateBytes(bytes.bytes);
+  const platform::WipedBytes bytes(TextToBytes(text, encoding));
+  UpdateBytes(bytes.value);
 }
 
 std::shared_ptr<IHashResult> THash::DigestText(const std::string& text, const TEncoding* encoding) {
-  const WipedBytes bytes(TextToBytes(text, encoding));
-  return DigestBytes(bytes.bytes);
+  const platform::WipedBytes bytes(TextToBytes(text, encoding));
+  return DigestBytes(bytes.value);
 }
 
 std::shared_ptr<IHashResult> THash::DigestBytes(const std::vector<std::uint8_t>& data) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hash/hash_exceptions.h"
-#include "hash/wiped_bytes.h"
+#include "platform/wiped.h"
 
 namespace quillbox::hash {
 
@@ -59,12 +59,13 @@ void THMAC::UpdatePads() {
   // A key longer than a block is replaced by its digest; shorter keys act as
   // zero-extended to the block size (RFC 2104, section 2).
   const std::size_t blockLength = innerPad_.size();
-  const WipedBytes key(key_.size() > blockLength ? hash_->DigestBytes(key_)->Bytes() : key_);
+  const platform::WipedBytes key(key_.size() > blockLength ? hash_->DigestBytes(key_)->Bytes()
+                                                           : key_);
   std::fill(innerPad_.begin(), innerPad_.end(), kInnerPadByte);
   std::fill(outerPad_.begin(), outerPad_.end(), kOuterPadByte);
-  for (std::size_t i = 0; i < key.bytes.size() && i < blockLength; ++i) {
-    innerPad_[i] ^= key.bytes[i];
-    outerPad_[i] ^= key.bytes[i];
+  for (std::size_t i = 0; i < key.value.size() && i < blockLength; ++i) {
+    innerPad_[i] ^= key.value[i];
+    outerPad_[i] ^= key.value[i];
   }
   if (sha256_ != nullptr) {
     sha256_->Initialize();

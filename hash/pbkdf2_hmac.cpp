@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "hash/hash_exceptions.h"
-#include "hash/wiped_bytes.h"
 #include "platform/secure_zero.h"
 #include "platform/sha_compress.h"
+#include "platform/wiped.h"
 
 namespace quillbox::hash {
 
@@ -98,20 +98,20 @@ void TPBKDF2_HMAC::NextBlock(std::uint8_t* t) {
   hmac_->Initialize();
   hmac_->UpdateBytes(salt_);
   hmac_->UpdateBytes(blockNumber, 0, 4);
-  WipedBytes u(hmac_->Final()->Bytes());
-  if (u.bytes.size() != static_cast<std::size_t>(blockSize_)) {
+  platform::WipedBytes u(hmac_->Final()->Bytes());
+  if (u.value.size() != static_cast<std::size_t>(blockSize_)) {
     throw EIndexOutOfRangeHashException("Current Index Is Out Of Range");
   }
-  std::memcpy(t, u.bytes.data(), u.bytes.size());
+  std::memcpy(t, u.value.data(), u.value.size());
 
   const THMACSha256Pads* pads = thmac_ != nullptr ? thmac_->Sha256Pads() : nullptr;
-  if (pads != nullptr && u.bytes.size() == kSha256DigestSize) {
+  if (pads != nullptr && u.value.size() == kSha256DigestSize) {
     IterateHmacSha256(*pads, iterations_, t);
   } else {
     for (std::uint32_t j = 1; j < iterations_; ++j) {
-      const auto next = hmac_->DigestBytes(u.bytes);
-      std::memcpy(u.bytes.data(), next->Bytes().data(), u.bytes.size());
-      for (std::size_t k = 0; k < u.bytes.size(); ++k) t[k] ^= u.bytes[k];
+      const auto next = hmac_->DigestBytes(u.value);
+      std::memcpy(u.value.data(), next->Bytes().data(), u.value.size());
+      for (std::size_t k = 0; k < u.value.size(); ++k) t[k] ^= u.value[k];
     }
   }
   ++blockIndex_;
@@ -121,16 +121,16 @@ std::vector<std::uint8_t> TPBKDF2_HMAC::DeriveBytes(std::int32_t count) {
   if (count <= 0) {
     throw EArgumentHashException("\"(AByteCount)\" Argument must be a value greater than zero.");
   }
-  WipedBytes key(std::vector<std::uint8_t>(static_cast<std::size_t>(count)));
+  platform::WipedBytes key(std::vector<std::uint8_t>(static_cast<std::size_t>(count)));
   std::int32_t offset = 0;
   const std::int32_t pending = endIndex_ - startIndex_;
   if (pending > 0) {
     const std::int32_t taken = std::min(count, pending);
-    std::memcpy(key.bytes.data(), buffer_.data() + startIndex_, static_cast<std::size_t>(taken));
+    std::memcpy(key.value.data(), buffer_.data() + startIndex_, static_cast<std::size_t>(taken));
     platform::secure_zero(buffer_.data() + startIndex_, static_cast<std::size_t>(taken));
     if (count < pending) {
       startIndex_ += count;
-      return std::move(key.bytes);
+      return std::move(key.value);
     }
     startIndex_ = endIndex_ = 0;
     offset = pending;
@@ -139,25 +139,25 @@ std::vector<std::uint8_t> TPBKDF2_HMAC::DeriveBytes(std::int32_t count) {
     throw EArgumentHashException("Invalid start or end index in the internal buffer");
   }
 
-  WipedBytes block(std::vector<std::uint8_t>(static_cast<std::size_t>(blockSize_)));
+  platform::WipedBytes block(std::vector<std::uint8_t>(static_cast<std::size_t>(blockSize_)));
   while (offset < count) {
-    NextBlock(block.bytes.data());
+    NextBlock(block.value.data());
     const std::int32_t remainder = count - offset;
     if (remainder > blockSize_) {
-      std::memcpy(key.bytes.data() + offset, block.bytes.data(), block.bytes.size());
+      std::memcpy(key.value.data() + offset, block.value.data(), block.value.size());
       offset += blockSize_;
       continue;
     }
-    std::memcpy(key.bytes.data() + offset, block.bytes.data(), static_cast<std::size_t>(remainder));
+    std::memcpy(key.value.data() + offset, block.value.data(), static_cast<std::size_t>(remainder));
     const std::int32_t left = blockSize_ - remainder;
     if (left > 0) {
-      std::memcpy(buffer_.data() + startIndex_, block.bytes.data() + remainder,
+      std::memcpy(buffer_.data() + startIndex_, block.value.data() + remainder,
                   static_cast<std::size_t>(left));
     }
     endIndex_ += left;
     break;
   }
-  return std::move(key.bytes);
+  return std::move(key.value);
 }
 
 std::shared_ptr<IPBKDF2_HMAC> NewPBKDF2_HMAC(std::shared_ptr<IHash> hash,

@@ -174,3 +174,9 @@ TEST(RandomName, TenCharactersFromTheAlphabet) {
         std::string::npos);
   }
 }
+
+TEST(SecureDeleteQuestion, NamesTheFirstFileAndCountsTheOthers) {
+  EXPECT_EQ(qc::SecureDeleteQuestion({"/a/x.txt"}), "Do you realy want to delete x.txt");
+  EXPECT_EQ(qc::SecureDeleteQuestion({"/a/x.txt", "/b/y", "/c/z"}),
+            "Do you realy want to delete x.txt plus 2 other files");
+}

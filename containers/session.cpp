@@ -1,14 +1,19 @@
-// Encrypted text documents: opening a file into the editor, sealing the
-// editor's text, and saving it.
+// The session: encrypted text documents (opening a file into the editor,
+// sealing the editor's text, saving it) and the per-file operations, each
+// run over the session's parts.
 #include <memory>
 #include <vector>
 
+#include "containers/session.h"
+
 #include "containers/document_text.h"
+#include "containers/file_decryption.h"
+#include "containers/file_encryption.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/output_file.h"
 #include "containers/sealing.h"
-#include "containers/session.h"
+#include "containers/secure_deletion.h"
 #include "containers/text_loader.h"
 #include "platform/file_name.h"
 #include "platform/file_stream.h"
@@ -45,8 +50,8 @@ bool Session::DecryptBufferToEditor() {
   if (ContainerBuffer.Size() == 0) return false;
   platform::MemoryStream plain;
   {
-    const SecretText password(host_.Password());
-    OpenFromBuffer(RijndaelCipher, ContainerBuffer, password.Text(), plain);
+    const platform::WipedText password(host_.Password());
+    OpenFromBuffer(RijndaelCipher, ContainerBuffer, password.value, plain);
   }
   plain.SetPosition(0);
   return PlaintextToEditor(plain);
@@ -65,26 +70,27 @@ bool Session::PlaintextToEditor(platform::Stream& plain) {
 }
 
 bool Session::SealEditorText() {
-  const SecretText text(host_.EditorText());
-  if (text.Text().empty()) return false;
+  const platform::WipedText text(host_.EditorText());
+  if (text.value.empty()) return false;
   platform::MemoryStream plain;
-  WriteDocumentPlaintext(text.Text(), plain);
-  const SecretText password(host_.Password());
-  return SealToBuffer(RijndaelCipher, ContainerBuffer, password.Text(), plain);
+  WriteDocumentPlaintext(text.value, plain);
+  const platform::WipedText password(host_.Password());
+  return SealToBuffer(RijndaelCipher, ContainerBuffer, password.value, plain);
 }
 
 void Session::SaveDocument() {
   const std::string current = host_.CurrentFileName();
   if (!IsDocumentName(current)) host_.UpdateTitle(DocumentNameFor(current));
-  if (!SealEditorText()) {
-    host_.Log("Error with encryption. File not saved");
-    return;
-  }
-  const std::string target = host_.CurrentFileName();
-  WriteBufferToFile(target);
-  host_.Log("File saved as " + target);
+  if (!SaveDocumentAs(host_.CurrentFileName())) host_.Log("Error with encryption. File not saved");
+}
+
+bool Session::SaveDocumentAs(const std::string& path) {
+  if (!SealEditorText()) return false;
+  WriteBufferToFile(path);
+  host_.Log("File saved as " + path);
   host_.SetModified(false);
-  host_.UpdateTitle(target);
+  host_.UpdateTitle(path);
+  return true;
 }
 
 void Session::WriteBufferToFile(const std::string& path) {
@@ -94,6 +100,18 @@ void Session::WriteBufferToFile(const std::string& path) {
   out.File().Write(ContainerBuffer.Data(), static_cast<std::size_t>(ContainerBuffer.Size()));
   out.PublishOver(platform::FreshAttributes(existing ? existing->mode : 0600));
   ContainerBuffer.SetPosition(0);
+}
+
+Outcome Session::EncryptFile(const std::string& path) {
+  return containers::EncryptFile(Operation(), path);
+}
+
+Outcome Session::DecryptFile(const std::string& path) {
+  return containers::DecryptFile(Operation(), path);
+}
+
+Outcome Session::SecureDeleteFile(const std::string& path) {
+  return containers::SecureDeleteFile(Operation(), path);
 }
 
 }  // namespace quillbox::containers

@@ -1,0 +1,18 @@
+// What a per-file operation works with: the host it reports through, the
+// opener of its files, and the cipher component it keys afresh for every
+// container. The session hands its own parts to each operation.
+#pragma once
+
+#include "cipher/rijndael.h"
+#include "containers/host.h"
+#include "platform/file_opener.h"
+
+namespace quillbox::containers {
+
+struct FileOperation {
+  Host& host;
+  platform::FileOpener& opener;
+  cipher::TRijndael& cipher;
+};
+
+}  // namespace quillbox::containers
