@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs random_check_measure on a few hundred real files of this machine (text,
+# Runs plaintext_check_measure on a few hundred real files of this machine (text,
 # compressed archives, images, fonts, executables, libraries, documents and
 # whatever else lies in /usr/share without an extension): how many of them the
 # plaintext check verifies, leaves unverified or calls noise, and the verdicts
 # on their containers opened under wrong passwords.
-#   tests/containers/measure_random_check.sh [BUILD_DIR]   (default: build)
+#   tools/measure_plaintext_check.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 build="${1:-build}"
 seed() { yes 2>/dev/null; }
@@ -29,4 +29,4 @@ pick() {  # pick COUNT find-arguments...
   pick 30 /usr/lib -name '*.pyc'
   pick 15 /usr/share /usr/lib \( -name '*.bin' -o -name '*.dat' -o -name '*.db' -o -name '*.br' \)
   pick 60 /usr/share -not -name '*.*'
-} | sort -u | tr '\n' '\0' | xargs -0 "$build/tests/containers/random_check_measure"
+} | sort -u | tr '\n' '\0' | xargs -0 "$build/tools/plaintext_check_measure"

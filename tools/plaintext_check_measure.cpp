@@ -1,5 +1,5 @@
 // Measures the plaintext check on real files (not part of the test run):
-//   random_check_measure FILE...
+//   plaintext_check_measure FILE...
 // For every file: the verdict on its own first 64 KiB (Noise is a false
 // alarm), and the verdicts on its container opened under wrong passwords
 // (Verified there would cost the container; it must never happen).
