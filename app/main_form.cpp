@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "app/about_form.h"
+#include "app/password_field.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
 #include "app/silent_abort.h"
@@ -104,12 +105,7 @@ void TMainForm::BuildLayout() {
   pwEdit->setObjectName("pwEdit");
   pwEdit->setFixedSize(210, 27);
   pwEdit->setToolTip("Password");
-  pwEdit->setEchoMode(QLineEdit::Password);
-  pwShow = pwEdit->addAction(Picture(PictureId::ShowPassword, QSize(16, 16)),
-                             QLineEdit::TrailingPosition);
-  pwShow->setObjectName("pwShow");
-  pwShow->setCheckable(true);
-  pwShow->setToolTip("Show password");
+  pwShow = AddShowHideToggle(pwEdit);
   btnExit = PictureButton(Panel1, "btnExit", "Close", PictureId::Exit, QSize(99, 48), 25);
   top->addWidget(pwEdit, 0, Qt::AlignVCenter);
   top->addStretch(1);
@@ -251,11 +247,6 @@ void TMainForm::Connect() {
   // The flag can change after the text (typing, undo), and the title shows it.
   connect(MemoEditor->document(), &QTextDocument::modificationChanged, this,
           guarded(&TMainForm::MemoEditorChange));
-  connect(pwShow, &QAction::toggled, this, [this](bool shown) {
-    pwEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    pwShow->setIcon(Picture(shown ? PictureId::HidePassword : PictureId::ShowPassword, {16, 16}));
-    pwShow->setToolTip(shown ? "Hide password" : "Show password");
-  });
 }
 
 void TMainForm::Guard(const std::function<void()>& handler) {

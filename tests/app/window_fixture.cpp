@@ -38,8 +38,6 @@ void Type(QWidget* widget, const QString& text) {
   }
 }
 
-// The offscreen platform warns about window features it lacks; the tests do
-// not use them.
 QtMessageHandler previousHandler = nullptr;
 
 void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -52,11 +50,7 @@ void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const 
 Window::Window() {
   // Closing a window must not end the test program.
   QApplication::setQuitOnLastWindowClosed(false);
-  static const bool quiet = [] {
-    previousHandler = qInstallMessageHandler(DropPlatformNoise);
-    return true;
-  }();
-  (void)quiet;
+  QuietPlatformWarnings();
   auto dialogs = std::make_unique<ScriptedDialogs>();
   dialogs_ = dialogs.get();
   form_ = std::make_unique<TMainForm>(std::move(dialogs));
@@ -121,6 +115,14 @@ QString Window::Status() {
 
 void Window::ConfirmPassword(const QString& password) {
   dialogs_->passwordAnswers.push_back(password.toStdString());
+}
+
+void QuietPlatformWarnings() {
+  static const bool quiet = [] {
+    previousHandler = qInstallMessageHandler(DropPlatformNoise);
+    return true;
+  }();
+  (void)quiet;
 }
 
 QByteArray ReadAll(const std::string& path) {

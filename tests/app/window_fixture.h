@@ -59,6 +59,10 @@ class Window {
   std::unique_ptr<TMainForm> form_;
 };
 
+// Drops the offscreen platform's warnings about window features it lacks;
+// the tests do not use them.
+void QuietPlatformWarnings();
+
 QByteArray ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const QByteArray& bytes);
 bool Exists(const std::string& path);
