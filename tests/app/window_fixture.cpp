@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -110,7 +109,7 @@ QStringList Window::LogMessages() {
 }
 
 QString Window::Status() {
-  return form_->StatusBar1->currentMessage();
+  return form_->StatusLine->Message();
 }
 
 void Window::ConfirmPassword(const QString& password) {

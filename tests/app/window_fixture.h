@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "app/status_line.h"
 #include "tests/app/scripted_dialogs.h"
 
 // Readable failure messages for std::string comparisons.
