@@ -64,10 +64,14 @@ TAboutForm::TAboutForm(QWidget* mainForm) : QDialog(mainForm) {
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setAccessibleName("Disclaimer and warranty");
+  Memo1->setAccessibleDescription("The terms under which the program is provided");
 
   btnClose = new QPushButton("Close", this);
   btnClose->setObjectName("btnClose");
   btnClose->setGeometry(123, 376, 75, 25);
+  btnClose->setAccessibleName("Close");
+  btnClose->setAccessibleDescription("Close the About window");
   connect(btnClose, &QPushButton::clicked, this, &TAboutForm::btnCloseClick);
 }
 

@@ -25,11 +25,13 @@ class Dialogs {
 
   // A modal message with one OK button.
   virtual void Message(const std::string& text) = 0;
-  // Yes, No and Cancel; closing the box counts as Cancel.
+  // Yes, No and Cancel; closing the box counts as Cancel, Enter as Yes.
   virtual Answer AskYesNoCancel(const std::string& text) = 0;
-  // Yes and No with the question icon; closing the box counts as No.
+  // Yes and No with the question icon; closing the box and Enter count as
+  // No, so that no keystroke destroys anything.
   virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
-  // Asks for a password in a masked field; nothing when cancelled.
+  // Asks for a password in a masked field with a show/hide toggle; nothing
+  // when cancelled.
   virtual std::optional<std::string> AskPassword(const std::string& title,
                                                  const std::string& prompt) = 0;
   // The box for an error that no command handled.

@@ -1,6 +1,7 @@
 // The editor's commands: New, Open, Save, Save As and Close File, the save
-// question, and the questions asked before a document is written.
+// question, and the questions asked before a document is shown or written.
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTextDocument>
 
 #include "app/main_form.h"
@@ -28,30 +29,82 @@ std::string TrimControls(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+// Why Open does not take `path` into the editor.
+std::string CannotOpen(const std::string& path) {
+  const std::string name = platform::FileNameOf(path);
+  if (containers::ClassifyName(path) == containers::NameClass::FileContainer) {
+    return "Cannot open " + name +
+           " in the editor: it is an encrypted file; decrypt it with "
+           "Decrypt Files";
+  }
+  return "Cannot open " + name + " in the editor: it opens .sec documents and .txt files";
+}
+
 }  // namespace
 
+TMainForm::StagedDocument::~StagedDocument() {
+  platform::secure_zero(text);
+}
+
 void TMainForm::btnNewClick() {
+  AskSaveChanges();
+  StartUntitled();
+}
+
+void TMainForm::StartUntitled() {
   MemoEditor->clear();
   SetModified(false);
   UpdateTitle(kUntitled);
   suspectDocument_.clear();
+  PageControl1->setCurrentWidget(TabSheetEdit);
 }
 
 void TMainForm::btnOpenEditorClick() {
+  AskSaveChanges();
   OpenDialog1->Filter = kOpenFilter;
   OpenDialog1->InitialDir = platform::FolderPart(currentFileName_);
   if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
-  const std::string path = OpenDialog1->FileName;
-  switch (session_->OpenDocument(path)) {
-    case containers::OpenResult::Loaded:
-      suspectDocument_.clear();
-      break;
-    case containers::OpenResult::LoadedSuspect:
-      suspectDocument_ = path;
-      break;
-    case containers::OpenResult::NotLoaded:
-      break;
+  OpenIntoEditor(OpenDialog1->FileName);
+}
+
+// The document is read and decrypted into staged_ first; the editor, the
+// title and the current file change only when it is shown. A text that did
+// not decode cleanly (nearly always a wrong password) is shown only when the
+// user asks for it.
+void TMainForm::OpenIntoEditor(const std::string& path) {
+  const Subject subject(*this, path);
+  if (!containers::IsTextFileName(path) && !containers::IsDocumentName(path)) {
+    Log(CannotOpen(path));
+    return;
   }
+  struct StageEnd {
+    std::optional<StagedDocument>& staged;
+    ~StageEnd() { staged.reset(); }
+  };
+  const StageEnd end{staged_};
+  staged_.emplace();
+  staged_->name = currentFileName_;
+  const containers::SecretText password(Password());
+  const containers::OpenResult result = session_->OpenDocument(path);
+  if (result == containers::OpenResult::NotLoaded) return;
+  const bool suspect = result == containers::OpenResult::LoadedSuspect;
+  // The operation has logged its warning about the text already.
+  if (suspect &&
+      !dialogs_->AskYesNo("Quillbox L", platform::FileNameOf(path) +
+                                            " did not decode as clean text. The password is "
+                                            "probably wrong. Show it anyway?")) {
+    return;
+  }
+  StagedDocument shown = std::move(*staged_);
+  staged_.reset();
+  SetEditorText(shown.text);
+  SetModified(false);
+  UpdateTitle(shown.name);
+  suspectDocument_ = suspect ? path : std::string();
+  // A password that has opened a document cleanly is the right one: saving
+  // with it again needs no confirmation.
+  if (!suspect && containers::IsDocumentName(path)) confirmedPasswords_.Add(password.Text());
+  PageControl1->setCurrentWidget(TabSheetEdit);
 }
 
 void TMainForm::btnSaveEditorClick() {
@@ -82,6 +135,7 @@ void TMainForm::SaveWithDialog() {
   if (!dialogs_->ExecuteSave(*SaveFileDialog1)) return;
   const std::string chosen = SaveFileDialog1->FileName;
   const std::string target = containers::DocumentNameFor(chosen);
+  const Subject subject(*this, target);
   if (!MayWriteDocument(target, target != chosen)) return;
   currentFileName_ = chosen;
   session_->SaveDocument();
@@ -95,6 +149,7 @@ void TMainForm::SaveCurrentDocument() {
     return;
   }
   const std::string target = containers::DocumentNameFor(currentFileName_);
+  const Subject subject(*this, target);
   if (!MayWriteDocument(target, target != currentFileName_)) return;
   session_->SaveDocument();
   if (target == suspectDocument_) suspectDocument_.clear();
@@ -115,6 +170,7 @@ void TMainForm::MenuSaveAsClick() {
   if (!dialogs_->ExecuteSave(*SaveFileDialog1)) return;
   const std::string chosen = SaveFileDialog1->FileName;
   if (MemoEditor->document()->isEmpty()) return;
+  const Subject subject(*this, chosen);
   if (!MayWriteDocument(chosen, false)) return;
   if (!session_->SealEditorText()) return;
   session_->WriteBufferToFile(chosen);
@@ -122,14 +178,26 @@ void TMainForm::MenuSaveAsClick() {
   SetModified(false);
   UpdateTitle(chosen);
   if (chosen == suspectDocument_) suspectDocument_.clear();
+  WarnIfNotADocumentName(chosen);
+}
+
+// Save As writes exactly the name chosen, but Open knows documents only by
+// their one ".sec" extension: the log says so every time, a box the first
+// time in a run.
+void TMainForm::WarnIfNotADocumentName(const std::string& path) {
+  if (containers::IsDocumentName(path)) return;
+  const std::string warning = "Note: Open will not recognise " + platform::FileNameOf(path) +
+                              " as a document: documents are named with .sec as their only "
+                              "extension, such as notes.sec";
+  Log(warning);
+  if (warnedAboutName_) return;
+  warnedAboutName_ = true;
+  dialogs_->Message(warning);
 }
 
 void TMainForm::MenuCloseFileClick() {
   AskSaveChanges();
-  MemoEditor->clear();
-  SetModified(false);
-  UpdateTitle(kUntitled);
-  suspectDocument_.clear();
+  StartUntitled();
 }
 
 void TMainForm::AskSaveChanges() {

@@ -1,6 +1,7 @@
 // The batch commands on files (encrypt, decrypt, secure delete) and the
 // "Encrypt File Names" option.
 #include <QAction>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QProgressBar>
 
@@ -14,33 +15,63 @@ constexpr const char* kEncryptFilter = "All Files (*.*)|*.*";
 constexpr const char* kDecryptFilter = "Encrypted Files (*.sec)|*.sec|All Files (*.*)|*";
 constexpr const char* kSecureDeleteFilter = "All Files (*.*)";
 
+std::vector<std::uint64_t> SizesOf(const std::vector<std::string>& files) {
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(files.size());
+  for (const std::string& file : files) {
+    const qint64 size = QFileInfo(QString::fromStdString(file)).size();
+    sizes.push_back(size > 0 ? static_cast<std::uint64_t>(size) : 0);
+  }
+  return sizes;
+}
+
 }  // namespace
 
-void TMainForm::RunBatch(const std::vector<std::string>& files,
-                         const std::function<void(const std::string&)>& step) {
-  // Ends the run on every way out, an error included, before the error is
-  // reported.
+void TMainForm::RunBatch(const std::vector<std::string>& files, const std::string& verb,
+                         const std::function<containers::Outcome(const std::string&)>& step,
+                         const std::function<void()>& beforeSummary) {
+  // Ends the run on every way out, an error included, before the summary and
+  // before the error is reported.
   struct RunEnd {
     TMainForm& form;
     ~RunEnd() {
+      form.batch_.reset();
       form.ProgressBar1->hide();
+      form.ClearProgressBar();
       form.SetCommandsEnabled(true);
       form.busy_ = false;
       if (form.closeRequested_) {
+        form.closeRequested_ = false;
         QMetaObject::invokeMethod(
             &form, [f = &form] { f->close(); }, Qt::QueuedConnection);
       }
     }
   };
-  busy_ = true;
-  SetCommandsEnabled(false);
-  ProgressBar1->show();
-  const RunEnd end{*this};
-  const auto last = static_cast<std::int64_t>(files.size()) - 1;
-  for (std::size_t i = 0; i < files.size() && !closeRequested_; ++i) {
-    step(files[i]);
-    ShowProgress(static_cast<std::int64_t>(i), last);
+  containers::BatchSummary summary(verb);
+  const auto finish = [&] {
+    if (beforeSummary) beforeSummary();
+    Log(summary.Text());
+  };
+  try {
+    const RunEnd end{*this};
+    busy_ = true;
+    SetCommandsEnabled(false);
+    batch_.emplace(SizesOf(files));
+    ProgressBar1->show();
+    for (std::size_t i = 0; i < files.size() && !closeRequested_; ++i) {
+      const Subject subject(*this, files[i]);
+      const containers::Outcome outcome = step(files[i]);
+      summary.Add(outcome);
+      MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),
+                      static_cast<std::int64_t>(batch_->Total()));
+    }
+  } catch (...) {
+    // The file the error came from did not get done.
+    summary.Add(containers::Outcome::Failed);
+    finish();
+    throw;
   }
+  finish();
 }
 
 void TMainForm::btnEncryptClick() {
@@ -48,7 +79,8 @@ void TMainForm::btnEncryptClick() {
   OpenDialog1->Filter = kEncryptFilter;
   if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
   if (!PasswordConfirmed()) return;
-  RunBatch(OpenDialog1->Files, [this](const std::string& file) { session_->EncryptFile(file); });
+  RunBatch(OpenDialog1->Files, "encrypted",
+           [this](const std::string& file) { return session_->EncryptFile(file); });
 }
 
 void TMainForm::MenuEncryptFileClick() {
@@ -61,7 +93,8 @@ void TMainForm::btnDecryptFilesClick() {
   OpenDialog1->Filter = kDecryptFilter;
   OpenDialog1->FilterIndex = EncryptFileNames() ? 2 : 1;
   if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
-  RunBatch(OpenDialog1->Files, [this](const std::string& file) { session_->DecryptFile(file); });
+  RunBatch(OpenDialog1->Files, "decrypted",
+           [this](const std::string& file) { return session_->DecryptFile(file); });
 }
 
 void TMainForm::btnDecryptClick() {
@@ -84,18 +117,16 @@ void TMainForm::btnSecureDeleteClick() {
     Log("secure delete canceled");
     return;
   }
+  // Every file the run finished, whatever became of it.
   int count = 0;
-  const auto logCount = [&] { Log(std::to_string(count) + " files deleted"); };
-  try {
-    RunBatch(files, [&](const std::string& file) {
-      session_->SecureDeleteFile(file);
-      ++count;
-    });
-  } catch (...) {
-    logCount();
-    throw;
-  }
-  logCount();
+  RunBatch(
+      files, "deleted",
+      [&](const std::string& file) {
+        const containers::Outcome outcome = session_->SecureDeleteFile(file);
+        ++count;
+        return outcome;
+      },
+      [&] { Log(std::to_string(count) + " files deleted"); });
 }
 
 void TMainForm::mnuEncryptFileNamesClick() {

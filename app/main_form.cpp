@@ -22,11 +22,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "app/about_form.h"
+#include "app/password_field.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
 #include "app/silent_abort.h"
+#include "app/status_line.h"
+#include "platform/secure_zero.h"
 
 namespace quillbox::app {
 namespace {
@@ -52,6 +56,7 @@ QPushButton* PictureButton(QWidget* parent, const char* name, const char* captio
   return button;
 }
 
+// `caption` marks its access key with "&"; the menu shows it underlined.
 QAction* MenuItem(QMenu* menu, const char* name, const char* caption) {
   QAction* item = menu->addAction(caption);
   item->setObjectName(name);
@@ -62,6 +67,16 @@ QAction* MenuSeparator(QMenu* menu, const char* name) {
   QAction* separator = menu->addSeparator();
   separator->setObjectName(name);
   return separator;
+}
+
+// What an error box says: the command, the file it was working on, and the
+// error's own message (which may name the file too, or nothing at all).
+std::string ErrorText(const std::string& command, const std::string& file,
+                      const std::string& message) {
+  std::string text = command.empty() ? std::string("The command") : command;
+  text += " failed";
+  if (!file.empty()) text += " on " + file;
+  return text + ":\n" + message;
 }
 
 }  // namespace
@@ -104,12 +119,8 @@ void TMainForm::BuildLayout() {
   pwEdit->setObjectName("pwEdit");
   pwEdit->setFixedSize(210, 27);
   pwEdit->setToolTip("Password");
-  pwEdit->setEchoMode(QLineEdit::Password);
-  pwShow = pwEdit->addAction(Picture(PictureId::ShowPassword, QSize(16, 16)),
-                             QLineEdit::TrailingPosition);
-  pwShow->setObjectName("pwShow");
-  pwShow->setCheckable(true);
-  pwShow->setToolTip("Show password");
+  pwEdit->setPlaceholderText("Password");
+  pwShow = AddShowHideToggle(pwEdit);
   btnExit = PictureButton(Panel1, "btnExit", "Close", PictureId::Exit, QSize(99, 48), 25);
   top->addWidget(pwEdit, 0, Qt::AlignVCenter);
   top->addStretch(1);
@@ -153,7 +164,13 @@ void TMainForm::BuildLayout() {
   auto* encryptColumn = new QVBoxLayout(TabSheetEncrypt);
   encryptColumn->setContentsMargins(0, 0, 0, 0);
   encryptColumn->setSpacing(0);
+  // The buttons keep their places (8, 128 and 248 from the left, 8 from the
+  // top) in a row that the window cannot be made too narrow for.
   auto* fileButtons = new QWidget(TabSheetEncrypt);
+  fileButtons->setObjectName("fileButtons");
+  auto* fileRow = new QHBoxLayout(fileButtons);
+  fileRow->setContentsMargins(8, 8, 8, 8);
+  fileRow->setSpacing(8);
   const QSize fileButton(112, 71);
   btnEncrypt = PictureButton(fileButtons, "btnEncrypt", "Encrypt\nFiles", PictureId::Encrypt,
                              fileButton, 25);
@@ -161,15 +178,16 @@ void TMainForm::BuildLayout() {
                                   PictureId::Decrypt, fileButton, 25);
   btnSecureDelete = PictureButton(fileButtons, "btnSecureDelete", "Secure\nDelete",
                                   PictureId::SecureDelete, fileButton, 26);
-  btnEncrypt->move(8, 8);
-  btnDecryptFiles->move(128, 8);
-  btnSecureDelete->move(248, 8);
+  for (QPushButton* button : {btnEncrypt, btnDecryptFiles, btnSecureDelete}) {
+    fileRow->addWidget(button, 0, Qt::AlignTop);
+  }
+  fileRow->addStretch(1);
   encryptColumn->addWidget(fileButtons, 1);
   ProgressBar1 = new QProgressBar(TabSheetEncrypt);
   ProgressBar1->setObjectName("ProgressBar1");
   ProgressBar1->setFixedHeight(20);
   ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
+  ClearProgressBar();
   encryptColumn->addWidget(ProgressBar1);
   PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
 
@@ -187,6 +205,8 @@ void TMainForm::BuildLayout() {
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setFixedHeight(21);
   setStatusBar(StatusBar1);
+  StatusLine = new TStatusLine(StatusBar1);
+  StatusBar1->addPermanentWidget(StatusLine, 1);
 
   OpenDialog1 = new TFileDialog("OpenDialog1", this);
   OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
@@ -194,31 +214,43 @@ void TMainForm::BuildLayout() {
   SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
   SaveFileDialog1->Filter = "Encrypted File|*.sec";
 
-  Panel1->setFocus();
+  // The password comes first: every command reads it.
+  pwEdit->setFocus();
+  DescribeControls();
 }
 
 void TMainForm::BuildMenu() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
-  MenuFile = MainMenu1->addMenu("File");
+  MenuFile = MainMenu1->addMenu("&File");
   MenuFile->setObjectName("MenuFile");
-  MenuOpen = MenuItem(MenuFile, "MenuOpen", "Open Encrypted Text File");
-  MenuSaveFile = MenuItem(MenuFile, "MenuSaveFile", "Save");
-  MenuSaveAs = MenuItem(MenuFile, "MenuSaveAs", "Save As");
-  MenuCloseFile = MenuItem(MenuFile, "MenuCloseFile", "Close File");
+  MenuOpen = MenuItem(MenuFile, "MenuOpen", "&Open Encrypted Text File");
+  MenuSaveFile = MenuItem(MenuFile, "MenuSaveFile", "&Save");
+  MenuSaveAs = MenuItem(MenuFile, "MenuSaveAs", "Save &As");
+  MenuCloseFile = MenuItem(MenuFile, "MenuCloseFile", "&Close File");
   Separator1 = MenuSeparator(MenuFile, "Separator1");
-  MenuEncryptFile = MenuItem(MenuFile, "MenuEncryptFile", "Encrypt File");
-  MenuDecryptFile = MenuItem(MenuFile, "MenuDecryptFile", "Decrypt File");
+  MenuEncryptFile = MenuItem(MenuFile, "MenuEncryptFile", "&Encrypt File");
+  MenuDecryptFile = MenuItem(MenuFile, "MenuDecryptFile", "&Decrypt File");
   Separator3 = MenuSeparator(MenuFile, "Separator3");
-  mnuClose = MenuItem(MenuFile, "mnuClose", "Exit");
-  MenuOptions = MainMenu1->addMenu("Options");
+  mnuClose = MenuItem(MenuFile, "mnuClose", "E&xit");
+  MenuOptions = MainMenu1->addMenu("&Options");
   MenuOptions->setObjectName("MenuOptions");
-  mnuEncryptFileNames = MenuItem(MenuOptions, "mnuEncryptFileNames", "Encrypt File Names");
+  mnuEncryptFileNames = MenuItem(MenuOptions, "mnuEncryptFileNames", "Encrypt File &Names");
   mnuEncryptFileNames->setCheckable(true);
   Separator2 = MenuSeparator(MenuOptions, "Separator2");
-  mnuAbout = MenuItem(MenuOptions, "mnuAbout", "About");
+  mnuAbout = MenuItem(MenuOptions, "mnuAbout", "&About");
 
-  btnNew->setShortcut(QKeySequence::New);
+  // New has no menu item; as a window action its key works on every tab,
+  // where the button's own would work only while the button shows.
+  actNew = new QAction("New", this);
+  actNew->setObjectName("actNew");
+  actNew->setShortcut(QKeySequence::New);
+  addAction(actNew);
+  actMenuBar = new QAction("Menu", this);
+  actMenuBar->setObjectName("actMenuBar");
+  actMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+  addAction(actMenuBar);
+
   MenuOpen->setShortcut(QKeySequence::Open);
   MenuSaveFile->setShortcut(QKeySequence::Save);
   MenuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
@@ -227,47 +259,68 @@ void TMainForm::BuildMenu() {
 
 void TMainForm::Connect() {
   using Handler = void (TMainForm::*)();
-  const auto guarded = [this](Handler handler) {
-    return [this, handler] { Guard([this, handler] { (this->*handler)(); }); };
+  // `command` is how the user knows the command: the error box names it.
+  const auto guarded = [this](const char* command, Handler handler) {
+    return [this, command, handler] { Guard(command, [this, handler] { (this->*handler)(); }); };
   };
-  connect(btnExit, &QPushButton::clicked, this, guarded(&TMainForm::btnExitClick));
-  connect(btnNew, &QPushButton::clicked, this, guarded(&TMainForm::btnNewClick));
-  connect(btnOpenEditor, &QPushButton::clicked, this, guarded(&TMainForm::btnOpenEditorClick));
-  connect(btnSaveEditor, &QPushButton::clicked, this, guarded(&TMainForm::btnSaveEditorClick));
-  connect(btnEncrypt, &QPushButton::clicked, this, guarded(&TMainForm::btnEncryptClick));
-  connect(btnDecryptFiles, &QPushButton::clicked, this, guarded(&TMainForm::btnDecryptFilesClick));
-  connect(btnSecureDelete, &QPushButton::clicked, this, guarded(&TMainForm::btnSecureDeleteClick));
-  connect(MenuOpen, &QAction::triggered, this, guarded(&TMainForm::btnOpenEditorClick));
-  connect(MenuSaveFile, &QAction::triggered, this, guarded(&TMainForm::btnSaveEditorClick));
-  connect(MenuSaveAs, &QAction::triggered, this, guarded(&TMainForm::MenuSaveAsClick));
-  connect(MenuCloseFile, &QAction::triggered, this, guarded(&TMainForm::MenuCloseFileClick));
-  connect(MenuEncryptFile, &QAction::triggered, this, guarded(&TMainForm::MenuEncryptFileClick));
-  connect(MenuDecryptFile, &QAction::triggered, this, guarded(&TMainForm::MenuDecryptFileClick));
-  connect(mnuClose, &QAction::triggered, this, guarded(&TMainForm::mnuCloseClick));
+  connect(btnExit, &QPushButton::clicked, this, guarded("Close", &TMainForm::btnExitClick));
+  connect(btnNew, &QPushButton::clicked, this, guarded("New", &TMainForm::btnNewClick));
+  connect(actNew, &QAction::triggered, this, guarded("New", &TMainForm::btnNewClick));
+  connect(btnOpenEditor, &QPushButton::clicked, this,
+          guarded("Open", &TMainForm::btnOpenEditorClick));
+  connect(btnSaveEditor, &QPushButton::clicked, this,
+          guarded("Save", &TMainForm::btnSaveEditorClick));
+  connect(btnEncrypt, &QPushButton::clicked, this,
+          guarded("Encrypt Files", &TMainForm::btnEncryptClick));
+  connect(btnDecryptFiles, &QPushButton::clicked, this,
+          guarded("Decrypt Files", &TMainForm::btnDecryptFilesClick));
+  connect(btnSecureDelete, &QPushButton::clicked, this,
+          guarded("Secure Delete", &TMainForm::btnSecureDeleteClick));
+  connect(MenuOpen, &QAction::triggered, this, guarded("Open", &TMainForm::btnOpenEditorClick));
+  connect(MenuSaveFile, &QAction::triggered, this, guarded("Save", &TMainForm::btnSaveEditorClick));
+  connect(MenuSaveAs, &QAction::triggered, this, guarded("Save As", &TMainForm::MenuSaveAsClick));
+  connect(MenuCloseFile, &QAction::triggered, this,
+          guarded("Close File", &TMainForm::MenuCloseFileClick));
+  connect(MenuEncryptFile, &QAction::triggered, this,
+          guarded("Encrypt File", &TMainForm::MenuEncryptFileClick));
+  connect(MenuDecryptFile, &QAction::triggered, this,
+          guarded("Decrypt File", &TMainForm::MenuDecryptFileClick));
+  connect(mnuClose, &QAction::triggered, this, guarded("Exit", &TMainForm::mnuCloseClick));
   connect(mnuEncryptFileNames, &QAction::triggered, this,
-          guarded(&TMainForm::mnuEncryptFileNamesClick));
-  connect(mnuAbout, &QAction::triggered, this, guarded(&TMainForm::mnuAboutClick));
-  connect(MemoEditor, &QPlainTextEdit::textChanged, this, guarded(&TMainForm::MemoEditorChange));
+          guarded("Encrypt File Names", &TMainForm::mnuEncryptFileNamesClick));
+  connect(mnuAbout, &QAction::triggered, this, guarded("About", &TMainForm::mnuAboutClick));
+  connect(actMenuBar, &QAction::triggered, this,
+          [this] { MainMenu1->setActiveAction(MenuFile->menuAction()); });
+  connect(MemoEditor, &QPlainTextEdit::textChanged, this,
+          guarded("Edit", &TMainForm::MemoEditorChange));
   // The flag can change after the text (typing, undo), and the title shows it.
   connect(MemoEditor->document(), &QTextDocument::modificationChanged, this,
-          guarded(&TMainForm::MemoEditorChange));
-  connect(pwShow, &QAction::toggled, this, [this](bool shown) {
-    pwEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    pwShow->setIcon(Picture(shown ? PictureId::HidePassword : PictureId::ShowPassword, {16, 16}));
-    pwShow->setToolTip(shown ? "Hide password" : "Show password");
-  });
+          guarded("Edit", &TMainForm::MemoEditorChange));
 }
 
-void TMainForm::Guard(const std::function<void()>& handler) {
+bool TMainForm::Guard(const std::string& command, const std::function<void()>& handler) {
   try {
     handler();
+    return true;
   } catch (const ESilentAbort&) {
     // The user called the command off; nothing to report.
   } catch (const std::exception& e) {
-    dialogs_->ShowError(e.what());
+    dialogs_->ShowError(ErrorText(command, subject_, e.what()));
   } catch (...) {
-    dialogs_->ShowError("Unknown error");
+    dialogs_->ShowError(ErrorText(command, subject_, "Unknown error"));
   }
+  subject_.clear();
+  return false;
+}
+
+TMainForm::Subject::Subject(TMainForm& form, const std::string& path)
+    : form_(form), previous_(form.subject_), exceptions_(std::uncaught_exceptions()) {
+  form_.subject_ = path;
+}
+
+TMainForm::Subject::~Subject() {
+  if (std::uncaught_exceptions() > exceptions_) return;
+  form_.subject_ = previous_;
 }
 
 void TMainForm::FormCreate() {
@@ -285,19 +338,27 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) Guard([this] { FormShow(); });
+  if (!event->spontaneous()) Guard("Show", [this] { FormShow(); });
   QMainWindow::showEvent(event);
 }
 
+// The Close button, File > Exit (Ctrl+Q) and the window's close box all end
+// here, so they behave alike: during a run they stop it after the file in
+// hand; otherwise a changed document is asked about first, and Cancel (or a
+// save that did not happen) keeps the window open.
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (busy_) {
     // Stopping inside a file would leave it half done; the run stops after it.
+    if (!closeRequested_) Log("Stopping after the current file");
     closeRequested_ = true;
-    Log("Stopping after the current file");
     event->ignore();
     return;
   }
-  Guard([this] { FormClose(); });
+  if (!Guard("Exit", [this] { AskSaveChanges(); })) {
+    event->ignore();
+    return;
+  }
+  Guard("Exit", [this] { FormClose(); });
   event->accept();
 }
 
@@ -320,6 +381,10 @@ void TMainForm::mnuAboutClick() {
 }
 
 void TMainForm::UpdateTitle(const std::string& name) {
+  if (staged_) {
+    if (!name.empty()) staged_->name = name;
+    return;
+  }
   std::string suffix = " (not modified) ";
   std::string separator = " - ";
   if (!name.empty()) {
@@ -334,13 +399,13 @@ void TMainForm::UpdateTitle(const std::string& name) {
 
 void TMainForm::Log(const std::string& message) {
   MemoLog->appendPlainText(TimeOfDay() + " - " + Q(message));
-  StatusBar1->showMessage(Q(message));
+  StatusLine->SetMessage(Q(message));
 }
 
 void TMainForm::LogWithSeparator(const std::string& message) {
   MemoLog->appendPlainText(TimeOfDay() + " - " + Q(message));
   MemoLog->appendPlainText(TimeOfDay() + " " + QString(55, QChar('-')) + " ");
-  StatusBar1->showMessage(Q(message));
+  StatusLine->SetMessage(Q(message));
 }
 
 bool TMainForm::PasswordMissing() {
@@ -354,13 +419,30 @@ bool TMainForm::PasswordMissing() {
 }
 
 void TMainForm::ShowProgress(std::int64_t done, std::int64_t total) {
+  // Within a batch the container operations report on the file in hand; the
+  // bar shows the whole batch.
+  if (batch_) {
+    MoveProgressBar(static_cast<std::int64_t>(batch_->Within(done, total)),
+                    static_cast<std::int64_t>(batch_->Total()));
+    return;
+  }
+  MoveProgressBar(done, total);
+}
+
+void TMainForm::MoveProgressBar(std::int64_t done, std::int64_t total) {
   if (total == 0) total = 1;
   // Rounded to nearest, halves to the even neighbour (the default mode).
   const double position =
       std::nearbyint(static_cast<double>(done) / static_cast<double>(total) * 100.0);
   // The bar cannot hold a value outside its range; past its end it shows full.
+  ProgressBar1->setTextVisible(true);
   ProgressBar1->setValue(static_cast<int>(std::clamp(position, 0.0, 100.0)));
   ProcessMessages();
+}
+
+void TMainForm::ClearProgressBar() {
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setValue(0);
 }
 
 std::string TMainForm::Password() {
@@ -376,6 +458,7 @@ void TMainForm::ProcessMessages() {
 }
 
 std::string TMainForm::EditorText() {
+  if (staged_) return staged_->text;
   // The raw text keeps what the plain-text form would change (no-break
   // spaces, line separators); only the breaks between lines become LF.
   QString text = MemoEditor->document()->toRawText();
@@ -384,6 +467,11 @@ std::string TMainForm::EditorText() {
 }
 
 void TMainForm::SetEditorText(const std::string& text) {
+  if (staged_) {
+    platform::secure_zero(staged_->text);
+    staged_->text = text;
+    return;
+  }
   {
     const QSignalBlocker quiet(MemoEditor);
     MemoEditor->setPlainText(Q(text));
@@ -393,18 +481,19 @@ void TMainForm::SetEditorText(const std::string& text) {
 }
 
 void TMainForm::SetModified(bool modified) {
+  // A staged document is shown unmodified.
+  if (staged_) return;
   MemoEditor->document()->setModified(modified);
 }
 
 void TMainForm::SetCommandsEnabled(bool enabled) {
-  for (QWidget* w : {static_cast<QWidget*>(btnNew), static_cast<QWidget*>(btnOpenEditor),
-                     static_cast<QWidget*>(btnSaveEditor), static_cast<QWidget*>(btnEncrypt),
-                     static_cast<QWidget*>(btnDecryptFiles), static_cast<QWidget*>(btnSecureDelete),
-                     static_cast<QWidget*>(btnExit)}) {
-    w->setEnabled(enabled);
+  // The Close button and Exit stay on: like the close box, they stop a run.
+  for (QPushButton* b :
+       {btnNew, btnOpenEditor, btnSaveEditor, btnEncrypt, btnDecryptFiles, btnSecureDelete}) {
+    b->setEnabled(enabled);
   }
-  for (QAction* a : {MenuOpen, MenuSaveFile, MenuSaveAs, MenuCloseFile, MenuEncryptFile,
-                     MenuDecryptFile, mnuClose, mnuEncryptFileNames}) {
+  for (QAction* a : {actNew, MenuOpen, MenuSaveFile, MenuSaveAs, MenuCloseFile, MenuEncryptFile,
+                     MenuDecryptFile, mnuEncryptFileNames}) {
     a->setEnabled(enabled);
   }
   // The run reads the password afresh for each file, so it must not change.

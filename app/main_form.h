@@ -4,20 +4,27 @@
 // that performs them.
 //
 // Every handler is entered through Guard(): an error that no command handles
-// is shown in an error box and the window goes on; ESilentAbort ends a
-// command without a box.
+// is shown in an error box that names the command and the file it was working
+// on, and the window goes on; ESilentAbort ends a command without a box.
+//
+// Nothing the user typed is dropped without a question: New, Open, Close File
+// and closing the window ask whether to save a changed document first.
 #pragma once
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/batch_progress.h"
 #include "app/confirmed_passwords.h"
 #include "app/dialogs.h"
 #include "app/file_dialog.h"
+#include "containers/batch_summary.h"
 #include "containers/host.h"
+#include "containers/outcome.h"
 #include "containers/session.h"
 
 class QAction;
@@ -34,6 +41,7 @@ class QWidget;
 namespace quillbox::app {
 
 class TAboutForm;
+class TStatusLine;
 
 class TMainForm : public QMainWindow, public containers::Host {
   Q_OBJECT
@@ -63,6 +71,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   QWidget* TabSheetLog;
   QPlainTextEdit* MemoLog;
   QStatusBar* StatusBar1;
+  TStatusLine* StatusLine;  // the status bar's one text
   TFileDialog* OpenDialog1;
   TFileDialog* SaveFileDialog1;
 
@@ -81,6 +90,9 @@ class TMainForm : public QMainWindow, public containers::Host {
   QAction* mnuEncryptFileNames;
   QAction* Separator2;
   QAction* mnuAbout;
+  // Window-wide keys without a menu item of their own.
+  QAction* actNew;      // Ctrl+N: New, on every tab
+  QAction* actMenuBar;  // F10: opens the File menu
 
   TAboutForm* AboutForm;
 
@@ -126,7 +138,9 @@ class TMainForm : public QMainWindow, public containers::Host {
   std::string CurrentFileName() override { return currentFileName_; }
 
   containers::Session& session() { return *session_; }
-  // Whether a batch command is running (the commands are disabled meanwhile).
+  // Whether a batch command is running (the commands are disabled meanwhile;
+  // the Close button, Exit and the window's close box stop the run after the
+  // file in hand).
   bool Busy() const { return busy_; }
 
  protected:
@@ -137,15 +151,31 @@ class TMainForm : public QMainWindow, public containers::Host {
   void BuildLayout();
   void BuildMenu();
   void Connect();
-  // Runs a handler, turning an error that escapes it into an error box.
-  void Guard(const std::function<void()>& handler);
+  void DescribeControls();
+  // Runs a handler, turning an error that escapes it into an error box that
+  // names `command` and the file in hand. True when the handler ran to its
+  // end.
+  bool Guard(const std::string& command, const std::function<void()>& handler);
   void SetCommandsEnabled(bool enabled);
+  // Moves the progress bar to done / total and lets pending events run.
+  void MoveProgressBar(std::int64_t done, std::int64_t total);
+  // The bar between runs: empty, without a figure.
+  void ClearProgressBar();
 
-  // Runs `step` on each file with the progress after each, commands disabled
-  // and the progress bar shown throughout. A close of the window meanwhile
-  // stops the run after the file in hand.
-  void RunBatch(const std::vector<std::string>& files,
-                const std::function<void(const std::string&)>& step);
+  // Runs `step` on each file, commands disabled and the progress bar shown
+  // throughout, the bar moving by bytes across the whole batch. Ends with
+  // `beforeSummary` (when given) and the summary line of the outcomes, also
+  // when an error ends the run (the file in hand then counts as failed). A
+  // close of the window meanwhile stops the run after the file in hand.
+  void RunBatch(const std::vector<std::string>& files, const std::string& verb,
+                const std::function<containers::Outcome(const std::string&)>& step,
+                const std::function<void()>& beforeSummary = {});
+
+  // The editor's commands that put a document in front of the user.
+  void OpenIntoEditor(const std::string& path);
+  void StartUntitled();
+  // The warning after Save As wrote a name that Open does not take.
+  void WarnIfNotADocumentName(const std::string& path);
 
   // The questions before the editor's text is sealed into `target`: another
   // file of that name (`renamed`: the save gave the name its document form
@@ -158,9 +188,36 @@ class TMainForm : public QMainWindow, public containers::Host {
   // SaveDocument with the questions above.
   void SaveCurrentDocument();
 
+  // A document that Open has read but the editor does not show yet: the
+  // container operations put its text and name here, and the window shows it
+  // or drops it once it knows whether the text decoded cleanly.
+  struct StagedDocument {
+    ~StagedDocument();
+    std::string text;
+    std::string name;
+  };
+  // The file a command is working on, for its error box. An error leaving
+  // the scope leaves the name in place for Guard, which clears it.
+  class Subject {
+   public:
+    Subject(TMainForm& form, const std::string& path);
+    ~Subject();
+    Subject(const Subject&) = delete;
+    Subject& operator=(const Subject&) = delete;
+
+   private:
+    TMainForm& form_;
+    std::string previous_;
+    int exceptions_;
+  };
+
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<containers::Session> session_;
   std::string currentFileName_;
+  std::optional<StagedDocument> staged_;
+  std::optional<BatchProgress> batch_;
+  std::string subject_;
+  bool warnedAboutName_ = false;
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
   ConfirmedPasswords confirmedPasswords_;

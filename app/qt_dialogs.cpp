@@ -1,9 +1,10 @@
 #include "app/qt_dialogs.h"
 
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+
+#include "app/password_dialog.h"
 
 namespace quillbox::app {
 namespace {
@@ -69,6 +70,8 @@ void QtDialogs::Message(const std::string& text) {
 Answer QtDialogs::AskYesNoCancel(const std::string& text) {
   QMessageBox box(QMessageBox::Question, kTitle, Q(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+  // Saving keeps the text whatever happens next; Enter never drops it.
+  box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
     case QMessageBox::Yes:
@@ -83,19 +86,19 @@ Answer QtDialogs::AskYesNoCancel(const std::string& text) {
 bool QtDialogs::AskYesNo(const std::string& title, const std::string& text) {
   QMessageBox box(QMessageBox::Question, Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
                   parent_);
+  // Every Yes/No question asks before something is destroyed or shown that
+  // should not be: Enter answers No.
+  box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtDialogs::AskPassword(const std::string& title,
                                                   const std::string& prompt) {
-  QInputDialog box(parent_);
-  box.setWindowTitle(Q(title));
-  box.setLabelText(Q(prompt));
-  box.setTextEchoMode(QLineEdit::Password);
+  TPasswordDialog box(parent_, Q(title), Q(prompt));
   if (box.exec() != QDialog::Accepted) return std::nullopt;
-  std::string typed = box.textValue().toStdString();
-  box.setTextValue(QString());
+  std::string typed = box.pwAgain->text().toStdString();
+  box.Forget();
   return typed;
 }
 

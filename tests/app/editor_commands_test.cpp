@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "window_fixture.h"
@@ -54,13 +55,17 @@ class EditorCommandsTest : public QObject {
   void textFileIsSavedAsADocumentBesideIt_data();
   void textFileIsSavedAsADocumentBesideIt();
   void saveAsNaming();
-  void closeFile_data();
-  void closeFile();
+  void changesAreAskedAboutBeforeTheyAreDropped_data();
+  void changesAreAskedAboutBeforeTheyAreDropped();
   void closeFileAsksNothingWhenUnchangedOrEmpty();
+  void wrongPasswordAsksBeforeShowing_data();
+  void wrongPasswordAsksBeforeShowing();
   void emptyEditor();
   void filesThatCannotBeReadOrWritten();
   void suspectDocumentAsksBeforeBeingOverwritten();
   void newPasswordIsTypedTwiceOncePerRun();
+  void passwordThatOpenedADocumentIsNotAskedAgain();
+  void saveAsWarnsOnceAboutNamesOpenDoesNotTake();
   void everyCharacterSurvivesASave();
 };
 
@@ -113,6 +118,7 @@ void EditorCommandsTest::openReferenceDocuments() {
   Window w;
   w.TypePassword(password);
   w.TypeText("replaced");
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   const std::string path = Window::Fixture(file);
   Open(w, path);
   const auto opens = w.dialogs().Of("open");
@@ -123,6 +129,7 @@ void EditorCommandsTest::openReferenceDocuments() {
   QCOMPARE(w.EditorText(), text);
   QCOMPARE(w.Title(), SavedTitle(path));
   QVERIFY(w.LogMessages().isEmpty());
+  QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
   // The next Open starts in the document's folder.
   Open(w, path);
   QCOMPARE(w.dialogs().Of("open")[1].dialog.InitialDir,
@@ -135,25 +142,34 @@ void EditorCommandsTest::openWhatIsNotADocument_data() {
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("editor");     // afterwards
   QTest::addColumn<QStringList>("shown");  // boxes
+  QTest::addColumn<QString>("log");
   const QByteArray hello = ReadAll(Window::Fixture("hello.sec"));
   const QStringList none;
   const QStringList askPassword{"Please enter a password"};
+  const QString notTaken = " in the editor: it opens .sec documents and .txt files";
+  const QString container =
+      " in the editor: it is an encrypted file; decrypt it with Decrypt Files";
   QTest::newRow("text file, no password needed")
       << "notes.txt" << QByteArray("one\r\ntwo\rthree") << ""
-      << "one\ntwo\nthree" << none;
+      << "one\ntwo\nthree" << none << "";
   QTest::newRow("text file with UTF-16 mark, upper-case extension")
       << "NOTES.TXT" << QByteArray("\xff\xfeH\0i\0", 6) << ""
-      << "Hi" << none;
+      << "Hi" << none << "";
   QTest::newRow("document without password") << "diary.sec" << hello << ""
-                                             << "before" << askPassword;
+                                             << "before" << askPassword << "";
   QTest::newRow("upper-case document extension")
-      << "diary.SEC" << hello << kHelloPassword << "before" << none;
-  QTest::newRow("file container") << "report.pdf.sec" << hello << kHelloPassword << "before"
-                                  << none;
-  QTest::newRow("container without password") << "report.pdf.sec" << hello << ""
-                                              << "before" << askPassword;
+      << "diary.SEC" << hello << kHelloPassword << "before" << none
+      << "Cannot open diary.SEC" + notTaken;
+  QTest::newRow("saved by Save As without extension")
+      << "diary" << hello << kHelloPassword << "before" << none << "Cannot open diary" + notTaken;
+  QTest::newRow("file container") << "report.pdf.sec" << hello << kHelloPassword << "before" << none
+                                  << "Cannot open report.pdf.sec" + container;
+  // Asking for a password would be no use: the file cannot be opened here.
+  QTest::newRow("container without password")
+      << "report.pdf.sec" << hello << ""
+      << "before" << none << "Cannot open report.pdf.sec" + container;
   QTest::newRow("empty document file")
-      << "empty.sec" << QByteArray() << kHelloPassword << "before" << none;
+      << "empty.sec" << QByteArray() << kHelloPassword << "before" << none << "";
 }
 
 void EditorCommandsTest::openWhatIsNotADocument() {
@@ -162,6 +178,7 @@ void EditorCommandsTest::openWhatIsNotADocument() {
   QFETCH(QString, password);
   QFETCH(QString, editor);
   QFETCH(QStringList, shown);
+  QFETCH(QString, log);
   Window w;
   w->SetEditorText("before");
   const std::string path = w.Path(name);
@@ -175,7 +192,8 @@ void EditorCommandsTest::openWhatIsNotADocument() {
     if (s.kind != "open") boxes << Q(s.text);
   }
   QCOMPARE(boxes, shown);
-  QVERIFY(w.LogMessages().isEmpty());
+  QCOMPARE(w.LogMessages(), log.isEmpty() ? QStringList() : QStringList{log});
+  if (!log.isEmpty()) QCOMPARE(w.Status(), log);
 }
 
 void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt_data() {
@@ -240,7 +258,7 @@ void EditorCommandsTest::saveAsNaming() {
   // Exactly the name typed, without an extension added.
   QCOMPARE(ReadAll(plain).size(), 128 + 2 * 5);
   QCOMPARE(w.Title(), SavedTitle(plain));
-  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(plain)}));
+  QCOMPARE(w.LogMessages().first(), "File saved as " + Q(plain));
 
   // The next Save gives it the document form.
   QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
@@ -251,47 +269,74 @@ void EditorCommandsTest::saveAsNaming() {
   QCOMPARE(w.EditorText(), QString("notes"));
 }
 
-void EditorCommandsTest::closeFile_data() {
+void EditorCommandsTest::changesAreAskedAboutBeforeTheyAreDropped_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<int>("tab");  // the tab shown when the command starts
   QTest::addColumn<int>("answer");
   QTest::addColumn<bool>("blankPassword");
   QTest::addColumn<bool>("saved");
-  QTest::addColumn<bool>("closed");
-  QTest::newRow("Yes saves and closes") << int(Answer::Yes) << false << true << true;
-  QTest::newRow("No closes without saving") << int(Answer::No) << false << false << true;
-  QTest::newRow("Cancel keeps everything") << int(Answer::Cancel) << false << false << false;
-  // Yes asked for the changes to be kept: a save that could not happen keeps the text.
-  QTest::newRow("Yes without password keeps the text")
-      << int(Answer::Yes) << true << false << false;
+  QTest::addColumn<bool>("dropped");
+  const struct {
+    const char* command;
+    int tab;
+  } commands[] = {{"Close File", 1}, {"New button", 0}, {"Ctrl+N", 2}, {"Open", 2}};
+  for (const auto& c : commands) {
+    QTest::addRow("%s: Yes saves, then goes on", c.command)
+        << c.command << c.tab << int(Answer::Yes) << false << true << true;
+    QTest::addRow("%s: No goes on without saving", c.command)
+        << c.command << c.tab << int(Answer::No) << false << false << true;
+    QTest::addRow("%s: Cancel keeps everything", c.command)
+        << c.command << c.tab << int(Answer::Cancel) << false << false << false;
+    // Yes asked for the changes to be kept: a save that could not happen keeps the text.
+    QTest::addRow("%s: Yes without password keeps the text", c.command)
+        << c.command << c.tab << int(Answer::Yes) << true << false << false;
+  }
 }
 
-void EditorCommandsTest::closeFile() {
+// Close File, New and Open ask before a changed document goes; when they go
+// on they show the editor with what they put there.
+void EditorCommandsTest::changesAreAskedAboutBeforeTheyAreDropped() {
+  QFETCH(QString, command);
+  QFETCH(int, tab);
   QFETCH(int, answer);
   QFETCH(bool, blankPassword);
   QFETCH(bool, saved);
-  QFETCH(bool, closed);
+  QFETCH(bool, dropped);
   Window w;
   const std::string diary = CopyOfHello(w, "diary.sec");
   const QByteArray before = ReadAll(diary);
+  const std::string other = w.Path("other.txt");
+  WriteAll(other, "other");
   w.TypePassword(kHelloPassword);
   Open(w, diary);
   w.TypeText("changed");
   if (blankPassword) w.TypePassword("");
   const QString title = w.Title();
+  w->PageControl1->setCurrentIndex(tab);
   w.dialogs().yesNoCancelAnswers.push_back(Answer(answer));
-  w.ConfirmPassword(kHelloPassword);
-  w->MenuCloseFile->trigger();
+  if (command == "Open")
+    w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{other}, {}});
+  if (command == "Close File") w->MenuCloseFile->trigger();
+  if (command == "New button") QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  if (command == "Ctrl+N") QTest::keyClick(w->MemoLog, Qt::Key_N, Qt::ControlModifier);
+  if (command == "Open") w->MenuOpen->trigger();
 
   const auto questions = w.dialogs().Of("yesnocancel");
   QCOMPARE(questions.size(), 1u);
   QCOMPARE(Q(questions[0].text), "Save changes to " + Q(diary) + "?");
   QVERIFY(w.dialogs().Of("error").empty());
   QCOMPARE(ReadAll(diary) != before, saved);
-  if (closed) {
-    QVERIFY(w.EditorText().isEmpty());
-    QCOMPARE(w.Title(), QString(kUntitledTitle));
+  // Open shows its dialog only once the question lets it go on.
+  QCOMPARE(w.dialogs().Of("open").size(), command == "Open" && dropped ? 2u : 1u);
+  if (dropped) {
+    const bool opened = command == "Open";
+    QCOMPARE(w.EditorText(), opened ? QString("other") : QString());
+    QCOMPARE(w.Title(), opened ? SavedTitle(other) : QString(kUntitledTitle));
+    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
   } else {
     QCOMPARE(w.EditorText(), QString(kHelloText) + "changed");
     QCOMPARE(w.Title(), title);
+    QCOMPARE(w->PageControl1->currentIndex(), tab);
   }
   if (saved) {
     w.TypePassword(kHelloPassword);
@@ -336,6 +381,8 @@ void EditorCommandsTest::filesThatCannotBeReadOrWritten() {
   const std::string diary = CopyOfHello(w, "diary.sec");
   w.TypePassword(kHelloPassword);
   w.TypeText("kept");
+  // Both opens below may drop the typed text.
+  w.dialogs().yesNoCancelAnswers = {Answer::No, Answer::No};
   {
     const FileLock lock(diary);
     Open(w, diary);
@@ -347,8 +394,10 @@ void EditorCommandsTest::filesThatCannotBeReadOrWritten() {
 
   const auto errors = w.dialogs().Of("error");
   QCOMPARE(errors.size(), 2u);
-  QVERIFY2(Q(errors[0].text).contains(Q(diary)), errors[0].text.c_str());
-  QVERIFY2(Q(errors[1].text).contains(Q(nowhere)), errors[1].text.c_str());
+  QVERIFY2(Q(errors[0].text).startsWith("Open failed on " + Q(diary) + ":\n"),
+           errors[0].text.c_str());
+  QVERIFY2(Q(errors[1].text).startsWith("Save As failed on " + Q(nowhere) + ":\n"),
+           errors[1].text.c_str());
   QVERIFY(!Exists(nowhere));
   QCOMPARE(w.EditorText(), QString("kept"));
   QVERIFY(w.LogMessages().isEmpty());
@@ -357,16 +406,57 @@ void EditorCommandsTest::filesThatCannotBeReadOrWritten() {
   QCOMPARE(w.EditorText(), QString(kHelloText));
 }
 
+void EditorCommandsTest::wrongPasswordAsksBeforeShowing_data() {
+  QTest::addColumn<bool>("show");
+  QTest::newRow("No: nothing changes") << false;
+  QTest::newRow("Yes: the text is shown") << true;
+}
+
+// A document that did not decode cleanly is not put in front of the user
+// unasked: No leaves the editor, the title and the current file as they were.
+void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
+  QFETCH(bool, show);
+  Window w;
+  const std::string notes = w.Path("notes.txt");
+  WriteAll(notes, "my notes");
+  Open(w, notes);
+  w.TypeText("!");
+  const QString title = w.Title();
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  w.TypePassword("wrong password");
+  w->PageControl1->setCurrentWidget(w->TabSheetLog);
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+  w.dialogs().yesNoAnswers.push_back(show);
+  Open(w, diary);
+
+  const auto questions = w.dialogs().Of("yesno");
+  QCOMPARE(questions.size(), 1u);
+  QCOMPARE(questions[0].text, std::string("diary.sec did not decode as clean text. The password "
+                                          "is probably wrong. Show it anyway?"));
+  QVERIFY(w.LogMessages().last().startsWith("WARNING: diary.sec did not decode"));
+  if (!show) {
+    QCOMPARE(w.EditorText(), QString("my notes!"));
+    QCOMPARE(w.Title(), title);
+    QCOMPARE(w->CurrentFileName(), notes);
+    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetLog);
+    return;
+  }
+  QVERIFY(w.EditorText() != QString(kHelloText));
+  QCOMPARE(w.Title(), SavedTitle(diary));
+  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
+}
+
 void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
   Window w;
   const std::string diary = CopyOfHello(w, "diary.sec");
   const QByteArray before = ReadAll(diary);
   w.TypePassword("wrong password");
+  // Shown on request; then the first save is declined, the second agreed to.
+  w.dialogs().yesNoAnswers = {true, false, true};
   Open(w, diary);
   QCOMPARE(w.LogMessages(),
            QStringList({"WARNING: diary.sec did not decode as clean text. The password may be "
                         "wrong."}));
-  w.dialogs().yesNoAnswers = {false, true};
   w.ConfirmPassword("wrong password");
   QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
   QCOMPARE(ReadAll(diary), before);
@@ -375,11 +465,13 @@ void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
   QVERIFY(ReadAll(diary) != before);
   QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
   const auto questions = w.dialogs().Of("yesno");
-  QCOMPARE(questions.size(), 2u);
-  QVERIFY(Q(questions[0].text).startsWith("diary.sec did not open as clean text"));
+  QCOMPARE(questions.size(), 3u);
+  QVERIFY(Q(questions[1].text).startsWith("diary.sec did not open as clean text"));
   // Saved over once, the file holds what the editor showed: no more question.
   QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
-  QCOMPARE(w.dialogs().Of("yesno").size(), 2u);
+  QCOMPARE(w.dialogs().Of("yesno").size(), 3u);
+  // The password that gave the suspect text was confirmed by typing it again.
+  QCOMPARE(w.dialogs().Of("password").size(), 1u);
 }
 
 void EditorCommandsTest::newPasswordIsTypedTwiceOncePerRun() {
@@ -427,6 +519,51 @@ void EditorCommandsTest::everyCharacterSurvivesASave() {
   QTest::mouseClick(w->btnNew, Qt::LeftButton);
   Open(w, path);
   QCOMPARE(w->EditorText(), text);
+}
+
+// A password that has opened a document cleanly is known to be right: saving
+// with it asks nothing more. A text file or a suspect document proves nothing.
+void EditorCommandsTest::passwordThatOpenedADocumentIsNotAskedAgain() {
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  w.TypePassword(kHelloPassword);
+  Open(w, diary);
+  w.TypeText("more");
+  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QVERIFY(w.dialogs().Of("password").empty());
+  QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
+
+  const std::string notes = w.Path("notes.txt");
+  WriteAll(notes, "notes");
+  Window other;
+  Open(other, notes);
+  other.TypePassword("never used");
+  QTest::mouseClick(other->btnSaveEditor, Qt::LeftButton);
+  QCOMPARE(other.dialogs().Of("password").size(), 1u);
+}
+
+void EditorCommandsTest::saveAsWarnsOnceAboutNamesOpenDoesNotTake() {
+  Window w;
+  w.TypePassword("pw");
+  w.TypeText("text");
+  w.ConfirmPassword("pw");
+  const std::string names[] = {w.Path("plain"), w.Path("again.txt"), w.Path("right.sec")};
+  for (const std::string& name : names) {
+    w.dialogs().saveChoices.push_back(name);
+    w->MenuSaveAs->trigger();
+    QVERIFY(Exists(name));
+  }
+  // Save As proposes the document name.
+  QCOMPARE(w.dialogs().Of("save")[0].dialog.FileName, std::string("Untitled.sec"));
+  const QString note =
+      "Note: Open will not recognise %1 as a document: documents are named with "
+      ".sec as their only extension, such as notes.sec";
+  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(names[0]), note.arg("plain"),
+                                         "File saved as " + Q(names[1]), note.arg("again.txt"),
+                                         "File saved as " + Q(names[2])}));
+  const auto boxes = w.dialogs().Of("message");
+  QCOMPARE(boxes.size(), 1u);
+  QCOMPARE(Q(boxes[0].text), note.arg("plain"));
 }
 
 QTEST_MAIN(EditorCommandsTest)

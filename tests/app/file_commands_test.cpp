@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "window_fixture.h"
 
@@ -21,14 +22,18 @@ void ChooseFiles(Window& w, const std::vector<std::string>& files, const std::st
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{files, own});
 }
 
-// The progress bar's positions as they change.
+// The progress bar's positions as they change, and whether it showed its
+// figure at each.
 class ProgressRecorder {
  public:
   explicit ProgressRecorder(QProgressBar* bar) {
-    QObject::connect(bar, &QProgressBar::valueChanged, &context_,
-                     [this](int value) { values << value; });
+    QObject::connect(bar, &QProgressBar::valueChanged, &context_, [this, bar](int value) {
+      values << value;
+      figures << bar->isTextVisible();
+    });
   }
   QList<int> values;
+  QList<bool> figures;
 
  private:
   QObject context_;
@@ -49,6 +54,7 @@ class FileCommandsTest : public QObject {
 
  private slots:
   void encryptThenDecrypt();
+  void decryptSummaryCountsWhatWasKept();
   void decryptReferenceContainers();
   void decryptDialogFollowsTheOption_data();
   void decryptDialogFollowsTheOption();
@@ -59,8 +65,9 @@ class FileCommandsTest : public QObject {
   void cancelledDialogs_data();
   void cancelledDialogs();
   void passwordMismatchEncryptsNothing();
+  void runHoldsTheWindow_data();
   void runHoldsTheWindow();
-  void progressMovesWithinALargeFile();
+  void progressMovesOnceAcrossTheBatch();
   void errorEndsTheRun_data();
   void errorEndsTheRun();
 };
@@ -76,7 +83,6 @@ void FileCommandsTest::encryptThenDecrypt() {
   ChooseFiles(w, plain);
   w.ConfirmPassword(kPassword);
   w->ProgressBar1->hide();
-  ProgressRecorder progress(w->ProgressBar1);
   QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
 
   const auto opens = w.dialogs().Of("open");
@@ -92,8 +98,8 @@ void FileCommandsTest::encryptThenDecrypt() {
   QCOMPARE(Starting(w.LogMessages(), "Encrypting "),
            QStringList({"Encrypting a.gkg.sec [a.txt]", "Encrypting b.cqs.sec [b.pdf]",
                         "Encrypting c.noext.sec [c]"}));
-  // After each file: file index over last index.
-  QCOMPARE(progress.values, QList<int>({50, 100}));
+  QCOMPARE(w.LogMessages().last(), QString("3 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(w.Status(), w.LogMessages().last());
   QVERIFY(!w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
 
   ChooseFiles(w, containers);
@@ -103,8 +109,36 @@ void FileCommandsTest::encryptThenDecrypt() {
     QVERIFY(!Exists(containers[i]));
   }
   QCOMPARE(Starting(w.LogMessages(), "Finished Decrypting ").size(), 3);
+  QCOMPARE(w.LogMessages().last(), QString("3 decrypted, 0 skipped, 0 kept unverified, 0 failed"));
   QCOMPARE(w.dialogs().Of("password").size(), 1u);  // decryption asks nothing more
   QVERIFY(w.dialogs().Of("error").empty());
+}
+
+// The summary counts each file by its outcome: a container decrypted under
+// another password is kept beside its output, a file that is no container
+// is skipped.
+void FileCommandsTest::decryptSummaryCountsWhatWasKept() {
+  Window w;
+  QByteArray text;
+  for (int i = 0; i < 200; ++i) text += "line " + QByteArray::number(i) + " of a plain text file\n";
+  const std::string mine = w.Path("mine.txt"), theirs = w.Path("theirs.txt");
+  WriteAll(mine, text);
+  WriteAll(theirs, text);
+  for (const auto& [file, password] : {std::pair{mine, "mine"}, std::pair{theirs, "theirs"}}) {
+    w.TypePassword(password);
+    w.ConfirmPassword(password);
+    ChooseFiles(w, {file});
+    QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  }
+  const std::string plain = w.Path("plain.txt");
+  WriteAll(plain, "not a container");
+  w.TypePassword("mine");
+  const std::string theirsContainer = w.Path("theirs.gkg.sec");
+  ChooseFiles(w, {w.Path("mine.gkg.sec"), theirsContainer, plain});
+  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  QCOMPARE(ReadAll(mine), text);
+  QVERIFY(Exists(theirsContainer));
+  QCOMPARE(w.LogMessages().last(), QString("1 decrypted, 1 skipped, 1 kept unverified, 0 failed"));
 }
 
 void FileCommandsTest::decryptReferenceContainers() {
@@ -208,7 +242,14 @@ void FileCommandsTest::secureDelete() {
   QCOMPARE(Q(asked[0].title), question);
   QCOMPARE(w.dialogs().Of("open")[0].dialog.Filter, std::string("All Files (*.*)"));
   const QStringList log = w.LogMessages();
-  QCOMPARE(log.last(), last);
+  if (yes) {
+    // The count of files, then the summary every batch ends with.
+    QCOMPARE(log.mid(log.size() - 2),
+             QStringList(
+                 {last, QString("%1 deleted, 0 skipped, 0 kept unverified, 0 failed").arg(files)}));
+  } else {
+    QCOMPARE(log.last(), last);
+  }
   QCOMPARE(Starting(log, "Securely Deleted ").size(), yes ? files : 0);
   for (const std::string& file : chosen) QCOMPARE(Exists(file), !yes);
   QVERIFY(w.dialogs().Of("password").empty());
@@ -268,7 +309,17 @@ void FileCommandsTest::passwordMismatchEncryptsNothing() {
            QStringList({"The passwords do not match. Nothing has been encrypted."}));
 }
 
+void FileCommandsTest::runHoldsTheWindow_data() {
+  QTest::addColumn<QString>("stop");
+  QTest::newRow("Close button") << "btnExit";
+  QTest::newRow("File > Exit") << "mnuClose";
+  QTest::newRow("close box") << "close box";
+}
+
+// While a batch runs the other commands wait, and the three ways of closing
+// the window agree: each stops the run after the file in hand, then closes.
 void FileCommandsTest::runHoldsTheWindow() {
+  QFETCH(QString, stop);
   Window w;
   const std::vector<std::string> files = {w.Path("a"), w.Path("b"), w.Path("c")};
   for (const auto& f : files) WriteAll(f, "content");
@@ -276,64 +327,96 @@ void FileCommandsTest::runHoldsTheWindow() {
   ChooseFiles(w, files);
   w.ConfirmPassword(kPassword);
   // Runs at the first moment the run lets events through (after the first file).
-  QStringList during;
+  QStringList enabled;
   QTimer::singleShot(0, &w.form(), [&] {
-    QObject* controls[] = {w->btnNew,          w->btnOpenEditor,   w->btnSaveEditor,
-                           w->btnEncrypt,      w->btnDecryptFiles, w->btnSecureDelete,
-                           w->btnExit,         w->MenuOpen,        w->MenuSaveFile,
-                           w->MenuSaveAs,      w->MenuCloseFile,   w->MenuEncryptFile,
-                           w->MenuDecryptFile, w->mnuClose,        w->mnuEncryptFileNames};
+    QObject* controls[] = {
+        w->btnNew,          w->btnOpenEditor,   w->btnSaveEditor, w->btnEncrypt,
+        w->btnDecryptFiles, w->btnSecureDelete, w->btnExit,       w->actNew,
+        w->MenuOpen,        w->MenuSaveFile,    w->MenuSaveAs,    w->MenuCloseFile,
+        w->MenuEncryptFile, w->MenuDecryptFile, w->mnuClose,      w->mnuEncryptFileNames};
     for (QObject* c : controls) {
-      if (c->property("enabled").toBool()) during << c->objectName();
+      if (c->property("enabled").toBool()) enabled << c->objectName();
     }
-    if (!w->pwEdit->isReadOnly()) during << "pwEdit";
-    if (!w->Busy()) during << "not busy";
+    if (!w->pwEdit->isReadOnly()) enabled << "pwEdit";
+    if (!w->Busy()) enabled << "not busy";
     QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);  // disabled: nothing happens
-    w->close();                                             // stops the run after the file in hand
+    if (stop == "btnExit") QTest::mouseClick(w->btnExit, Qt::LeftButton);
+    if (stop == "mnuClose") w->mnuClose->trigger();
+    if (stop == "close box") w->close();
   });
   QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
 
-  QCOMPARE(during, QStringList());
+  QCOMPARE(enabled, QStringList({"btnExit", "mnuClose"}));
   QCOMPARE(w.dialogs().Of("open").size(), 1u);
   QVERIFY(!Exists(files[0]));
   QCOMPARE(ReadAll(files[1]), QByteArray("content"));
   QCOMPARE(ReadAll(files[2]), QByteArray("content"));
-  QCOMPARE(w.LogMessages().last(), QString("Stopping after the current file"));
+  const QStringList log = w.LogMessages();
+  QCOMPARE(log.mid(log.size() - 2),
+           QStringList({"Stopping after the current file",
+                        "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
   QVERIFY(w->btnEncrypt->isEnabled());
   QTRY_VERIFY(!w->isVisible());
 }
 
-void FileCommandsTest::progressMovesWithinALargeFile() {
+// The bar moves by bytes across the whole batch: within a large file, hardly
+// at all for a tiny one, never back, and it ends full; between runs it is
+// empty, without a figure, even when the next command shows it before its
+// dialog.
+void FileCommandsTest::progressMovesOnceAcrossTheBatch() {
   Window w;
-  const std::string big = w.Path("big.bin");
-  WriteAll(big, QByteArray(9 << 20, 'b'));
+  const std::vector<std::string> files = {w.Path("big1.bin"), w.Path("tiny"), w.Path("big2.bin")};
+  WriteAll(files[0], QByteArray(9 << 20, 'b'));
+  WriteAll(files[1], QByteArray(10, 't'));
+  WriteAll(files[2], QByteArray(9 << 20, 'c'));
   w.TypePassword(kPassword);
-  ChooseFiles(w, {big});
+  ChooseFiles(w, files);
   w.ConfirmPassword(kPassword);
   ProgressRecorder progress(w->ProgressBar1);
   bool midFile = false;
-  QTimer::singleShot(0, &w.form(), [&] { midFile = Exists(big) && w->Busy(); });
+  QTimer::singleShot(0, &w.form(), [&] { midFile = Exists(files[0]) && w->Busy(); });
   QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
-  // Events ran while the one file was still being worked on.
+  // Events ran while the first file was still being worked on.
   QVERIFY(midFile);
-  // Enciphering and overwriting, each half of the file's work, then the
-  // batch's own report after its only file (0 of 0).
-  QCOMPARE(progress.values, QList<int>({22, 44, 72, 94, 0}));
-  QVERIFY(!Exists(big));
+  QVERIFY(progress.values.size() >= 4);
+  const QList<int> during = progress.values.mid(0, progress.values.size() - 1);
+  for (int i = 1; i < during.size(); ++i) QVERIFY(during[i] > during[i - 1]);
+  QVERIFY(
+      std::all_of(progress.figures.begin(), progress.figures.end() - 1, [](bool b) { return b; }));
+  // Steps within each large file, half the bar each.
+  QVERIFY(std::any_of(during.begin(), during.end(), [](int v) { return v > 0 && v < 50; }));
+  QVERIFY(std::any_of(during.begin(), during.end(), [](int v) { return v > 50 && v < 100; }));
+  QCOMPARE(during.last(), 100);
+  // Then empty, without a figure.
+  QCOMPARE(progress.values.last(), 0);
+  QVERIFY(!w->ProgressBar1->isTextVisible());
+  for (const auto& f : files) QVERIFY(!Exists(f));
+
+  // The next command shows the bar before its dialog: empty, not "100%".
+  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  QVERIFY(w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
+  QCOMPARE(w->ProgressBar1->value(), 0);
+  QVERIFY(!w->ProgressBar1->isTextVisible());
 }
 
 void FileCommandsTest::errorEndsTheRun_data() {
   QTest::addColumn<QString>("command");
-  QTest::addColumn<QString>("last");
+  QTest::addColumn<QString>("name");  // as the error box gives it
+  QTest::addColumn<QStringList>("last");
   QTest::newRow("encrypt") << "btnEncrypt"
-                           << "Encrypting b.noext.sec [b]";
-  QTest::newRow("secure delete") << "btnSecureDelete"
-                                 << "1 files deleted";
+                           << "Encrypt Files"
+                           << QStringList({"Encrypting b.noext.sec [b]",
+                                           "1 encrypted, 0 skipped, 0 kept unverified, 1 failed"});
+  QTest::newRow("secure delete")
+      << "btnSecureDelete"
+      << "Secure Delete"
+      << QStringList({"1 files deleted", "1 deleted, 0 skipped, 0 kept unverified, 1 failed"});
 }
 
 void FileCommandsTest::errorEndsTheRun() {
   QFETCH(QString, command);
-  QFETCH(QString, last);
+  QFETCH(QString, name);
+  QFETCH(QStringList, last);
   Window w;
   const std::vector<std::string> files = {w.Path("b"), w.Path("locked"), w.Path("d")};
   for (const auto& f : files) WriteAll(f, "content");
@@ -347,8 +430,10 @@ void FileCommandsTest::errorEndsTheRun() {
   }
   const auto errors = w.dialogs().Of("error");
   QCOMPARE(errors.size(), 1u);
-  QVERIFY2(Q(errors[0].text).contains(Q(files[1])), errors[0].text.c_str());
-  QCOMPARE(w.LogMessages().last(), last);
+  QVERIFY2(Q(errors[0].text).startsWith(name + " failed on " + Q(files[1]) + ":\n"),
+           errors[0].text.c_str());
+  const QStringList log = w.LogMessages();
+  QCOMPARE(log.mid(log.size() - 2), last);
   QVERIFY(!Exists(files[0]));
   QCOMPARE(ReadAll(files[1]), QByteArray("content"));
   QCOMPARE(ReadAll(files[2]), QByteArray("content"));

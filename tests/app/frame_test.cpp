@@ -1,7 +1,10 @@
-// The main window's frame: its controls and menu, the title, the log, the
-// password check, the progress bar, the error guard, shortcuts and the
-// About window.
+// The main window's frame: its controls and menu, the title, the log and
+// status line, the password check, the progress bar, the error guard,
+// shortcuts and keyboard access, accessibility, the minimum size, closing,
+// and the About window.
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +18,8 @@
 #include <QTime>
 
 #include "app/about_form.h"
+#include "app/batch_progress.h"
+#include "app/password_dialog.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;
@@ -28,21 +33,38 @@ class FrameTest : public QObject {
   void controls_data();
   void controls();
   void menuInOrder();
+  void menuAccessKeys();
+  void keyboardReachesTheMenus();
   void titleFollowsTheEditor();
   void logLines();
+  void statusLineStaysAndFits();
   void passwordCheck_data();
   void passwordCheck();
   void passwordShowHide();
   void showProgress_data();
   void showProgress();
+  void batchProgress_data();
+  void batchProgress();
   void errorsAreBoxedAndTheWindowGoesOn();
   void shortcuts_data();
   void shortcuts();
   void aboutWindow();
   void dialogFilters_data();
   void dialogFilters();
-  void closing();
+  void closingAsksAboutChanges_data();
+  void closingAsksAboutChanges();
+  void everyControlIsNamedAndDescribed();
+  void minimumSizeKeepsEveryControlVisible();
 };
+
+namespace {
+
+// The caption as shown: "&" marks the access key and is not drawn.
+QString Shown(const QString& caption) {
+  return QString(caption).remove('&');
+}
+
+}  // namespace
 
 void FrameTest::startState() {
   Window w;
@@ -53,10 +75,16 @@ void FrameTest::startState() {
   QCOMPARE(w->ProgressBar1->minimum(), 0);
   QCOMPARE(w->ProgressBar1->maximum(), 100);
   QCOMPARE(w->ProgressBar1->value(), 0);
+  // Empty, without a figure such as "0%", until a run moves it.
+  QVERIFY(!w->ProgressBar1->isTextVisible());
+  QCOMPARE(w->size(), QSize(550, 394));
   QVERIFY(w->mnuEncryptFileNames->isCheckable());
   QVERIFY(!w->mnuEncryptFileNames->isChecked());
   QVERIFY(!w->EncryptFileNames());
   QCOMPARE(w->pwEdit->echoMode(), QLineEdit::Password);
+  QCOMPARE(w->pwEdit->placeholderText(), QString("Password"));
+  // Typing starts in the password field.
+  QCOMPARE(QApplication::focusWidget(), w->pwEdit);
   QVERIFY(w->MemoLog->toPlainText().isEmpty());
   QVERIFY(w.Status().isEmpty());
   QCOMPARE(w->session().ContainerBuffer.Size(), 0u);
@@ -128,6 +156,12 @@ void FrameTest::controls() {
   if (name == "btnExit") {
     QCOMPARE(widget->geometry().right(), w->Panel1->width() - 2);
   }
+  const QStringList fileButtons = {"btnEncrypt", "btnDecryptFiles", "btnSecureDelete"};
+  if (fileButtons.contains(name)) {
+    w->PageControl1->setCurrentWidget(w->TabSheetEncrypt);
+    const QPoint place(8 + 120 * int(fileButtons.indexOf(name)), 8);
+    QTRY_COMPARE(widget->mapTo(w->TabSheetEncrypt, QPoint(0, 0)), place);
+  }
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(memo->isReadOnly(), false);  // the log takes typing too
@@ -143,15 +177,15 @@ void FrameTest::menuInOrder() {
   QCOMPARE(w->menuBar()->objectName(), QString("MainMenu1"));
   QStringList tabs;
   for (int i = 0; i < w->PageControl1->count(); ++i) {
-    tabs << w->PageControl1->widget(i)->objectName() + "=" + w->PageControl1->tabText(i);
+    tabs << w->PageControl1->widget(i)->objectName() + "=" + Shown(w->PageControl1->tabText(i));
   }
   QCOMPARE(tabs, QStringList({"TabSheetEdit=Edit Text", "TabSheetEncrypt=Encrypt / Decrypt",
                               "TabSheetLog=Log"}));
   QStringList items;
   for (QAction* top : w->MainMenu1->actions()) {
-    items << top->menu()->objectName() + "=" + top->text();
+    items << top->menu()->objectName() + "=" + Shown(top->text());
     for (QAction* item : top->menu()->actions()) {
-      items << item->objectName() + "=" + (item->isSeparator() ? "-" : item->text());
+      items << item->objectName() + "=" + (item->isSeparator() ? "-" : Shown(item->text()));
     }
   }
   QCOMPARE(
@@ -161,6 +195,40 @@ void FrameTest::menuInOrder() {
                    "MenuEncryptFile=Encrypt File", "MenuDecryptFile=Decrypt File", "Separator3=-",
                    "mnuClose=Exit", "MenuOptions=Options", "mnuEncryptFileNames=Encrypt File Names",
                    "Separator2=-", "mnuAbout=About"}));
+}
+
+// Every menu and every item has an access key, none taken twice in its menu.
+void FrameTest::menuAccessKeys() {
+  Window w;
+  const auto check = [](const QList<QAction*>& actions) {
+    QStringList keys;
+    for (QAction* a : actions) {
+      if (a->isSeparator()) continue;
+      const QKeySequence key = QKeySequence::mnemonic(a->text());
+      QVERIFY2(!key.isEmpty(), qPrintable(a->text()));
+      QVERIFY2(!keys.contains(key.toString()), qPrintable(a->text()));
+      keys << key.toString();
+    }
+  };
+  check(w->MainMenu1->actions());
+  for (QAction* top : w->MainMenu1->actions()) check(top->menu()->actions());
+}
+
+void FrameTest::keyboardReachesTheMenus() {
+  Window w;
+  QTest::keyClick(&w.form(), Qt::Key_F, Qt::AltModifier);
+  QTRY_VERIFY(w->MenuFile->isVisible());
+  QTest::keyClick(w->MenuFile, Qt::Key_Escape);
+  QTRY_VERIFY(!w->MenuFile->isVisible());
+  QTest::keyClick(&w.form(), Qt::Key_F10);
+  QTRY_VERIFY(w->MenuFile->isVisible());
+  QTest::keyClick(w->MenuFile, Qt::Key_Escape);
+  QTRY_VERIFY(!w->MenuFile->isVisible());
+  // An item's access key inside its open menu runs it.
+  QTest::keyClick(&w.form(), Qt::Key_O, Qt::AltModifier);
+  QTRY_VERIFY(w->MenuOptions->isVisible());
+  QTest::keyClick(w->MenuOptions, Qt::Key_A);
+  QTRY_VERIFY(w->AboutForm->isVisible());
 }
 
 void FrameTest::titleFollowsTheEditor() {
@@ -179,6 +247,7 @@ void FrameTest::titleFollowsTheEditor() {
   w->UpdateTitle("");
   QCOMPARE(w.Title(), QString("Quillbox L V1.0"));
   QCOMPARE(w->CurrentFileName(), std::string("/home/u/diary.sec"));
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   QTest::mouseClick(w->btnNew, Qt::LeftButton);
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (not modified) "));
   QVERIFY(w.EditorText().isEmpty());
@@ -199,6 +268,29 @@ void FrameTest::logLines() {
     // Across midnight the window wraps; the test then only checks the form.
     if (before <= after) QVERIFY(stamp >= before.addMSecs(-before.msec()) && stamp <= after);
   }
+}
+
+// The status bar keeps the last message while menus are hovered (Qt shows an
+// item's hint there, an empty one wiping a plain status message), and a long
+// message is shortened to the bar rather than widening the window.
+void FrameTest::statusLineStaysAndFits() {
+  Window w;
+  w->Log("kept");
+  w->MenuOpen->setStatusTip("a passing hint");
+  QVERIFY(w->MenuOpen->showStatusText(w->MenuFile));
+  QVERIFY(w->MenuSaveFile->showStatusText(w->MenuFile));  // no hint: the bar is cleared
+  QVERIFY(w->StatusLine->isVisible());
+  QCOMPARE(w->StatusLine->text(), QString("kept"));
+  QCOMPARE(w.Status(), QString("kept"));
+
+  const int narrowest = w->minimumSizeHint().width();
+  const QString longMessage = "Encrypting " + QString(300, 'x') + ".sec";
+  w->Log(longMessage.toStdString());
+  QCOMPARE(w->minimumSizeHint().width(), narrowest);
+  QCOMPARE(w.Status(), longMessage);
+  QTRY_VERIFY(w->StatusLine->text().endsWith(QChar(0x2026)));
+  QVERIFY(w->StatusLine->fontMetrics().horizontalAdvance(w->StatusLine->text()) <=
+          w->StatusLine->width());
 }
 
 void FrameTest::passwordCheck_data() {
@@ -270,50 +362,130 @@ void FrameTest::showProgress() {
   }
 }
 
+void FrameTest::batchProgress_data() {
+  QTest::addColumn<QList<qint64>>("sizes");
+  // "d/t": the file in hand reports d of t; "f": it is finished.
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QList<qint64>>("done");  // after each step
+  QTest::addColumn<qint64>("total");
+  QTest::newRow("by bytes, not by files")
+      << QList<qint64>{100, 300} << QStringList{"1/2", "f", "1/4", "3/4", "f"}
+      << QList<qint64>{50, 100, 175, 325, 400} << qint64(400);
+  QTest::newRow("a second stage from 0 never moves it back")
+      << QList<qint64>{1000} << QStringList{"3/4", "1/4", "4/4", "f"}
+      << QList<qint64>{750, 750, 1000, 1000} << qint64(1000);
+  QTest::newRow("reports beyond the file stay within it")
+      << QList<qint64>{10, 10} << QStringList{"7/2", "f", "-1/4"} << QList<qint64>{10, 10, 10}
+      << qint64(20);
+  QTest::newRow("a total of 0 counts as 1")
+      << QList<qint64>{8} << QStringList{"0/0", "2/0"} << QList<qint64>{0, 8} << qint64(8);
+  QTest::newRow("empty files take a byte each")
+      << QList<qint64>{0, 0} << QStringList{"f", "f"} << QList<qint64>{1, 2} << qint64(2);
+  QTest::newRow("beyond 32 bits") << QList<qint64>{6000000000, 2000000000}
+                                  << QStringList{"1/2", "f", "1/2"}
+                                  << QList<qint64>{3000000000, 6000000000, 7000000000}
+                                  << qint64(8000000000);
+  QTest::newRow("reports after the last file change nothing")
+      << QList<qint64>{5} << QStringList{"f", "1/2", "f"} << QList<qint64>{5, 5, 5} << qint64(5);
+}
+
+void FrameTest::batchProgress() {
+  QFETCH(QList<qint64>, sizes);
+  QFETCH(QStringList, steps);
+  QFETCH(QList<qint64>, done);
+  QFETCH(qint64, total);
+  std::vector<std::uint64_t> bytes;
+  for (const qint64 size : sizes) bytes.push_back(static_cast<std::uint64_t>(size));
+  BatchProgress progress(bytes);
+  QCOMPARE(static_cast<qint64>(progress.Total()), total);
+  QCOMPARE(progress.Done(), 0u);
+  for (int i = 0; i < steps.size(); ++i) {
+    const QStringList parts = steps[i].split('/');
+    const std::uint64_t now = parts.size() == 2
+                                  ? progress.Within(parts[0].toLongLong(), parts[1].toLongLong())
+                                  : progress.FinishFile();
+    QCOMPARE(static_cast<qint64>(now), done[i]);
+  }
+}
+
 void FrameTest::errorsAreBoxedAndTheWindowGoesOn() {
   Window w;
   const std::string shortDocument = w.Path("short.sec");
   WriteAll(shortDocument, QByteArray(127, 'x'));
   w.TypePassword("pw");
   w.TypeText("kept");
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{shortDocument}, {}});
   QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
   const auto errors = w.dialogs().Of("error");
   QCOMPARE(errors.size(), 1u);
-  QCOMPARE(errors[0].text, std::string("Stream read error"));
+  // The command and the file, then the error's own words.
+  QCOMPARE(Q(errors[0].text), "Open failed on " + Q(shortDocument) + ":\nStream read error");
   QCOMPARE(w.EditorText(), QString("kept"));
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (modified)"));
-  // The window goes on working.
+  // The window goes on working, and the next error names only its own command.
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   QTest::mouseClick(w->btnNew, Qt::LeftButton);
   QVERIFY(w.EditorText().isEmpty());
+  w.TypeText("again");
+  const std::string nowhere = w.Path("missing-folder/x.sec");
+  w.dialogs().saveChoices.push_back(nowhere);
+  w.ConfirmPassword("pw");
+  w->MenuSaveAs->trigger();
+  const auto more = w.dialogs().Of("error");
+  QCOMPARE(more.size(), 2u);
+  QVERIFY2(Q(more[1].text).startsWith("Save As failed on " + Q(nowhere) + ":\n"),
+           more[1].text.c_str());
 }
 
 void FrameTest::shortcuts_data() {
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("tab");  // the tab shown when the key is pressed
   QTest::addColumn<QString>("effect");
-  QTest::newRow("Ctrl+N new") << int(Qt::Key_N) << int(Qt::ControlModifier) << "new";
-  QTest::newRow("Ctrl+O open") << int(Qt::Key_O) << int(Qt::ControlModifier) << "open";
-  QTest::newRow("Ctrl+S save") << int(Qt::Key_S) << int(Qt::ControlModifier) << "save";
+  for (const int tab : {0, 1, 2}) {
+    QTest::addRow("Ctrl+N new, tab %d", tab)
+        << int(Qt::Key_N) << int(Qt::ControlModifier) << tab << "new";
+    QTest::addRow("Ctrl+O open, tab %d", tab)
+        << int(Qt::Key_O) << int(Qt::ControlModifier) << tab << "open";
+  }
+  QTest::newRow("Ctrl+S save") << int(Qt::Key_S) << int(Qt::ControlModifier) << 0 << "save";
   QTest::newRow("Ctrl+Shift+S save as")
-      << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << "save as";
-  QTest::newRow("Ctrl+Q exit") << int(Qt::Key_Q) << int(Qt::ControlModifier) << "exit";
+      << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << 0 << "save as";
+  QTest::newRow("Ctrl+Q exit, from the log")
+      << int(Qt::Key_Q) << int(Qt::ControlModifier) << 2 << "exit";
 }
 
 void FrameTest::shortcuts() {
   QFETCH(int, key);
   QFETCH(int, modifiers);
+  QFETCH(int, tab);
   QFETCH(QString, effect);
   Window w;
   w.TypePassword("pw");
   w.TypeText("text");
-  QTest::keyClick(w->MemoEditor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  w->PageControl1->setCurrentIndex(tab);
+  QWidget* page = w->PageControl1->currentWidget();
+  QWidget* focus = tab == 0   ? static_cast<QWidget*>(w->MemoEditor)
+                   : tab == 1 ? static_cast<QWidget*>(w->btnEncrypt)
+                              : static_cast<QWidget*>(w->MemoLog);
+  QVERIFY(focus->isVisible() && page->isAncestorOf(focus));
+  // New, Open and Exit drop the text only when told to.
+  const bool drops = effect == "new" || effect == "open" || effect == "exit";
+  if (drops) w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+  QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
   const auto& shown = w.dialogs().shown;
-  // A button's shortcut clicks it after a short animation.
-  if (effect == "new") QTRY_VERIFY(w.EditorText().isEmpty());
+  if (drops) {
+    QVERIFY(!shown.empty());
+    QCOMPARE(shown[0].kind, std::string("yesnocancel"));
+  }
+  if (effect == "new") {
+    QVERIFY(w.EditorText().isEmpty());
+    QCOMPARE(w->PageControl1->currentIndex(), 0);
+  }
   if (effect == "open") {
-    QCOMPARE(shown.size(), 1u);
-    QCOMPARE(shown[0].kind, std::string("open"));
+    QCOMPARE(shown.size(), 2u);
+    QCOMPARE(shown[1].kind, std::string("open"));
   }
   if (effect == "save" || effect == "save as") {
     QCOMPARE(shown.size(), 1u);
@@ -381,17 +553,116 @@ void FrameTest::dialogFilters() {
   QCOMPARE(parsed, entries);
 }
 
-void FrameTest::closing() {
+void FrameTest::closingAsksAboutChanges_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("changed");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("saveConfirmed");  // the save dialog, for Yes
+  QTest::addColumn<bool>("closed");
+  const int yes = int(Answer::Yes), no = int(Answer::No), cancel = int(Answer::Cancel);
+  QTest::newRow("Ctrl+Q, unchanged: closes at once") << "Ctrl+Q" << false << -1 << false << true;
+  QTest::newRow("close box, unchanged") << "close box" << false << -1 << false << true;
+  QTest::newRow("Close button, No: closes") << "Close button" << true << no << false << true;
+  QTest::newRow("Exit, Cancel: stays") << "Exit" << true << cancel << false << false;
+  QTest::newRow("Ctrl+Q, Cancel: stays") << "Ctrl+Q" << true << cancel << false << false;
+  QTest::newRow("close box, Yes and saved: closes") << "close box" << true << yes << true << true;
+  QTest::newRow("Ctrl+Q, Yes but the save dialog cancelled: stays")
+      << "Ctrl+Q" << true << yes << false << false;
+}
+
+void FrameTest::closingAsksAboutChanges() {
+  QFETCH(QString, how);
+  QFETCH(bool, changed);
+  QFETCH(int, answer);
+  QFETCH(bool, saveConfirmed);
+  QFETCH(bool, closed);
   Window w;
   w.TypePassword("pw");
-  w.TypeText("unsaved");
+  if (changed) w.TypeText("unsaved");
   w->session().SealEditorText();
-  QVERIFY(w->session().ContainerBuffer.Size() > 0);
-  QTest::mouseClick(w->btnExit, Qt::LeftButton);
-  // No question, even with unsaved text; the buffer is emptied.
-  QVERIFY(!w->isVisible());
-  QVERIFY(w.dialogs().shown.empty());
-  QCOMPARE(w->session().ContainerBuffer.Size(), 0u);
+  if (answer >= 0) w.dialogs().yesNoCancelAnswers.push_back(Answer(answer));
+  const std::string path = w.Path("kept.sec");
+  if (saveConfirmed) w.dialogs().saveChoices.push_back(path);
+  w.ConfirmPassword("pw");
+  if (how == "Ctrl+Q") QTest::keyClick(w->MemoEditor, Qt::Key_Q, Qt::ControlModifier);
+  if (how == "close box") w->close();
+  if (how == "Close button") QTest::mouseClick(w->btnExit, Qt::LeftButton);
+  if (how == "Exit") w->mnuClose->trigger();
+
+  QCOMPARE(w.dialogs().Of("yesnocancel").size(), changed ? 1u : 0u);
+  if (changed)
+    QCOMPARE(w.dialogs().Of("yesnocancel")[0].text, std::string("Save changes to Untitled?"));
+  QCOMPARE(!w->isVisible(), closed);
+  QCOMPARE(Exists(path), saveConfirmed);
+  QVERIFY(w.dialogs().Of("error").empty());
+  if (closed) {
+    // The buffer is emptied.
+    QCOMPARE(w->session().ContainerBuffer.Size(), 0u);
+  } else {
+    QCOMPARE(w.EditorText(), QString("unsaved"));
+  }
+}
+
+// Every button and field tells assistive tools its name and what it does,
+// as read through Qt's accessibility interface.
+void FrameTest::everyControlIsNamedAndDescribed() {
+  Window w;
+  w->mnuAbout->trigger();
+  TPasswordDialog confirm(&w.form(), "Confirm password", "Type the password again:");
+  QStringList unnamed;
+  for (QWidget* top : {static_cast<QWidget*>(&w.form()), static_cast<QWidget*>(w->AboutForm),
+                       static_cast<QWidget*>(&confirm)}) {
+    QList<QWidget*> controls = top->findChildren<QWidget*>();
+    for (QWidget* c : controls) {
+      const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                           qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QProgressBar*>(c);
+      // Parts that Qt keeps hidden (a tab bar's scroll arrows) are not there.
+      if (!control || c->isHidden()) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+      QVERIFY(a != nullptr);
+      if (a->text(QAccessible::Name).isEmpty() || a->text(QAccessible::Description).isEmpty()) {
+        unnamed << c->objectName() + " (" + c->metaObject()->className() + ")";
+      }
+    }
+  }
+  QCOMPARE(unnamed, QStringList());
+  QCOMPARE(QAccessible::queryAccessibleInterface(w->pwEdit)->text(QAccessible::Name),
+           QString("Password"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(w->btnEncrypt)->text(QAccessible::Name),
+           QString("Encrypt Files"));
+}
+
+// At the smallest size the window can be given, every control of every tab
+// shows whole, at its full size, inside its tab and the window.
+void FrameTest::minimumSizeKeepsEveryControlVisible() {
+  Window w;
+  // The size at which the last file button used to be cut off.
+  w->resize(318, 230);
+  QTRY_COMPARE(w->size(), w->minimumSize());
+  const QList<QList<QWidget*>> tabs = {
+      {w->btnNew, w->btnOpenEditor, w->btnSaveEditor, w->MemoEditor},
+      {w->btnEncrypt, w->btnDecryptFiles, w->btnSecureDelete, w->ProgressBar1},
+      {w->MemoLog}};
+  for (int tab = 0; tab < tabs.size(); ++tab) {
+    w->PageControl1->setCurrentIndex(tab);
+    QWidget* page = w->PageControl1->currentWidget();
+    QTest::qWait(0);  // the page is laid out when it is shown
+    for (QWidget* c : tabs[tab] + QList<QWidget*>{w->pwEdit, w->btnExit, w->StatusLine}) {
+      const QRect inWindow(c->mapTo(&w.form(), QPoint(0, 0)), c->size());
+      QVERIFY2(w->rect().contains(inWindow), qPrintable(c->objectName()));
+      if (page->isAncestorOf(c)) {
+        QVERIFY2(page->rect().contains(QRect(c->mapTo(page, QPoint(0, 0)), c->size())),
+                 qPrintable(c->objectName()));
+      }
+      // Nothing squeezed below what it needs.
+      QVERIFY2(c->width() >= c->minimumSize().width() && c->height() >= c->minimumSize().height(),
+               qPrintable(c->objectName()));
+      QVERIFY2(c->height() >= c->minimumSizeHint().height(), qPrintable(c->objectName()));
+    }
+  }
+  // The file buttons side by side, none over another.
+  QVERIFY(w->btnEncrypt->geometry().right() < w->btnDecryptFiles->geometry().left());
+  QVERIFY(w->btnDecryptFiles->geometry().right() < w->btnSecureDelete->geometry().left());
 }
 
 QTEST_MAIN(FrameTest)

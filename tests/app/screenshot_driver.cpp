@@ -4,9 +4,13 @@
 //
 //   quillbox_screenshot OUTPUT_FOLDER
 //
-// Writes editor.png (a document in the editor), encrypting.png (a batch half
-// way), log.png (the batch's log) and about.png (the About window over the
-// main window).
+// Writes editor.png (a document in the editor), quit-question.png (the
+// question Ctrl+Q asks about unsaved changes), encrypting.png (a batch half
+// way), log.png (the batches' log, ending with a summary line),
+// wrong-password.png (the question before a document that did not decode
+// cleanly is shown), about.png (the About window over the main window) and
+// encrypt-minimum.png (the Encrypt / Decrypt tab at the window's minimum
+// size). The questions are the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -19,13 +23,19 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "app/about_form.h"
 #include "app/main_form.h"
+#include "app/qt_dialogs.h"
 #include "tests/app/scripted_dialogs.h"
 
+using quillbox::app::Answer;
+using quillbox::app::QtDialogs;
 using quillbox::app::ScriptedDialogs;
 using quillbox::app::TMainForm;
 
@@ -68,6 +78,60 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);
 }
 
+// Scripted answers, except that the next question can be armed to show the
+// real box: it is photographed over the main window and then answered with
+// Escape (Cancel, or No).
+class ShootingDialogs : public ScriptedDialogs {
+ public:
+  void Arm(QWidget* window, const QString& path, bool* ok) {
+    window_ = window;
+    path_ = path;
+    ok_ = ok;
+    shot_ = false;
+  }
+  // Whether the armed question came; disarms.
+  bool Shot() {
+    if (!shot_) std::printf("FAILED %s: the question did not come\n", qPrintable(path_));
+    path_.clear();
+    return shot_;
+  }
+
+  Answer AskYesNoCancel(const std::string& text) override {
+    if (path_.isEmpty()) return ScriptedDialogs::AskYesNoCancel(text);
+    shot_ = true;
+    ShootWhenShown();
+    return QtDialogs(window_).AskYesNoCancel(text);
+  }
+  bool AskYesNo(const std::string& title, const std::string& text) override {
+    if (path_.isEmpty()) return ScriptedDialogs::AskYesNo(title, text);
+    shot_ = true;
+    ShootWhenShown();
+    return QtDialogs(window_).AskYesNo(title, text);
+  }
+
+ private:
+  void ShootWhenShown() {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [this, poll] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr || !box->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      Settle();
+      *ok_ &= Save(path_, {window_, box});
+      path_.clear();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll->start();
+  }
+
+  QWidget* window_ = nullptr;
+  QString path_;
+  bool* ok_ = nullptr;
+  bool shot_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,10 +144,13 @@ int main(int argc, char** argv) {
   QTemporaryDir work;
   bool ok = work.isValid();
 
-  auto owned = std::make_unique<ScriptedDialogs>();
-  ScriptedDialogs& dialogs = *owned;
+  auto owned = std::make_unique<ShootingDialogs>();
+  ShootingDialogs& dialogs = *owned;
   TMainForm form(std::move(owned));
   form.show();
+  // Keys reach the window's shortcuts only while it is the active one.
+  form.activateWindow();
+  ok &= QTest::qWaitForWindowActive(&form);
   Settle();
 
   // A document, saved and then changed.
@@ -95,6 +162,15 @@ int main(int argc, char** argv) {
   form.MemoEditor->appendPlainText("  - ask about the old fence");
   Settle();
   ok &= Save(out.filePath("editor.png"), {&form});
+
+  // Ctrl+Q with those changes unsaved: the question, then Cancel.
+  dialogs.Arm(&form, out.filePath("quit-question.png"), &ok);
+  QTest::keyClick(form.MemoEditor, Qt::Key_Q, Qt::ControlModifier);
+  ok &= dialogs.Shot() && form.isVisible();
+  // Without a window manager nothing makes the window active again after the
+  // box, so the rest clicks rather than types.
+  form.btnSaveEditor->click();
+  ok &= !form.MemoEditor->document()->isModified();
 
   // A batch: grabbed while it runs, then its log.
   std::vector<std::string> files;
@@ -117,8 +193,11 @@ int main(int argc, char** argv) {
   });
   form.btnEncrypt->click();
   ok &= grabbed;
+  // Two containers and a file that is none, which the summary counts as skipped.
+  WriteFile(work.filePath("shopping-list.txt"), "milk, eggs");
   std::vector<std::string> containers;
-  for (const char* name : {"holiday-photos.gne.sec", "tax-return-2023.cqs.sec"}) {
+  for (const char* name :
+       {"holiday-photos.gne.sec", "tax-return-2023.cqs.sec", "shopping-list.txt"}) {
     containers.push_back(work.filePath(name).toStdString());
   }
   dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{containers, {}});
@@ -127,8 +206,23 @@ int main(int argc, char** argv) {
   Settle();
   ok &= Save(out.filePath("log.png"), {&form});
 
+  // The document opened under a wrong password: the question, then No.
+  form.pwEdit->setText("wrong horse");
+  dialogs.openChoices.push_back(
+      ScriptedDialogs::OpenChoice{{work.filePath("household.sec").toStdString()}, {}});
+  dialogs.Arm(&form, out.filePath("wrong-password.png"), &ok);
+  form.btnOpenEditor->click();
+  ok &= dialogs.Shot();
+
   form.mnuAbout->trigger();
   Settle();
   ok &= Save(out.filePath("about.png"), {&form, form.AboutForm});
+  form.AboutForm->hide();
+
+  form.PageControl1->setCurrentWidget(form.TabSheetEncrypt);
+  form.resize(1, 1);
+  Settle();
+  std::printf("minimum size %dx%d\n", form.width(), form.height());
+  ok &= Save(out.filePath("encrypt-minimum.png"), {&form});
   return ok ? 0 : 1;
 }

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -38,8 +37,6 @@ void Type(QWidget* widget, const QString& text) {
   }
 }
 
-// The offscreen platform warns about window features it lacks; the tests do
-// not use them.
 QtMessageHandler previousHandler = nullptr;
 
 void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -52,11 +49,7 @@ void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const 
 Window::Window() {
   // Closing a window must not end the test program.
   QApplication::setQuitOnLastWindowClosed(false);
-  static const bool quiet = [] {
-    previousHandler = qInstallMessageHandler(DropPlatformNoise);
-    return true;
-  }();
-  (void)quiet;
+  QuietPlatformWarnings();
   auto dialogs = std::make_unique<ScriptedDialogs>();
   dialogs_ = dialogs.get();
   form_ = std::make_unique<TMainForm>(std::move(dialogs));
@@ -116,11 +109,19 @@ QStringList Window::LogMessages() {
 }
 
 QString Window::Status() {
-  return form_->StatusBar1->currentMessage();
+  return form_->StatusLine->Message();
 }
 
 void Window::ConfirmPassword(const QString& password) {
   dialogs_->passwordAnswers.push_back(password.toStdString());
+}
+
+void QuietPlatformWarnings() {
+  static const bool quiet = [] {
+    previousHandler = qInstallMessageHandler(DropPlatformNoise);
+    return true;
+  }();
+  (void)quiet;
 }
 
 QByteArray ReadAll(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "app/status_line.h"
 #include "tests/app/scripted_dialogs.h"
 
 // Readable failure messages for std::string comparisons.
@@ -58,6 +59,10 @@ class Window {
   ScriptedDialogs* dialogs_;
   std::unique_ptr<TMainForm> form_;
 };
+
+// Drops the offscreen platform's warnings about window features it lacks;
+// the tests do not use them.
+void QuietPlatformWarnings();
 
 QByteArray ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const QByteArray& bytes);

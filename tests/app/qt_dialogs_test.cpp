@@ -1,0 +1,139 @@
+// The boxes and dialogs the program really shows (QtDialogs), driven by the
+// keyboard: which answer Enter and Escape give, and the password dialog.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/password_dialog.h"
+#include "app/qt_dialogs.h"
+#include "window_fixture.h"
+
+using namespace quillbox::app;
+
+namespace {
+
+// Runs `act` on the modal dialog as soon as it is shown.
+void OnModal(const std::function<void(QWidget*)>& act) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(modal);
+  });
+  poll->start();
+}
+
+void Press(int key) {
+  OnModal([key](QWidget* modal) { QTest::keyClick(modal, Qt::Key(key)); });
+}
+
+}  // namespace
+
+class QtDialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { testing::QuietPlatformWarnings(); }
+  void yesNoQuestionsDefaultToNo_data();
+  void yesNoQuestionsDefaultToNo();
+  void saveQuestionKeys_data();
+  void saveQuestionKeys();
+  void passwordDialog();
+  void passwordDialogAnswers_data();
+  void passwordDialogAnswers();
+
+ private:
+  QWidget parent_;
+};
+
+void QtDialogsTest::yesNoQuestionsDefaultToNo_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("answer");
+  QTest::newRow("Enter answers No") << int(Qt::Key_Return) << false;
+  QTest::newRow("Escape answers No") << int(Qt::Key_Escape) << false;
+  QTest::newRow("the Yes button answers Yes") << 0 << true;
+}
+
+void QtDialogsTest::yesNoQuestionsDefaultToNo() {
+  QFETCH(int, key);
+  QFETCH(bool, answer);
+  QtDialogs dialogs(&parent_);
+  bool titled = false;
+  OnModal([&](QWidget* modal) {
+    titled = modal->windowTitle() == "Replace?";
+    if (key == 0) {
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+    } else {
+      QTest::keyClick(modal, Qt::Key(key));
+    }
+  });
+  QCOMPARE(dialogs.AskYesNo("Replace?", "notes.sec already exists.\nDo you want to replace it?"),
+           answer);
+  QVERIFY(titled);
+}
+
+void QtDialogsTest::saveQuestionKeys_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("answer");
+  QTest::newRow("Enter saves") << int(Qt::Key_Return) << int(Answer::Yes);
+  QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << int(Answer::Cancel);
+}
+
+void QtDialogsTest::saveQuestionKeys() {
+  QFETCH(int, key);
+  QFETCH(int, answer);
+  QtDialogs dialogs(&parent_);
+  Press(key);
+  QCOMPARE(int(dialogs.AskYesNoCancel("Save changes to Untitled?")), answer);
+}
+
+void QtDialogsTest::passwordDialog() {
+  const QString title = "Confirm password";
+  TPasswordDialog dialog(&parent_, title, "Type the password again:");
+  QCOMPARE(dialog.windowTitle(), title);
+  // Room for the whole title beside the frame's own buttons.
+  QVERIFY(dialog.minimumWidth() >= dialog.fontMetrics().horizontalAdvance(title) + 100);
+  QCOMPARE(dialog.pwAgain->echoMode(), QLineEdit::Password);
+  QCOMPARE(dialog.pwAgain->placeholderText(), QString("Password"));
+  dialog.pwShow->trigger();
+  QCOMPARE(dialog.pwAgain->echoMode(), QLineEdit::Normal);
+  QCOMPARE(dialog.pwShow->text(), QString("Hide password"));
+  dialog.pwShow->trigger();
+  QCOMPARE(dialog.pwAgain->echoMode(), QLineEdit::Password);
+  QCOMPARE(dialog.pwShow->text(), QString("Show password"));
+}
+
+void QtDialogsTest::passwordDialogAnswers_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("answered");
+  QTest::newRow("Enter gives the password") << int(Qt::Key_Return) << true;
+  QTest::newRow("Escape gives nothing") << int(Qt::Key_Escape) << false;
+}
+
+void QtDialogsTest::passwordDialogAnswers() {
+  QFETCH(int, key);
+  QFETCH(bool, answered);
+  QtDialogs dialogs(&parent_);
+  OnModal([key](QWidget* modal) {
+    auto* field = modal->findChild<QLineEdit*>("pwAgain");
+    QVERIFY(field != nullptr);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, " se cret ");
+    QTest::keyClick(field, Qt::Key(key));
+  });
+  const std::optional<std::string> typed =
+      dialogs.AskPassword("Confirm password", "Type the password again:");
+  QCOMPARE(typed.has_value(), answered);
+  if (answered) QCOMPARE(QString::fromStdString(*typed), QString(" se cret "));
+}
+
+QTEST_MAIN(QtDialogsTest)
+#include "qt_dialogs_test.moc"
