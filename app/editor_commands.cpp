@@ -84,7 +84,7 @@ void TMainForm::OpenIntoEditor(const std::string& path) {
   const StageEnd end{staged_};
   staged_.emplace();
   staged_->name = currentFileName_;
-  const containers::SecretText password(Password());
+  const platform::WipedText password(Password());
   const containers::OpenResult result = session_->OpenDocument(path);
   if (result == containers::OpenResult::NotLoaded) return;
   const bool suspect = result == containers::OpenResult::LoadedSuspect;
@@ -103,7 +103,7 @@ void TMainForm::OpenIntoEditor(const std::string& path) {
   suspectDocument_ = suspect ? path : std::string();
   // A password that has opened a document cleanly is the right one: saving
   // with it again needs no confirmation.
-  if (!suspect && containers::IsDocumentName(path)) confirmedPasswords_.Add(password.Text());
+  if (!suspect && containers::IsDocumentName(path)) confirmedPasswords_.Add(password.value);
   PageControl1->setCurrentWidget(TabSheetEdit);
 }
 
@@ -172,11 +172,7 @@ void TMainForm::MenuSaveAsClick() {
   if (MemoEditor->document()->isEmpty()) return;
   const Subject subject(*this, chosen);
   if (!MayWriteDocument(chosen, false)) return;
-  if (!session_->SealEditorText()) return;
-  session_->WriteBufferToFile(chosen);
-  Log("File saved as " + chosen);
-  SetModified(false);
-  UpdateTitle(chosen);
+  if (!session_->SaveDocumentAs(chosen)) return;
   if (chosen == suspectDocument_) suspectDocument_.clear();
   WarnIfNotADocumentName(chosen);
 }

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include "app/main_form.h"
+#include "containers/secure_deletion.h"
 #include "platform/file_name.h"
 
 namespace quillbox::app {
@@ -97,12 +98,8 @@ void TMainForm::btnDecryptFilesClick() {
            [this](const std::string& file) { return session_->DecryptFile(file); });
 }
 
-void TMainForm::btnDecryptClick() {
-  btnDecryptFilesClick();
-}
-
 void TMainForm::MenuDecryptFileClick() {
-  btnDecryptClick();
+  btnDecryptFilesClick();
 }
 
 void TMainForm::btnSecureDeleteClick() {
@@ -110,10 +107,7 @@ void TMainForm::btnSecureDeleteClick() {
   OpenDialog1->Filter = kSecureDeleteFilter;
   if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
   const std::vector<std::string> files = OpenDialog1->Files;
-  std::string question =
-      "Do you realy want to delete " + platform::FileNameOf(OpenDialog1->FileName);
-  if (files.size() > 1) question += " plus " + std::to_string(files.size() - 1) + " other files";
-  if (!AskYesNo(question)) {
+  if (!AskYesNo(containers::SecureDeleteQuestion(OpenDialog1->FileName, files.size()))) {
     Log("secure delete canceled");
     return;
   }

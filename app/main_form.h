@@ -121,7 +121,6 @@ class TMainForm : public QMainWindow, public containers::Host {
   void SaveWithDialog();
   void btnEncryptClick();
   void btnDecryptFilesClick();
-  void btnDecryptClick();
   void btnSecureDeleteClick();
   void MenuEncryptFileClick();
   void MenuDecryptFileClick();

@@ -47,9 +47,9 @@ std::string RenameToRandomName(const std::string& path, platform::PseudoRandom& 
 
 }  // namespace
 
-std::string SecureDeleteQuestion(const std::vector<std::string>& files) {
-  std::string question = "Do you realy want to delete " + platform::FileNameOf(files.front());
-  if (files.size() > 1) question += " plus " + std::to_string(files.size() - 1) + " other files";
+std::string SecureDeleteQuestion(const std::string& named, std::size_t count) {
+  std::string question = "Do you realy want to delete " + platform::FileNameOf(named);
+  if (count > 1) question += " plus " + std::to_string(count - 1) + " other files";
   return question;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "containers/file_operation.h"
 #include "containers/outcome.h"
@@ -21,10 +20,10 @@ inline constexpr std::uint64_t kProgressThreshold = 104857600;
 // session.h). The operation's cipher is not used.
 Outcome SecureDeleteFile(const FileOperation& operation, const std::string& path);
 
-// The question asked once before a secure-delete batch: "Do you realy want to
-// delete " + the first file's name, + " plus N other files" when there are
-// more. `files` is not empty.
-std::string SecureDeleteQuestion(const std::vector<std::string>& files);
+// The question asked once before a secure-delete batch of `count` files:
+// "Do you realy want to delete " + the name of `named` (one of them, as the
+// file chooser reports it), + " plus N other files" when there are more.
+std::string SecureDeleteQuestion(const std::string& named, std::size_t count);
 
 // n characters, each uniform over 0-9, a-z and A-Z.
 std::string RandomName(std::size_t n, platform::PseudoRandom& generator);

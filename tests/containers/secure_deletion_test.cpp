@@ -175,8 +175,8 @@ TEST(RandomName, TenCharactersFromTheAlphabet) {
   }
 }
 
-TEST(SecureDeleteQuestion, NamesTheFirstFileAndCountsTheOthers) {
-  EXPECT_EQ(qc::SecureDeleteQuestion({"/a/x.txt"}), "Do you realy want to delete x.txt");
-  EXPECT_EQ(qc::SecureDeleteQuestion({"/a/x.txt", "/b/y", "/c/z"}),
+TEST(SecureDeleteQuestion, NamesOneFileAndCountsTheOthers) {
+  EXPECT_EQ(qc::SecureDeleteQuestion("/a/x.txt", 1), "Do you realy want to delete x.txt");
+  EXPECT_EQ(qc::SecureDeleteQuestion("/a/x.txt", 3),
             "Do you realy want to delete x.txt plus 2 other files");
 }

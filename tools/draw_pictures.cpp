@@ -1,6 +1,6 @@
 // Draws the window's own pictures: the button fallbacks used when the desktop's
 // icon theme lacks a picture, the emblem of the About window and the program's
-// icon. The PNG files it writes are committed beside this file; run it again
+// icon. The PNG files it writes are committed in app/pictures/; run it again
 // after changing a drawing:
 //
 //   quillbox_draw_pictures app/pictures
