@@ -49,14 +49,8 @@ class TRijndael : public TBlockCipher128 {
  protected:
   void ExpandKey(const void* key, std::uint32_t sizeBits) override;
 
-  void EncipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void DecipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void EncipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void DecipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void OFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void CTRBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void EncipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out, std::size_t size) override;
-  void DecipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out, std::size_t size) override;
+  void RunKernel(modes::Kernel kernel, const std::uint8_t* in, std::uint8_t* out,
+                 std::size_t count) override;
 
  private:
   void WipeSchedule();

@@ -86,27 +86,9 @@ inline bool CpuHasAesNi() {
 // whole-block code of TBlockCipher128 over single-block calls.
 class BlockByBlockRijndael final : public TRijndael {
  protected:
-  using Base = TBlockCipher128;
-  using U8 = std::uint8_t;
-  void EncipherCBCBlocks(const U8* i, U8* o, std::size_t n) override {
-    Base::EncipherCBCBlocks(i, o, n);
-  }
-  void DecipherCBCBlocks(const U8* i, U8* o, std::size_t n) override {
-    Base::DecipherCBCBlocks(i, o, n);
-  }
-  void EncipherCFBBlocks(const U8* i, U8* o, std::size_t n) override {
-    Base::EncipherCFBBlocks(i, o, n);
-  }
-  void DecipherCFBBlocks(const U8* i, U8* o, std::size_t n) override {
-    Base::DecipherCFBBlocks(i, o, n);
-  }
-  void OFBBlocks(const U8* i, U8* o, std::size_t n) override { Base::OFBBlocks(i, o, n); }
-  void CTRBlocks(const U8* i, U8* o, std::size_t n) override { Base::CTRBlocks(i, o, n); }
-  void EncipherCFB8Bytes(const U8* i, U8* o, std::size_t n) override {
-    Base::EncipherCFB8Bytes(i, o, n);
-  }
-  void DecipherCFB8Bytes(const U8* i, U8* o, std::size_t n) override {
-    Base::DecipherCFB8Bytes(i, o, n);
+  void RunKernel(modes::Kernel kernel, const std::uint8_t* in, std::uint8_t* out,
+                 std::size_t count) override {
+    TBlockCipher128::RunKernel(kernel, in, out, count);
   }
 };
 
