@@ -1,7 +1,7 @@
 // The modes of 16-byte block ciphers, written once over a block policy: the
 // whole-block work of CBC, CFB (block and 8-bit), OFB and CTR after NIST SP
 // 800-38A, CTR counting big-endian over all 128 bits. Every implementation
-// (table-driven, AES-NI, and the one-block-at-a-time path of
+// (table-driven, AES-NI, VAES, and the one-block-at-a-time path of
 // TBlockCipher128) runs these same loops; only the policy differs. The
 // partial-block rule lives in TBlockCipher128: these see whole blocks (CFB
 // 8-bit: bytes) and move the 16-byte chaining value `cv` on as the mode says.
@@ -76,6 +76,15 @@ struct BlockwisePolicy {
   struct Lanes {
     typename D::Block block[N];
   };
+
+  // Runs Mode (in, out, count, cv) with the policy made from `key`. A policy
+  // whose operations need a target attribute replaces this with a function
+  // that carries it (and flatten), so that the mode templates, which carry
+  // none, are compiled for that target.
+  template <class Mode, class Key>
+  static void RunMode(Key& key, auto... args) {
+    Mode::Run(D(key), args...);
+  }
 
   // (auto: D is not complete where this base is.)
   auto Zero() const { return typename D::Block{}; }

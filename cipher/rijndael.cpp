@@ -11,7 +11,8 @@ namespace rijndael {
 
 const Kernels& SelectKernels() {
   const platform::CpuFeatures cpu = platform::UsableCpu();
-  return cpu.aesni && cpu.sse41 ? kAesNiKernels : kPortableKernels;
+  if (!cpu.aesni || !cpu.sse41) return kPortableKernels;
+  return cpu.vaes && cpu.avx2 ? kVaesKernels : kAesNiKernels;
 }
 
 }  // namespace rijndael

@@ -1,5 +1,5 @@
 // The interchangeable implementations of AES under TRijndael: one table of
-// kernels per implementation (portable table-driven code, AES-NI),
+// kernels per implementation (portable table-driven code, AES-NI, VAES),
 // chosen once when the cipher is keyed. Each kernel runs one mode of
 // cipher/block_modes.h over the whole blocks of a whole call, so there is no
 // per-block dispatch.
@@ -53,8 +53,23 @@ struct Kernels {
   }
 };
 
+// The kernels of one implementation: every mode of cipher/block_modes.h run
+// by Policy<rounds> for the key's round count.
+template <template <unsigned> class Policy>
+struct KernelsOf {
+  template <class Mode>
+  struct Entry {
+    static void Run(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
+                    std::size_t count, std::uint8_t* cv) {
+      WithRounds(
+          ks, [&](auto rounds) { Policy<rounds>::template RunMode<Mode>(ks, in, out, count, cv); });
+    }
+  };
+};
+
 extern const Kernels kPortableKernels;  // "portable"
 extern const Kernels kAesNiKernels;     // "aes-ni"; only where the CPU has AES-NI and SSE4.1
+extern const Kernels kVaesKernels;      // "vaes"; only where it also has VAES and AVX2
 
 // The fastest implementation that platform::UsableCpu() allows.
 const Kernels& SelectKernels();

@@ -33,6 +33,13 @@ class AesNiPolicy : public modes::BlockwisePolicy<AesNiPolicy<kRounds>> {
 
   explicit AesNiPolicy(const KeySchedule& ks) : ks_(ks) {}
 
+  // flatten pulls the mode and this policy's intrinsics into one function
+  // that carries the target.
+  template <class Mode>
+  QUILLBOX_AESNI __attribute__((flatten)) static void RunMode(const KeySchedule& ks, auto... args) {
+    Mode::Run(AesNiPolicy(ks), args...);
+  }
+
   QUILLBOX_AESNI static __m128i Load(const std::uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }

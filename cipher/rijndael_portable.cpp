@@ -137,16 +137,9 @@ class PortablePolicy : public modes::BlockwisePolicy<PortablePolicy<kRounds>> {
   const KeySchedule& ks_;
 };
 
-template <class Mode>
-struct PortableEntry {
-  static void Run(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
-                  std::size_t count, std::uint8_t* cv) {
-    WithRounds(ks, [&](auto rounds) { Mode::Run(PortablePolicy<rounds>(ks), in, out, count, cv); });
-  }
-};
-
 }  // namespace
 
-const Kernels kPortableKernels = {"portable", modes::KernelTable<PortableEntry>()};
+const Kernels kPortableKernels = {"portable",
+                                  modes::KernelTable<KernelsOf<PortablePolicy>::Entry>()};
 
 }  // namespace quillbox::cipher::rijndael
