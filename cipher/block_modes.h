@@ -26,8 +26,9 @@
 //     LoadLanesAfter<N>(b, p)  b, then the first N - 1 blocks at p
 //     CounterLanes<N>(c)       the counter blocks c, c + 1, ..., c + N - 1
 //     StoreLanes(p, l) XorLanes(a, b) EncryptLanes(l) DecryptLanes(l)
-// BlockwisePolicy gives all but the first two lines from the single-block
-// operations; a policy replaces what it can do faster.
+//   RunMode<Mode>(key, in, out, count, cv)  Mode run with the policy for `key`
+// BlockwisePolicy derives Zero, whitening (none), the lanes (plain arrays of
+// blocks) and RunMode from the rest; a policy replaces what it can do faster.
 #pragma once
 
 #include <array>
