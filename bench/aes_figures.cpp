@@ -1,5 +1,6 @@
 #include <openssl/evp.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,13 +18,15 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
-// One AES-256 comparison: a mode in one direction on a 1 MiB buffer, both
-// sides keyed once with the same key and IV and chaining on across calls.
+// One AES-256 comparison: a mode in one direction on buffers of `size`
+// bytes, both sides keyed once with the same key and IV and chaining on
+// across calls.
 struct AesCase {
   const char* name;
   cipher::TCipherMode mode;
   const EVP_CIPHER* (*evpCipher)();
   bool encrypt;
+  std::size_t size = kBufferSize;
 };
 
 CipherCtx OpenSslKeyed(const AesCase& c, const Bytes& key, const Bytes& iv) {
@@ -57,9 +60,9 @@ void RunOpenSsl(EVP_CIPHER_CTX* ctx, const Bytes& in, Bytes& out) {
 Figure Measure(const AesCase& c, const char* figureName) {
   const Bytes key = RandomBytes(32, 1);
   const Bytes iv = RandomBytes(16, 2);
-  const Bytes input = RandomBytes(kBufferSize, 3);
-  Bytes oursOut(kBufferSize);
-  Bytes theirsOut(kBufferSize);
+  const Bytes input = RandomBytes(c.size, 3);
+  Bytes oursOut(c.size);
+  Bytes theirsOut(c.size);
 
   auto ours = OursKeyed(c, key, iv);
   CipherCtx theirs = OpenSslKeyed(c, key, iv);
@@ -69,19 +72,22 @@ Figure Measure(const AesCase& c, const char* figureName) {
 
   const Comparison result = Compare([&] { RunOurs(*ours, c, input, oursOut); },
                                     [&] { RunOpenSsl(theirs.get(), input, theirsOut); });
-  Report(figureName, result, static_cast<double>(kBufferSize) / 1e6, "MB");
+  Report(figureName, result, static_cast<double>(c.size) / 1e6, "MB");
   return {figureName, result.Ratio()};
 }
 
 const AesCase kCbcEncrypt = {"aes256-cbc-encrypt", cipher::cmCBC, EVP_aes_256_cbc, true};
 const AesCase kCbcDecrypt = {"aes256-cbc-decrypt", cipher::cmCBC, EVP_aes_256_cbc, false};
 const AesCase kCtr = {"aes256-ctr", cipher::cmCTR, EVP_aes_256_ctr, true};
+// Small buffers, where the cost of setting up each call shows.
+const AesCase kCbcDecrypt16k = {"aes256-cbc-decrypt-16k", cipher::cmCBC, EVP_aes_256_cbc, false,
+                                16 * 1024};
 
 }  // namespace
 
 std::vector<Figure> AesFigures() {
   std::vector<Figure> figures;
-  for (const AesCase* c : {&kCbcEncrypt, &kCbcDecrypt, &kCtr}) {
+  for (const AesCase* c : {&kCbcEncrypt, &kCbcDecrypt, &kCtr, &kCbcDecrypt16k}) {
     figures.push_back(Measure(*c, c->name));
   }
   return figures;

@@ -6,6 +6,9 @@
 //   quillbox_bench --portable  aes256-cbc-encrypt-portable only; run it with
 //                              OPENSSL_ia32cap=~0x200020200000000 in the
 //                              environment so OpenSSL takes its table code too
+//
+// QUILLBOX_NO_VAES=1 in the environment measures the 128-bit AES-NI path on a
+// processor that has VAES; the first line says which paths run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -13,13 +13,14 @@ namespace quillbox::bench {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The throughput figures all run on buffers of this size.
+// The throughput figures run on buffers of this size unless they say otherwise.
 inline constexpr std::size_t kBufferSize = 1 << 20;
 
 // `size` pseudo-random bytes, the same for the same seed.
 Bytes RandomBytes(std::size_t size, unsigned seed);
 
-// aes256-cbc-encrypt, aes256-cbc-decrypt, aes256-ctr on 1 MiB.
+// aes256-cbc-encrypt, aes256-cbc-decrypt, aes256-ctr on 1 MiB, and
+// aes256-cbc-decrypt-16k on 16 KiB.
 std::vector<Figure> AesFigures();
 // aes256-cbc-encrypt-portable: our portable code against whatever OpenSSL
 // runs in this process (the caller restricts it through OPENSSL_ia32cap).

@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::size_t kB = TBlockCipher128::kBlockBytes;
 
-void Xor16(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out) {
-  for (std::size_t i = 0; i < kB; ++i) out[i] = a[i] ^ b[i];
-}
-
 }  // namespace
 
 void IncrementCounter128(std::uint8_t* counter) {
@@ -109,161 +105,137 @@ void TBlockCipher128::CheckInitialized() const {
 
 // ---- TBlockCipher128: the ten mode operations ----
 
-void TBlockCipher128::RunChained(const void* input, void* output, std::uint32_t size,
-                                 BlocksKernel kernel) {
+void TBlockCipher128::RunMode(const void* input, void* output, std::uint32_t size,
+                              modes::Kernel kernel) {
   CheckInitialized();
   const auto* in = static_cast<const std::uint8_t*>(input);
   auto* out = static_cast<std::uint8_t*>(output);
+  if (kernel == modes::Kernel::EncipherCFB8 || kernel == modes::Kernel::DecipherCFB8) {
+    RunKernel(kernel, in, out, size);
+    return;
+  }
   const std::size_t blocks = size / kB;
-  if (blocks > 0) (this->*kernel)(in, out, blocks);
-  TailFromChain(in + blocks * kB, out + blocks * kB, size % kB);
+  if (blocks > 0) RunKernel(kernel, in, out, blocks);
+  FinishPartialBlock(kernel, in + blocks * kB, out + blocks * kB, size % kB);
 }
 
-void TBlockCipher128::TailFromChain(const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
+void TBlockCipher128::FinishPartialBlock(modes::Kernel kernel, const std::uint8_t* in,
+                                         std::uint8_t* out, std::size_t size) {
   if (size == 0) return;
-  EncipherBlock(ChainValue, ChainValue);
-  for (std::size_t j = 0; j < size; ++j) out[j] = in[j] ^ ChainValue[j];
+  std::uint8_t keystream[kB];
+  if (kernel == modes::Kernel::CTR) {
+    // The partial block takes one whole counter value.
+    EncipherBlock(ChainValue, keystream);
+    IncrementCounter128(ChainValue);
+  } else {
+    EncipherBlock(ChainValue, ChainValue);
+    std::memcpy(keystream, ChainValue, kB);
+  }
+  for (std::size_t j = 0; j < size; ++j) out[j] = in[j] ^ keystream[j];
+  platform::secure_zero(keystream, kB);
 }
 
 void TBlockCipher128::EncipherCBC(const void* input, void* output, std::uint32_t size) {
-  RunChained(input, output, size, &TBlockCipher128::EncipherCBCBlocks);
+  RunMode(input, output, size, modes::Kernel::EncipherCBC);
 }
 
 void TBlockCipher128::DecipherCBC(const void* input, void* output, std::uint32_t size) {
-  RunChained(input, output, size, &TBlockCipher128::DecipherCBCBlocks);
+  RunMode(input, output, size, modes::Kernel::DecipherCBC);
 }
 
 void TBlockCipher128::EncipherCFBblock(const void* input, void* output, std::uint32_t size) {
-  RunChained(input, output, size, &TBlockCipher128::EncipherCFBBlocks);
+  RunMode(input, output, size, modes::Kernel::EncipherCFB);
 }
 
 void TBlockCipher128::DecipherCFBblock(const void* input, void* output, std::uint32_t size) {
-  RunChained(input, output, size, &TBlockCipher128::DecipherCFBBlocks);
+  RunMode(input, output, size, modes::Kernel::DecipherCFB);
 }
 
 void TBlockCipher128::EncipherOFB(const void* input, void* output, std::uint32_t size) {
-  RunChained(input, output, size, &TBlockCipher128::OFBBlocks);
+  RunMode(input, output, size, modes::Kernel::OFB);
 }
 
 void TBlockCipher128::DecipherOFB(const void* input, void* output, std::uint32_t size) {
-  RunChained(input, output, size, &TBlockCipher128::OFBBlocks);
+  RunMode(input, output, size, modes::Kernel::OFB);
 }
 
 void TBlockCipher128::EncipherCTR(const void* input, void* output, std::uint32_t size) {
-  CheckInitialized();
-  const auto* in = static_cast<const std::uint8_t*>(input);
-  auto* out = static_cast<std::uint8_t*>(output);
-  const std::size_t blocks = size / kB;
-  if (blocks > 0) CTRBlocks(in, out, blocks);
-  const std::size_t tail = size % kB;
-  if (tail == 0) return;
-  // The partial block takes one whole counter value.
-  std::uint8_t keystream[kB];
-  EncipherBlock(ChainValue, keystream);
-  IncrementCounter128(ChainValue);
-  for (std::size_t j = 0; j < tail; ++j) out[blocks * kB + j] = in[blocks * kB + j] ^ keystream[j];
-  platform::secure_zero(keystream, kB);
+  RunMode(input, output, size, modes::Kernel::CTR);
 }
 
 void TBlockCipher128::DecipherCTR(const void* input, void* output, std::uint32_t size) {
-  EncipherCTR(input, output, size);
+  RunMode(input, output, size, modes::Kernel::CTR);
 }
 
 void TBlockCipher128::EncipherCFB8bit(const void* input, void* output, std::uint32_t size) {
-  CheckInitialized();
-  EncipherCFB8Bytes(static_cast<const std::uint8_t*>(input), static_cast<std::uint8_t*>(output),
-                    size);
+  RunMode(input, output, size, modes::Kernel::EncipherCFB8);
 }
 
 void TBlockCipher128::DecipherCFB8bit(const void* input, void* output, std::uint32_t size) {
-  CheckInitialized();
-  DecipherCFB8Bytes(static_cast<const std::uint8_t*>(input), static_cast<std::uint8_t*>(output),
-                    size);
+  RunMode(input, output, size, modes::Kernel::DecipherCFB8);
 }
 
-// ---- TBlockCipher128: whole-block kernels on the single-block operations ----
+// ---- TBlockCipher128: the modes on the single-block operations ----
 
-void TBlockCipher128::EncipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out,
-                                        std::size_t blocks) {
-  for (std::size_t b = 0; b < blocks; ++b, in += kB, out += kB) {
-    Xor16(in, ChainValue, ChainValue);
-    EncipherBlock(ChainValue, ChainValue);
-    std::memcpy(out, ChainValue, kB);
-  }
-}
+namespace {
 
-void TBlockCipher128::DecipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out,
-                                        std::size_t blocks) {
-  std::uint8_t cipher[kB];
-  for (std::size_t b = 0; b < blocks; ++b, in += kB, out += kB) {
-    std::memcpy(cipher, in, kB);
-    DecipherBlock(cipher, out);
-    Xor16(out, ChainValue, out);
-    std::memcpy(ChainValue, cipher, kB);
-  }
-}
+// One block at a time through the cipher's own EncipherBlock / DecipherBlock.
+class OneBlockPolicy : public modes::BlockwisePolicy<OneBlockPolicy> {
+ public:
+  struct Block {
+    std::uint8_t bytes[kB];
+  };
+  static constexpr std::size_t kLanes = 1;
 
-void TBlockCipher128::EncipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out,
-                                        std::size_t blocks) {
-  for (std::size_t b = 0; b < blocks; ++b, in += kB, out += kB) {
-    EncipherBlock(ChainValue, ChainValue);
-    Xor16(in, ChainValue, ChainValue);
-    std::memcpy(out, ChainValue, kB);
-  }
-}
+  explicit OneBlockPolicy(TBlockCipher128& cipher) : cipher_(cipher) {}
 
-void TBlockCipher128::DecipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out,
-                                        std::size_t blocks) {
-  std::uint8_t keystream[kB];
-  for (std::size_t b = 0; b < blocks; ++b, in += kB, out += kB) {
-    EncipherBlock(ChainValue, keystream);
-    std::memcpy(ChainValue, in, kB);
-    Xor16(ChainValue, keystream, out);
+  static Block Load(const std::uint8_t* p) {
+    Block b{};
+    std::memcpy(b.bytes, p, kB);
+    return b;
   }
-  platform::secure_zero(keystream, kB);
-}
+  static void Store(std::uint8_t* p, const Block& b) { std::memcpy(p, b.bytes, kB); }
+  static Block Xor(const Block& a, const Block& b) {
+    Block x{};
+    for (std::size_t i = 0; i < kB; ++i) x.bytes[i] = a.bytes[i] ^ b.bytes[i];
+    return x;
+  }
+  Block Encrypt(const Block& b) const {
+    Block x{};
+    cipher_.EncipherBlock(b.bytes, x.bytes);
+    return x;
+  }
+  Block Decrypt(const Block& b) const {
+    Block x{};
+    cipher_.DecipherBlock(b.bytes, x.bytes);
+    return x;
+  }
+  static std::uint8_t FirstByte(const Block& b) { return b.bytes[0]; }
+  static Block ShiftIn(const Block& b, std::uint8_t c) {
+    Block x{};
+    std::memcpy(x.bytes, b.bytes + 1, kB - 1);
+    x.bytes[kB - 1] = c;
+    return x;
+  }
 
-void TBlockCipher128::OFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  for (std::size_t b = 0; b < blocks; ++b, in += kB, out += kB) {
-    EncipherBlock(ChainValue, ChainValue);
-    Xor16(in, ChainValue, out);
-  }
-}
+ private:
+  TBlockCipher128& cipher_;
+};
 
-void TBlockCipher128::CTRBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  std::uint8_t keystream[kB];
-  for (std::size_t b = 0; b < blocks; ++b, in += kB, out += kB) {
-    EncipherBlock(ChainValue, keystream);
-    IncrementCounter128(ChainValue);
-    Xor16(in, keystream, out);
+template <class Mode>
+struct OneBlockEntry {
+  static void Run(TBlockCipher128& cipher, const std::uint8_t* in, std::uint8_t* out,
+                  std::size_t count, std::uint8_t* cv) {
+    Mode::Run(OneBlockPolicy(cipher), in, out, count, cv);
   }
-  platform::secure_zero(keystream, kB);
-}
+};
 
-void TBlockCipher128::EncipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out,
-                                        std::size_t size) {
-  std::uint8_t keystream[kB];
-  for (std::size_t i = 0; i < size; ++i) {
-    EncipherBlock(ChainValue, keystream);
-    const std::uint8_t c = in[i] ^ keystream[0];
-    std::memmove(ChainValue, ChainValue + 1, kB - 1);
-    ChainValue[kB - 1] = c;
-    out[i] = c;
-  }
-  platform::secure_zero(keystream, kB);
-}
+}  // namespace
 
-void TBlockCipher128::DecipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out,
-                                        std::size_t size) {
-  std::uint8_t keystream[kB];
-  for (std::size_t i = 0; i < size; ++i) {
-    EncipherBlock(ChainValue, keystream);
-    const std::uint8_t c = in[i];
-    std::memmove(ChainValue, ChainValue + 1, kB - 1);
-    ChainValue[kB - 1] = c;
-    out[i] = c ^ keystream[0];
-  }
-  platform::secure_zero(keystream, kB);
+void TBlockCipher128::RunKernel(modes::Kernel kernel, const std::uint8_t* in, std::uint8_t* out,
+                                std::size_t count) {
+  static constexpr auto kKernels = modes::KernelTable<OneBlockEntry>();
+  kKernels[static_cast<std::size_t>(kernel)](*this, in, out, count, ChainValue);
 }
 
 }  // namespace quillbox::cipher

@@ -1,13 +1,14 @@
 // Block ciphers: the chaining mode and its dispatch (TBlockCipher), and the
 // five modes for 128-bit blocks with their treatment of a final partial block
 // (TBlockCipher128). A concrete cipher supplies ExpandKey, EncipherBlock and
-// DecipherBlock, and may replace the whole-block kernels with bulk code.
+// DecipherBlock, and may run the whole-block kernels with bulk code.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "cipher/block_modes.h"
 #include "cipher/cipher.h"
 
 namespace quillbox::cipher {
@@ -114,19 +115,13 @@ class TBlockCipher128 : public TBlockCipher {
   void DecipherCTR(const void* input, void* output, std::uint32_t size) override;
 
  protected:
-  // Whole-block kernels: `blocks` blocks from `in` to `out` (which may be the
-  // same), moving ChainValue on exactly as the mode says. Called only when
-  // keyed. The defaults run on EncipherBlock / DecipherBlock one block at a
-  // time; a cipher with bulk code replaces them.
-  virtual void EncipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
-  virtual void DecipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
-  virtual void EncipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
-  virtual void DecipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
-  virtual void OFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
-  virtual void CTRBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
-  // CFB 8-bit, one block encryption per byte.
-  virtual void EncipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out, std::size_t size);
-  virtual void DecipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out, std::size_t size);
+  // Runs one whole-block kernel (cipher/block_modes.h): `count` blocks (CFB
+  // 8-bit: bytes) from `in` to `out`, which may be the same, moving ChainValue
+  // on exactly as the mode says. Called only when keyed. This one runs the
+  // modes on EncipherBlock / DecipherBlock one block at a time; a cipher with
+  // bulk code runs the same modes on its own.
+  virtual void RunKernel(modes::Kernel kernel, const std::uint8_t* in, std::uint8_t* out,
+                         std::size_t count);
 
   void CheckInitialized() const;
 
@@ -136,12 +131,12 @@ class TBlockCipher128 : public TBlockCipher {
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
  private:
-  using BlocksKernel = void (TBlockCipher128::*)(const std::uint8_t*, std::uint8_t*, std::size_t);
   // Whole blocks through `kernel`, then the partial-block rule.
-  void RunChained(const void* input, void* output, std::uint32_t size, BlocksKernel kernel);
-  // The partial-block rule of CBC, CFB-block and OFB: CV := E(CV), then the
-  // tail is XORed with it.
-  void TailFromChain(const std::uint8_t* in, std::uint8_t* out, std::size_t size);
+  void RunMode(const void* input, void* output, std::uint32_t size, modes::Kernel kernel);
+  // The partial-block rule: CV := E(CV) (CTR: the next counter value is
+  // encrypted and CV counts on), then the tail is XORed with the result.
+  void FinishPartialBlock(modes::Kernel kernel, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t size);
 };
 
 // The 128-bit big-endian counter step of CTR, modulo 2^128.

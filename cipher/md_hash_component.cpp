@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/secure_zero.h"
+#include "platform/sha_message.h"
 
 namespace quillbox::cipher {
 namespace {
@@ -30,10 +31,24 @@ void TMdHashComponent::StartHash() {
 
 void TMdHashComponent::AddBuffer(const void* buffer, std::uint32_t size) {
   if (!initialized_) throw EHashComponent(kHashNotInitialized);
-  bitCount_ += std::uint64_t{size} * 8;
-  const auto* in = static_cast<const std::uint8_t*>(buffer);
-  std::size_t remaining = size;
+  Absorb(static_cast<const std::uint8_t*>(buffer), size);
+}
 
+void TMdHashComponent::FinishHash(void* digest) {
+  if (!initialized_) throw EHashComponent(kHashNotInitialized);
+  std::uint8_t pad[platform::kShaMaxPadding];
+  Absorb(pad, platform::ShaPadding(byteCount_, pad));
+
+  auto* out = static_cast<std::uint8_t*>(digest);
+  for (std::size_t i = 0; i < variant_.stateWords; ++i) {
+    StoreBigEndian32(out + 4 * i, chainingState_[i]);
+  }
+  WipeState();
+}
+
+void TMdHashComponent::Absorb(const std::uint8_t* in, std::size_t size) {
+  byteCount_ += size;
+  std::size_t remaining = size;
   if (blockFill_ > 0) {
     const std::size_t take = std::min(remaining, kBlockSize - blockFill_);
     std::memcpy(blockBuffer_ + blockFill_, in, take);
@@ -53,26 +68,10 @@ void TMdHashComponent::AddBuffer(const void* buffer, std::uint32_t size) {
   blockFill_ = remaining;
 }
 
-void TMdHashComponent::FinishHash(void* digest) {
-  if (!initialized_) throw EHashComponent(kHashNotInitialized);
-  blockBuffer_[blockFill_] = 0x80;
-  // No room for the 8-byte length behind the marker: pad out this block.
-  if (blockFill_ >= kBlockSize - 8) CompressBufferedBlock();
-  StoreBigEndian32(blockBuffer_ + 56, static_cast<std::uint32_t>(bitCount_ >> 32));
-  StoreBigEndian32(blockBuffer_ + 60, static_cast<std::uint32_t>(bitCount_));
-  CompressBufferedBlock();
-
-  auto* out = static_cast<std::uint8_t*>(digest);
-  for (std::size_t i = 0; i < variant_.stateWords; ++i) {
-    StoreBigEndian32(out + 4 * i, chainingState_[i]);
-  }
-  WipeState();
-}
-
 void TMdHashComponent::WipeState() {
   platform::secure_zero(chainingState_, sizeof chainingState_);
   platform::secure_zero(blockBuffer_, sizeof blockBuffer_);
-  bitCount_ = 0;
+  byteCount_ = 0;
   blockFill_ = 0;
   initialized_ = false;
 }
@@ -81,18 +80,17 @@ const char* TMdHashComponent::ImplementationName() const {
   return variant_.implementationName(compress_ ? compress_ : variant_.selectCompress());
 }
 
-bool TMdHashComponent::CheckFipsExamples(TMdHashComponent& hash, const std::uint8_t* abcDigest,
-                                         const std::uint8_t* message448Digest) {
+bool TMdHashComponent::CheckFipsExamples(TMdHashComponent& hash) {
   const std::size_t size = hash.variant_.stateWords * 4;
   std::uint8_t digest[32];
   hash.StartHash();
   hash.AddText("abc");
   hash.FinishHash(digest);
-  bool passed = std::memcmp(digest, abcDigest, size) == 0;
+  bool passed = std::memcmp(digest, hash.variant_.abcDigest, size) == 0;
   hash.StartHash();
   hash.AddText("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
   hash.FinishHash(digest);
-  passed = std::memcmp(digest, message448Digest, size) == 0 && passed;
+  passed = std::memcmp(digest, hash.variant_.message448Digest, size) == 0 && passed;
   return passed;
 }
 

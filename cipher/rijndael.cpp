@@ -11,7 +11,8 @@ namespace rijndael {
 
 const Kernels& SelectKernels() {
   const platform::CpuFeatures cpu = platform::UsableCpu();
-  return cpu.aesni && cpu.sse41 ? kAesNiKernels : kPortableKernels;
+  if (!cpu.aesni || !cpu.sse41) return kPortableKernels;
+  return cpu.vaes && cpu.avx2 ? kVaesKernels : kAesNiKernels;
 }
 
 }  // namespace rijndael
@@ -94,46 +95,19 @@ void TRijndael::ExpandKey(const void* key, std::uint32_t sizeBits) {
 
 void TRijndael::EncipherBlock(const void* input, void* output) {
   CheckInitialized();
-  kernels_->encipherBlock(schedule_, static_cast<const std::uint8_t*>(input),
-                          static_cast<std::uint8_t*>(output));
+  kernels_->Run(modes::Kernel::EncipherECB, schedule_, static_cast<const std::uint8_t*>(input),
+                static_cast<std::uint8_t*>(output), 1, ChainValue);
 }
 
 void TRijndael::DecipherBlock(const void* input, void* output) {
   CheckInitialized();
-  kernels_->decipherBlock(schedule_, static_cast<const std::uint8_t*>(input),
-                          static_cast<std::uint8_t*>(output));
+  kernels_->Run(modes::Kernel::DecipherECB, schedule_, static_cast<const std::uint8_t*>(input),
+                static_cast<std::uint8_t*>(output), 1, ChainValue);
 }
 
-void TRijndael::EncipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  kernels_->encipherCBC(schedule_, in, out, blocks, ChainValue);
-}
-
-void TRijndael::DecipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  kernels_->decipherCBC(schedule_, in, out, blocks, ChainValue);
-}
-
-void TRijndael::EncipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  kernels_->encipherCFB(schedule_, in, out, blocks, ChainValue);
-}
-
-void TRijndael::DecipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  kernels_->decipherCFB(schedule_, in, out, blocks, ChainValue);
-}
-
-void TRijndael::OFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  kernels_->ofb(schedule_, in, out, blocks, ChainValue);
-}
-
-void TRijndael::CTRBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
-  kernels_->ctr(schedule_, in, out, blocks, ChainValue);
-}
-
-void TRijndael::EncipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
-  kernels_->encipherCFB8(schedule_, in, out, size, ChainValue);
-}
-
-void TRijndael::DecipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
-  kernels_->decipherCFB8(schedule_, in, out, size, ChainValue);
+void TRijndael::RunKernel(modes::Kernel kernel, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t count) {
+  kernels_->Run(kernel, schedule_, in, out, count, ChainValue);
 }
 
 bool TRijndael::KnownAnswerTest() {

@@ -6,8 +6,8 @@
 // to 16 given), 24 (17..24) or 32 (25..32). So a 160-bit SHA-1 digest keys
 // AES-192 and 4 bits key AES-128 with the all-zero key.
 //
-// The implementation (portable tables or AES-NI) is chosen when the cipher is
-// keyed, from platform::UsableCpu().
+// The implementation (portable tables, AES-NI, or VAES on 256-bit registers)
+// is chosen when the cipher is keyed, from platform::UsableCpu().
 #pragma once
 
 #include <cstdint>
@@ -39,8 +39,8 @@ class TRijndael : public TBlockCipher128 {
   void EncipherBlock(const void* input, void* output) override;
   void DecipherBlock(const void* input, void* output) override;
 
-  // "aes-ni" or "portable": the path chosen at the last keying ("portable"
-  // before the first).
+  // "vaes", "aes-ni" or "portable": the path chosen at the last keying
+  // ("portable" before the first).
   const char* ImplementationName() const { return kernels_->name; }
 
   // The expanded key, for inspection.
@@ -49,14 +49,8 @@ class TRijndael : public TBlockCipher128 {
  protected:
   void ExpandKey(const void* key, std::uint32_t sizeBits) override;
 
-  void EncipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void DecipherCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void EncipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void DecipherCFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void OFBBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void CTRBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
-  void EncipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out, std::size_t size) override;
-  void DecipherCFB8Bytes(const std::uint8_t* in, std::uint8_t* out, std::size_t size) override;
+  void RunKernel(modes::Kernel kernel, const std::uint8_t* in, std::uint8_t* out,
+                 std::size_t count) override;
 
  private:
   void WipeSchedule();

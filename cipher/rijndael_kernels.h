@@ -1,17 +1,16 @@
 // The interchangeable implementations of AES under TRijndael: one table of
-// functions per implementation (portable table-driven code, AES-NI), chosen
-// once when the cipher is keyed. Each function works on whole blocks of a
-// whole call, so there is no per-block dispatch.
-//
-// Conventions for all functions: `in` and `out` may be the same buffer (but
-// must not otherwise overlap); `cv` is the 16-byte chaining value, moved on
-// exactly as the mode prescribes (NIST SP 800-38A; CTR counts big-endian over
-// all 128 bits).
+// kernels per implementation (portable table-driven code, AES-NI, VAES),
+// chosen once when the cipher is keyed. Each kernel runs one mode of
+// cipher/block_modes.h over the whole blocks of a whole call, so there is no
+// per-block dispatch.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "cipher/block_modes.h"
 
 namespace quillbox::cipher::rijndael {
 
@@ -39,28 +38,38 @@ inline void WithRounds(const KeySchedule& ks, Fn&& fn) {
   }
 }
 
-using BlockFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out);
-using BlocksFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
-                          std::size_t blocks, std::uint8_t* cv);
-using BytesFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
-                         std::size_t size, std::uint8_t* cv);
+// A kernel of modes::Kernel on the expanded key: `count` blocks (CFB 8-bit:
+// bytes), chaining value `cv`, as in cipher/block_modes.h.
+using KernelFn = void (*)(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t count, std::uint8_t* cv);
 
 struct Kernels {
   const char* name;
-  BlockFn encipherBlock;
-  BlockFn decipherBlock;
-  BlocksFn encipherCBC;
-  BlocksFn decipherCBC;
-  BlocksFn encipherCFB;
-  BlocksFn decipherCFB;
-  BlocksFn ofb;
-  BlocksFn ctr;
-  BytesFn encipherCFB8;
-  BytesFn decipherCFB8;
+  std::array<KernelFn, modes::kKernelCount> kernels;  // indexed by modes::Kernel
+
+  void Run(modes::Kernel kernel, const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
+           std::size_t count, std::uint8_t* cv) const {
+    kernels[static_cast<std::size_t>(kernel)](ks, in, out, count, cv);
+  }
+};
+
+// The kernels of one implementation: every mode of cipher/block_modes.h run
+// by Policy<rounds> for the key's round count.
+template <template <unsigned> class Policy>
+struct KernelsOf {
+  template <class Mode>
+  struct Entry {
+    static void Run(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
+                    std::size_t count, std::uint8_t* cv) {
+      WithRounds(
+          ks, [&](auto rounds) { Policy<rounds>::template RunMode<Mode>(ks, in, out, count, cv); });
+    }
+  };
 };
 
 extern const Kernels kPortableKernels;  // "portable"
 extern const Kernels kAesNiKernels;     // "aes-ni"; only where the CPU has AES-NI and SSE4.1
+extern const Kernels kVaesKernels;      // "vaes"; only where it also has VAES and AVX2
 
 // The fastest implementation that platform::UsableCpu() allows.
 const Kernels& SelectKernels();

@@ -1,12 +1,10 @@
 // Table-driven AES on four 32-bit column words: each full round is sixteen
 // lookups in the shared round tables, the last round takes bytes of the
 // S-box. The round count is a template parameter so every round is unrolled.
-#include <cstring>
 #include <type_traits>
 
 #include "cipher/rijndael_kernels.h"
 #include "cipher/rijndael_tables.h"
-#include "platform/secure_zero.h"
 
 namespace quillbox::cipher::rijndael {
 namespace {
@@ -113,128 +111,35 @@ inline State Decrypt(const KeySchedule& ks, State s) {
           DecLastColumn(s.w3, s.w2, s.w1, s.w0, last[3])};
 }
 
-inline void IncrementBigEndian(State& counter) {
-  // Column words hold bytes in memory order, so the counter's low end is the
-  // top byte of w3; byte-swap to add with carry.
-  std::uint64_t low =
-      __builtin_bswap64(std::uint64_t{counter.w2} | std::uint64_t{counter.w3} << 32);
-  std::uint64_t high =
-      __builtin_bswap64(std::uint64_t{counter.w0} | std::uint64_t{counter.w1} << 32);
-  if (++low == 0) ++high;
-  low = __builtin_bswap64(low);
-  high = __builtin_bswap64(high);
-  counter = {static_cast<std::uint32_t>(high), static_cast<std::uint32_t>(high >> 32),
-             static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(low >> 32)};
-}
+// The table-driven rounds as a block policy of cipher/block_modes.h. The
+// lookups leave nothing to interleave, so its lanes are single blocks.
+template <unsigned kRounds>
+class PortablePolicy : public modes::BlockwisePolicy<PortablePolicy<kRounds>> {
+ public:
+  using Block = State;
+  static constexpr std::size_t kLanes = 1;
 
-void EncipherBlock(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out) {
-  WithRounds(ks, [&](auto rounds) { Store(out, Encrypt<rounds>(ks, Load(in))); });
-}
+  explicit PortablePolicy(const KeySchedule& ks) : ks_(ks) {}
 
-void DecipherBlock(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out) {
-  WithRounds(ks, [&](auto rounds) { Store(out, Decrypt<rounds>(ks, Load(in))); });
-}
+  static State Load(const std::uint8_t* p) { return rijndael::Load(p); }
+  static void Store(std::uint8_t* p, const State& s) { rijndael::Store(p, s); }
+  static State Xor(const State& a, const State& b) { return rijndael::Xor(a, b); }
+  State Encrypt(const State& s) const { return rijndael::Encrypt<kRounds>(ks_, s); }
+  State Decrypt(const State& s) const { return rijndael::Decrypt<kRounds>(ks_, s); }
+  // Column words hold bytes in memory order, so the first byte is the lowest.
+  static std::uint8_t FirstByte(const State& s) { return static_cast<std::uint8_t>(s.w0); }
+  static State ShiftIn(const State& s, std::uint8_t c) {
+    return {s.w0 >> 8 | s.w1 << 24, s.w1 >> 8 | s.w2 << 24, s.w2 >> 8 | s.w3 << 24,
+            s.w3 >> 8 | std::uint32_t{c} << 24};
+  }
 
-void EncipherCBC(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
-                 std::size_t blocks, std::uint8_t* cv) {
-  WithRounds(ks, [&](auto rounds) {
-    State chain = Load(cv);
-    for (std::size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
-      chain = Encrypt<rounds>(ks, Xor(Load(in), chain));
-      Store(out, chain);
-    }
-    Store(cv, chain);
-  });
-}
-
-void DecipherCBC(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
-                 std::size_t blocks, std::uint8_t* cv) {
-  WithRounds(ks, [&](auto rounds) {
-    State chain = Load(cv);
-    for (std::size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
-      const State cipher = Load(in);
-      Store(out, Xor(Decrypt<rounds>(ks, cipher), chain));
-      chain = cipher;
-    }
-    Store(cv, chain);
-  });
-}
-
-void EncipherCFB(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
-                 std::size_t blocks, std::uint8_t* cv) {
-  WithRounds(ks, [&](auto rounds) {
-    State chain = Load(cv);
-    for (std::size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
-      chain = Xor(Encrypt<rounds>(ks, chain), Load(in));
-      Store(out, chain);
-    }
-    Store(cv, chain);
-  });
-}
-
-void DecipherCFB(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out,
-                 std::size_t blocks, std::uint8_t* cv) {
-  WithRounds(ks, [&](auto rounds) {
-    State chain = Load(cv);
-    for (std::size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
-      const State cipher = Load(in);
-      Store(out, Xor(Encrypt<rounds>(ks, chain), cipher));
-      chain = cipher;
-    }
-    Store(cv, chain);
-  });
-}
-
-void OFB(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
-         std::uint8_t* cv) {
-  WithRounds(ks, [&](auto rounds) {
-    State chain = Load(cv);
-    for (std::size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
-      chain = Encrypt<rounds>(ks, chain);
-      Store(out, Xor(Load(in), chain));
-    }
-    Store(cv, chain);
-  });
-}
-
-void CTR(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
-         std::uint8_t* cv) {
-  WithRounds(ks, [&](auto rounds) {
-    State counter = Load(cv);
-    for (std::size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
-      const State keystream = Encrypt<rounds>(ks, counter);
-      IncrementBigEndian(counter);
-      Store(out, Xor(Load(in), keystream));
-    }
-    Store(cv, counter);
-  });
-}
-
-// CFB 8-bit: the register shifts left one byte per step and takes in the
-// ciphertext byte.
-template <bool kEncipher>
-void CFB8(const KeySchedule& ks, const std::uint8_t* in, std::uint8_t* out, std::size_t size,
-          std::uint8_t* cv) {
-  WithRounds(ks, [&](auto rounds) {
-    std::uint8_t shift[16];
-    std::memcpy(shift, cv, 16);
-    for (std::size_t i = 0; i < size; ++i) {
-      const std::uint8_t k = static_cast<std::uint8_t>(Encrypt<rounds>(ks, Load(shift)).w0);
-      const std::uint8_t c = kEncipher ? static_cast<std::uint8_t>(in[i] ^ k) : in[i];
-      out[i] = static_cast<std::uint8_t>(c ^ (kEncipher ? 0 : k));
-      std::memmove(shift, shift + 1, 15);
-      shift[15] = c;
-    }
-    std::memcpy(cv, shift, 16);
-    platform::secure_zero(shift, sizeof shift);
-  });
-}
+ private:
+  const KeySchedule& ks_;
+};
 
 }  // namespace
 
-const Kernels kPortableKernels = {
-    "portable",  EncipherBlock, DecipherBlock, EncipherCBC, DecipherCBC, EncipherCFB,
-    DecipherCFB, OFB,           CTR,           CFB8<true>,  CFB8<false>,
-};
+const Kernels kPortableKernels = {"portable",
+                                  modes::KernelTable<KernelsOf<PortablePolicy>::Entry>()};
 
 }  // namespace quillbox::cipher::rijndael

@@ -1,16 +1,16 @@
 #include "hash/sha2_256.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/secure_zero.h"
+#include "platform/sha_message.h"
 
 namespace quillbox::hash {
 
 namespace {
 
-// FIPS 180-4, section 5.3.3.
-constexpr std::array<std::uint32_t, 8> kInitialHash = {
-    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 constexpr std::int32_t kBlockSize = 64;
-constexpr std::int32_t kLengthFieldOffset = 56;
 
 }  // namespace
 
@@ -40,23 +40,15 @@ void TSHA2_256Base::ProcessBlocks(const std::uint8_t* data, std::size_t count) {
 }
 
 void TSHA2_256Base::AppendPadding() {
-  // FIPS 180-4, section 5.1.1: 0x80, zeros up to 8 bytes short of a block
-  // boundary, then the message length in bits as a big-endian 64-bit value.
-  const std::uint64_t bits = processedBytes_ * 8;
-  const std::int32_t position = buffer_.Position();
-  const std::int32_t padIndex = position < kLengthFieldOffset
-                                    ? kLengthFieldOffset - position
-                                    : kBlockSize + kLengthFieldOffset - position;
-  std::array<std::uint8_t, kBlockSize + 8> pad{};
-  pad[0] = 0x80;
-  for (int i = 0; i < 8; ++i) pad[padIndex + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-  Absorb(pad.data(), static_cast<std::size_t>(padIndex + 8));
+  std::uint8_t pad[platform::kShaMaxPadding];
+  Absorb(pad, platform::ShaPadding(processedBytes_, pad));
 }
 
 TSHA2_256::TSHA2_256() : TSHA2_256Base(32) {}
 
 void TSHA2_256::Initialize() {
-  state_ = kInitialHash;
+  std::copy(std::begin(platform::kSha256InitialHash), std::end(platform::kSha256InitialHash),
+            state_.begin());
   SelectCompression();
   TBlockHash::Initialize();
 }

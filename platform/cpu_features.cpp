@@ -9,27 +9,45 @@
 namespace quillbox::platform {
 namespace {
 
+// The 256-bit registers are usable only when the operating system saves
+// them on a context switch: XCR0 must hold the SSE and AVX state bits.
+bool OsSavesYmm(unsigned leaf1Ecx) {
+  if ((leaf1Ecx & bit_OSXSAVE) == 0 || (leaf1Ecx & bit_AVX) == 0) return false;
+  unsigned low = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (low & 0x6) == 0x6;
+}
+
 CpuFeatures QueryCpuid() {
   CpuFeatures f;
   unsigned a = 0, b = 0, c = 0, d = 0;
+  bool ymm = false;
   if (__get_cpuid(1, &a, &b, &c, &d)) {
     f.aesni = (c & bit_AES) != 0;
     f.sse41 = (c & bit_SSE4_1) != 0;
     f.ssse3 = (c & bit_SSSE3) != 0;
+    ymm = OsSavesYmm(c);
   }
   if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
     f.shani = (b & bit_SHA) != 0;
+    f.avx2 = ymm && (b & bit_AVX2) != 0;
+    f.vaes = ymm && (c & bit_VAES) != 0;
   }
   return f;
 }
 
-bool PortableFromEnvironment() {
-  const char* v = std::getenv("QUILLBOX_PORTABLE");
+bool SetInEnvironment(const char* name) {
+  const char* v = std::getenv(name);
   return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
 std::atomic<bool>& PortableFlag() {
-  static std::atomic<bool> flag{PortableFromEnvironment()};
+  static std::atomic<bool> flag{SetInEnvironment("QUILLBOX_PORTABLE")};
+  return flag;
+}
+
+std::atomic<bool>& NoVaesFlag() {
+  static std::atomic<bool> flag{SetInEnvironment("QUILLBOX_NO_VAES")};
   return flag;
 }
 
@@ -41,12 +59,26 @@ const CpuFeatures& DetectedFeatures() {
 }
 
 CpuFeatures UsableCpu() {
-  if (PortableFlag().load(std::memory_order_relaxed)) return CpuFeatures{};
-  return DetectedFeatures();
+  if (PortableForced()) return CpuFeatures{};
+  CpuFeatures usable = DetectedFeatures();
+  if (NoVaesForced()) usable.vaes = false;
+  return usable;
 }
 
-void ForcePortable(bool force) { PortableFlag().store(force, std::memory_order_relaxed); }
+void ForcePortable(bool force) {
+  PortableFlag().store(force, std::memory_order_relaxed);
+}
 
-bool PortableForced() { return PortableFlag().load(std::memory_order_relaxed); }
+bool PortableForced() {
+  return PortableFlag().load(std::memory_order_relaxed);
+}
+
+void ForceNoVaes(bool force) {
+  NoVaesFlag().store(force, std::memory_order_relaxed);
+}
+
+bool NoVaesForced() {
+  return NoVaesFlag().load(std::memory_order_relaxed);
+}
 
 }  // namespace quillbox::platform

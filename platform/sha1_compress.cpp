@@ -1,8 +1,6 @@
 #include <cstring>
 
-#include "platform/cpu_features.h"
-#include "platform/secure_zero.h"
-#include "platform/sha_compress.h"
+#include "platform/sha_portable.h"
 
 namespace quillbox::platform {
 namespace {
@@ -53,7 +51,9 @@ constexpr std::uint32_t kK3 = 0xca62c1d6;
   QB_SHA1_ROUND5(f, k, i + 10);  \
   QB_SHA1_ROUND5(f, k, i + 15)
 
-void CompressBlock(std::uint32_t* state, const std::uint8_t* block, std::uint32_t* w) {
+}  // namespace
+
+void Sha1CompressBlock(std::uint32_t* state, const std::uint8_t* block, std::uint32_t* w) {
   for (int t = 0; t < 16; ++t) w[t] = LoadBe32(block + 4 * t);
   for (int t = 16; t < 80; ++t) w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
@@ -61,34 +61,12 @@ void CompressBlock(std::uint32_t* state, const std::uint8_t* block, std::uint32_
   QB_SHA1_ROUND20(F1, kK1, 20);
   QB_SHA1_ROUND20(F2, kK2, 40);
   QB_SHA1_ROUND20(F1, kK3, 60);
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
+  const std::uint32_t working[5] = {a, b, c, d, e};
+  for (int i = 0; i < 5; ++i) state[i] += working[i];
 }
 
 #undef QB_SHA1_ROUND20
 #undef QB_SHA1_ROUND5
 #undef QB_SHA1_ROUND
-
-}  // namespace
-
-void Sha1CompressPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks) {
-  // The schedule is derived from the message, which may be key material.
-  std::uint32_t w[80];
-  for (std::size_t i = 0; i < blocks; ++i) CompressBlock(state, data + 64 * i, w);
-  secure_zero(w, sizeof w);
-}
-
-Sha1CompressFn SelectSha1Compress() {
-  const CpuFeatures cpu = UsableCpu();
-  if (cpu.shani && cpu.sse41 && cpu.ssse3) return &Sha1CompressShaNi;
-  return &Sha1CompressPortable;
-}
-
-const char* Sha1ImplementationName(Sha1CompressFn fn) {
-  return fn == &Sha1CompressShaNi ? "sha-ni" : "portable";
-}
 
 }  // namespace quillbox::platform

@@ -1,9 +1,7 @@
 #include <cstring>
 
-#include "platform/cpu_features.h"
-#include "platform/secure_zero.h"
 #include "platform/sha256_constants.h"
-#include "platform/sha_compress.h"
+#include "platform/sha_portable.h"
 
 namespace quillbox::platform {
 
@@ -69,7 +67,9 @@ inline std::uint32_t Maj(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
   QB_SHA256_ROUND(c, d, e, f, g, h, a, b, i + 6); \
   QB_SHA256_ROUND(b, c, d, e, f, g, h, a, i + 7)
 
-void CompressBlock(std::uint32_t* state, const std::uint8_t* block, std::uint32_t* w) {
+}  // namespace
+
+void Sha256CompressBlock(std::uint32_t* state, const std::uint8_t* block, std::uint32_t* w) {
   for (int t = 0; t < 16; ++t) w[t] = LoadBe32(block + 4 * t);
   for (int t = 16; t < 64; ++t) {
     w[t] = SmallSigma1(w[t - 2]) + w[t - 7] + SmallSigma0(w[t - 15]) + w[t - 16];
@@ -84,36 +84,11 @@ void CompressBlock(std::uint32_t* state, const std::uint8_t* block, std::uint32_
   QB_SHA256_ROUND8(40);
   QB_SHA256_ROUND8(48);
   QB_SHA256_ROUND8(56);
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
-  state[5] += f;
-  state[6] += g;
-  state[7] += h;
+  const std::uint32_t working[8] = {a, b, c, d, e, f, g, h};
+  for (int i = 0; i < 8; ++i) state[i] += working[i];
 }
 
 #undef QB_SHA256_ROUND8
 #undef QB_SHA256_ROUND
-
-}  // namespace
-
-void Sha256CompressPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks) {
-  // The schedule is derived from the message, which may be key material.
-  std::uint32_t w[64];
-  for (std::size_t i = 0; i < blocks; ++i) CompressBlock(state, data + 64 * i, w);
-  secure_zero(w, sizeof w);
-}
-
-Sha256CompressFn SelectSha256Compress() {
-  const CpuFeatures cpu = UsableCpu();
-  if (cpu.shani && cpu.sse41 && cpu.ssse3) return &Sha256CompressShaNi;
-  return &Sha256CompressPortable;
-}
-
-const char* Sha256ImplementationName(Sha256CompressFn fn) {
-  return fn == &Sha256CompressShaNi ? "sha-ni" : "portable";
-}
 
 }  // namespace quillbox::platform

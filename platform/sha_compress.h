@@ -1,6 +1,7 @@
 // The SHA-256 and SHA-1 compression functions (FIPS 180-4, 6.1.2 and 6.2.2),
 // shared by the cipher components' hashes and by the hash library, which keep
-// their own state handling, padding and wiping.
+// their own state handling and wiping; the initial values and the padding
+// around them are in platform/sha_message.h.
 //
 // Each function compresses `blocks` consecutive 64-byte blocks at `data` into
 // `state` (host-order words H0..H7, resp. H0..H4). The caller picks an
@@ -14,8 +15,7 @@ namespace quillbox::platform {
 
 using Sha256CompressFn = void (*)(std::uint32_t* state, const std::uint8_t* data,
                                   std::size_t blocks);
-using Sha1CompressFn = void (*)(std::uint32_t* state, const std::uint8_t* data,
-                                std::size_t blocks);
+using Sha1CompressFn = void (*)(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks);
 
 void Sha256CompressPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks);
 void Sha1CompressPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t blocks);

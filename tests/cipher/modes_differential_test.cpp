@@ -151,6 +151,27 @@ TEST_P(ModesDifferential, SingleCallsOfEveryShortLength) {
   }
 }
 
+// Lengths that end at every position of the widest step (sixteen blocks) and
+// the next one, with and without a partial tail, so every pipeline hands its
+// remainder to the single-block code at every point.
+TEST_P(ModesDifferential, LengthsEndingAtEveryPipelinePosition) {
+  std::mt19937 rng(505);
+  for (const ModeInfo& m : kModes) {
+    SCOPED_TRACE(m.name);
+    const Bytes key = RandomBytes(rng, 32);
+    auto cipher = Keyed(key, {});
+    for (std::size_t blocks = 6; blocks <= 40; ++blocks) {
+      for (std::size_t tail : {0, 9}) {
+        const std::size_t length = 16 * blocks + tail;
+        const Bytes iv = RandomBytes(rng, 16);
+        const Bytes input = RandomBytes(rng, length);
+        CheckCalls(*cipher, m, blocks % 2 == 0, key, iv, input, {length}, blocks % 3 == 0);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 // Random splits: whole-block splits continue the chain as one call would; a
 // split inside a block follows the partial-block rule and continues from
 // E(CV) (CTR: the next counter). CFB 8-bit takes any split.
@@ -190,8 +211,8 @@ TEST_P(ModesDifferential, WholeBlockSplitEqualsOneCall) {
   }
 }
 
-// Megabytes in one call exercise the eight-block pipelines and their
-// remainders; the odd length ends in a partial block.
+// Megabytes in one call exercise the eight- and sixteen-block pipelines and
+// their remainders; the odd length ends in a partial block.
 TEST_P(ModesDifferential, LargeBuffers) {
   std::mt19937 rng(404);
   const Bytes input = RandomBytes(rng, 3 * 1024 * 1024 + 16 * 5 + 7);

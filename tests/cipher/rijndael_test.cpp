@@ -200,6 +200,10 @@ TEST_P(RijndaelVectors, CounterCarriesOver128Bits) {
       {"0000000000000000000000000000ffff", 16, "00000000000000000000000000010000"},
       {"0000000000000000ffffffffffffffff", 1, "00000000000000010000000000000000"},
       {"00000000000000fffffffffffffffffa", 16 * 9 + 3, "00000000000001000000000000000004"},
+      // The low half wraps inside a wide step, and the whole counter inside
+      // the second one.
+      {"0000000000000000fffffffffffffff8", 16 * 40 + 5, "00000000000000010000000000000021"},
+      {"ffffffffffffffffffffffffffffffeb", 16 * 33, "0000000000000000000000000000000c"},
   };
   std::mt19937 rng(13);
   const Bytes key = RandomBytes(rng, 32);
@@ -260,6 +264,9 @@ TEST(Rijndael, ClassValuesAndKnownAnswerTest) {
   EXPECT_EQ(Bytes(32, 0xFF), InspectedRijndael().Vectors());
 
   EXPECT_TRUE(TRijndael::KnownAnswerTest());
+  platform::ForceNoVaes(true);
+  EXPECT_TRUE(TRijndael::KnownAnswerTest());
+  platform::ForceNoVaes(false);
   platform::ForcePortable(true);
   EXPECT_TRUE(TRijndael::KnownAnswerTest());
   platform::ForcePortable(false);

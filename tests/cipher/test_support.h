@@ -63,7 +63,7 @@ inline Bytes OpenSslDigest(const EVP_MD* md, const Bytes& message) {
 
 // ---- one run per implementation ----
 
-enum class Path { Portable, AesNi, BlockByBlock };
+enum class Path { Portable, AesNi, Vaes, BlockByBlock };
 
 inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
   switch (info.param) {
@@ -71,6 +71,8 @@ inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
       return "Portable";
     case Path::AesNi:
       return "AesNi";
+    case Path::Vaes:
+      return "Vaes";
     case Path::BlockByBlock:
       return "BlockByBlock";
   }
@@ -82,45 +84,40 @@ inline bool CpuHasAesNi() {
   return cpu.aesni && cpu.sse41;
 }
 
+inline bool CpuHasVaes() {
+  const platform::CpuFeatures& cpu = platform::DetectedFeatures();
+  return CpuHasAesNi() && cpu.vaes && cpu.avx2;
+}
+
 // TRijndael with its bulk kernels bypassed: every mode runs on the generic
 // whole-block code of TBlockCipher128 over single-block calls.
 class BlockByBlockRijndael final : public TRijndael {
  protected:
-  using Base = TBlockCipher128;
-  using U8 = std::uint8_t;
-  void EncipherCBCBlocks(const U8* i, U8* o, std::size_t n) override {
-    Base::EncipherCBCBlocks(i, o, n);
-  }
-  void DecipherCBCBlocks(const U8* i, U8* o, std::size_t n) override {
-    Base::DecipherCBCBlocks(i, o, n);
-  }
-  void EncipherCFBBlocks(const U8* i, U8* o, std::size_t n) override {
-    Base::EncipherCFBBlocks(i, o, n);
-  }
-  void DecipherCFBBlocks(const U8* i, U8* o, std::size_t n) override {
-    Base::DecipherCFBBlocks(i, o, n);
-  }
-  void OFBBlocks(const U8* i, U8* o, std::size_t n) override { Base::OFBBlocks(i, o, n); }
-  void CTRBlocks(const U8* i, U8* o, std::size_t n) override { Base::CTRBlocks(i, o, n); }
-  void EncipherCFB8Bytes(const U8* i, U8* o, std::size_t n) override {
-    Base::EncipherCFB8Bytes(i, o, n);
-  }
-  void DecipherCFB8Bytes(const U8* i, U8* o, std::size_t n) override {
-    Base::DecipherCFB8Bytes(i, o, n);
+  void RunKernel(modes::Kernel kernel, const std::uint8_t* in, std::uint8_t* out,
+                 std::size_t count) override {
+    TBlockCipher128::RunKernel(kernel, in, out, count);
   }
 };
 
-// Portable: the fast path forced off. AesNi: skipped visibly without the CPU
-// feature. BlockByBlock: the generic mode code on whatever the CPU offers.
+// Portable: the fast paths forced off. AesNi: VAES withheld. Vaes: the
+// fastest path. Each skipped visibly without its CPU features. BlockByBlock:
+// the generic mode code on whatever the CPU offers.
 class PerImplementation : public ::testing::TestWithParam<Path> {
  protected:
   void SetUp() override {
     platform::ForcePortable(GetParam() == Path::Portable);
+    platform::ForceNoVaes(GetParam() == Path::AesNi);
     if (GetParam() == Path::AesNi && !CpuHasAesNi()) {
       GTEST_SKIP() << "this CPU has no AES-NI; the AES-NI path is not tested";
     }
+    if (GetParam() == Path::Vaes && !CpuHasVaes()) {
+      GTEST_SKIP() << "this CPU has no VAES with AVX2; the VAES path is not tested";
+    }
   }
-  void TearDown() override { platform::ForcePortable(false); }
+  void TearDown() override {
+    platform::ForcePortable(false);
+    platform::ForceNoVaes(false);
+  }
 
   std::unique_ptr<TRijndael> NewCipher() const {
     if (GetParam() == Path::BlockByBlock) return std::make_unique<BlockByBlockRijndael>();
@@ -138,13 +135,16 @@ class PerImplementation : public ::testing::TestWithParam<Path> {
     if (GetParam() == Path::AesNi) {
       EXPECT_STREQ("aes-ni", cipher->ImplementationName());
     }
+    if (GetParam() == Path::Vaes) {
+      EXPECT_STREQ("vaes", cipher->ImplementationName());
+    }
     return cipher;
   }
 };
 
-#define QUILLBOX_PER_IMPLEMENTATION(Suite)                                                     \
-  INSTANTIATE_TEST_SUITE_P(Implementations, Suite,                                             \
-                           ::testing::Values(Path::Portable, Path::AesNi, Path::BlockByBlock), \
-                           PathName)
+#define QUILLBOX_PER_IMPLEMENTATION(Suite) \
+  INSTANTIATE_TEST_SUITE_P(                \
+      Implementations, Suite,              \
+      ::testing::Values(Path::Portable, Path::AesNi, Path::Vaes, Path::BlockByBlock), PathName)
 
 }  // namespace quillbox::cipher::testing

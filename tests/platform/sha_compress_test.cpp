@@ -1,9 +1,11 @@
-// The SHA-256 and SHA-1 compression functions, every implementation through
-// the same cases: published digests, OpenSSL's EVP digests of random
-// messages, and one multi-block call against block-by-block calls.
+// The SHA-256 and SHA-1 compression functions with their shared initial
+// values and padding, every implementation through the same cases: published
+// digests, OpenSSL's EVP digests of random messages of every length around the
+// padding boundaries, and one multi-block call against block-by-block calls.
 #include <openssl/evp.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 
 #include "platform/cpu_features.h"
 #include "platform/sha_compress.h"
+#include "platform/sha_message.h"
 
 namespace qp = quillbox::platform;
 
@@ -24,16 +27,16 @@ struct Implementation {
   const char* name;
   CompressFn compress;
   bool needsShaNi;
-  std::vector<std::uint32_t> initial;  // H(0), FIPS 180-4 5.3.1 / 5.3.3
+  std::vector<std::uint32_t> initial;  // H(0)
   const EVP_MD* (*reference)();
   // Published digests, in the order of Messages().
   std::vector<std::string> digests;
 };
 
-const std::vector<std::uint32_t> kSha1Initial = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476,
-                                                 0xc3d2e1f0};
-const std::vector<std::uint32_t> kSha256Initial = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+const std::vector<std::uint32_t> kSha1Initial(std::begin(qp::kSha1InitialHash),
+                                              std::end(qp::kSha1InitialHash));
+const std::vector<std::uint32_t> kSha256Initial(std::begin(qp::kSha256InitialHash),
+                                                std::end(qp::kSha256InitialHash));
 
 // FIPS 180-4 examples (NIST CSRC "Examples with Intermediate Values"): "abc",
 // the 448-bit and the 896-bit messages; FIPS 180-2 Appendix B.3 / A.3: one
@@ -70,21 +73,20 @@ bool ShaNiPresent() {
   return cpu.shani && cpu.sse41 && cpu.ssse3;
 }
 
-// Merkle-Damgard padding (FIPS 180-4 5.1.1) around the compression under
-// test: whole blocks in one call, then the one or two padded final blocks.
+// The shared initial value and padding around the compression under test:
+// whole blocks in one call, then the one or two padded final blocks.
 Bytes Digest(const Implementation& impl, const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint32_t> state = impl.initial;
   const std::size_t whole = size / 64;
   if (whole > 0) impl.compress(state.data(), data, whole);
-  std::uint8_t tail[128] = {};
+  std::uint8_t tail[64 + qp::kShaMaxPadding] = {};
   const std::size_t rest = size % 64;
   if (rest > 0) std::memcpy(tail, data + whole * 64, rest);
-  tail[rest] = 0x80;
-  const std::size_t tailBlocks = rest < 56 ? 1 : 2;
-  const std::uint64_t bits = static_cast<std::uint64_t>(size) * 8;
-  for (int i = 0; i < 8; ++i)
-    tail[tailBlocks * 64 - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  impl.compress(state.data(), tail, tailBlocks);
+  std::uint8_t pad[qp::kShaMaxPadding];
+  const std::size_t padSize = qp::ShaPadding(size, pad);
+  std::memcpy(tail + rest, pad, padSize);
+  EXPECT_EQ((rest + padSize) % 64, 0u) << "size " << size;
+  impl.compress(state.data(), tail, (rest + padSize) / 64);
   Bytes digest;
   for (std::uint32_t word : state) {
     for (int shift = 24; shift >= 0; shift -= 8)
