@@ -1,119 +1,13 @@
 // quillbox-cli end to end: the real binary in a fresh session without a
 // terminal, with its files, streams and exit status checked.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <regex>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
-#include "../containers/test_support.h"
+#include "cli_fixture.h"
 #include "platform/file_system.h"
 
 namespace ref = quillbox::containers::testing::reference;
-using namespace quillbox::containers::testing;
-using Lines = std::vector<std::string>;
-
-namespace {
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-  // The messages of the log lines, each checked for the time stamp.
-  Lines Log() const {
-    Lines messages;
-    std::istringstream lines(err);
-    const std::regex stamped("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9] - (.*)");
-    std::smatch m;
-    for (std::string line; std::getline(lines, line);) {
-      messages.push_back(std::regex_match(line, m, stamped) ? m[2].str() : "UNSTAMPED " + line);
-    }
-    return messages;
-  }
-};
-
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override { WriteFile(dir / "pw", "correct horse\n"); }
-
-  // Runs quillbox-cli in `dir` with no controlling terminal.
-  Result Run(const Lines& args, const std::string& input = "") {
-    WriteFile(io / "in", input);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setsid();
-      if (chdir(dir.Path().c_str()) != 0) _exit(127);
-      dup2(open((io / "in").c_str(), O_RDONLY), 0);
-      dup2(open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-      dup2(open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLBOX_CLI, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const Bytes out = ReadFile(io / "out"), err = ReadFile(io / "err");
-    r.out.assign(out.begin(), out.end());
-    r.err.assign(err.begin(), err.end());
-    return r;
-  }
-  Result WithPassword(Lines args, const std::string& input = "") {
-    args.insert(args.begin(), {"--password-file", "pw"});
-    return Run(args, input);
-  }
-
-  TempDir dir, io;
-};
-
-const char* const kFixtures = QUILLBOX_FIXTURES;
-
-// Runs quillbox-cli on a pseudo-terminal, typing `replies` one by one as the
-// prompts ending in `prompt` appear. Returns the exit status and what the
-// terminal showed.
-std::pair<int, std::string> RunOnTerminal(const std::string& folder, const Lines& args,
-                                          const Lines& replies, const std::string& prompt) {
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(QUILLBOX_CLI, argv.data());
-    _exit(127);
-  }
-  std::string screen;
-  std::size_t answered = 0, searchFrom = 0;
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    screen.append(buffer, static_cast<std::size_t>(n));
-    const auto at = screen.find(prompt, searchFrom);
-    if (at != std::string::npos && answered < replies.size()) {
-      searchFrom = at + prompt.size();
-      const std::string line = replies[answered++] + "\n";
-      if (write(master, line.data(), line.size()) < 0) break;
-    }
-  }
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, screen};
-}
-
-}  // namespace
+using namespace quillbox::cli::testing;
 
 TEST_F(Cli, EncryptAndDecryptRoundTrip) {
   WriteFile(dir / "report.pdf", TextBytes(30000));
@@ -315,7 +209,8 @@ TEST_F(Cli, SealTakesOnlyText) {
 }
 
 TEST_F(Cli, PasswordFileIsReadToItsEndFromAPipeOrALockedFile) {
-  WriteFile(dir / "plain.txt", "some text to encrypt and decrypt again, long enough to be recognised as text");
+  WriteFile(dir / "plain.txt",
+            "some text to encrypt and decrypt again, long enough to be recognised as text");
   {
     LockHolder holder(dir / "pw");
     ASSERT_EQ(WithPassword({"encrypt", "plain.txt"}).status, 0);
@@ -330,7 +225,9 @@ TEST_F(Cli, PasswordFileIsReadToItsEndFromAPipeOrALockedFile) {
   const Result r = Run({"--password-file", "fifo", "decrypt", "plain.gkg.sec"});
   waitpid(writer, nullptr, 0);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir / "plain.txt"), ToBytes("some text to encrypt and decrypt again, long enough to be recognised as text"));
+  EXPECT_EQ(
+      ReadFile(dir / "plain.txt"),
+      ToBytes("some text to encrypt and decrypt again, long enough to be recognised as text"));
 }
 
 TEST_F(Cli, HiddenNamesBothWays) {
