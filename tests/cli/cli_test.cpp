@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <set>
+
 #include "cli_fixture.h"
 #include "platform/file_system.h"
 
@@ -88,7 +90,17 @@ TEST_F(Cli, UsageErrorsAndHelp) {
                        {"seal"},
                        {"seal", "-o"},
                        {"--password-file"},
-                       {"decrypt", "-o", "x", "y"}};
+                       {"decrypt", "-o", "x", "y"},
+                       {"--password-fd"},
+                       {"--password-fd", "x", "encrypt", "a"},
+                       {"--password-fd", "-1", "encrypt", "a"},
+                       {"--password-fd", "3", "--password-file", "pw", "encrypt", "a"},
+                       {"--password-fd", "0", "seal", "-o", "x.sec", "-"},
+                       {"--password-fd", "0", "seal", "-o", "x.sec"},
+                       {"seal", "-"},
+                       {"seal", "-o", "-", "notes.txt"},
+                       {"-r", "seal", "-o", "x.sec", "notes.txt"},
+                       {"open", "-r", "x.sec"}};
   for (const auto& args : bad) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
@@ -277,4 +289,99 @@ TEST_F(Cli, ShredQuestionOnTheTerminal) {
   EXPECT_EQ(status, 0) << screen;
   EXPECT_NE(screen.find("Do you realy want to delete a.bin [y/N]"), std::string::npos);
   EXPECT_EQ(dir.Names(), (Lines{"b.bin", "pw"}));
+}
+
+TEST_F(Cli, PasswordFromAnInheritedDescriptor) {
+  WriteFile(io / "fd-pw", "correct horse\n");
+  WriteFile(dir / "a.txt", "read by descriptor five");
+  WriteFile(dir / "b.txt", "read by descriptor zero");
+  inherit = {{5, io / "fd-pw"}};
+  Result r = Run({"--password-fd", "5", "encrypt", "a.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "a.gkg.sec")),
+            ToBytes("read by descriptor five"));
+  inherit.clear();
+  r = Run({"--password-fd", "0", "encrypt", "b.txt"}, "correct horse\r\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "b.gkg.sec")),
+            ToBytes("read by descriptor zero"));
+
+  r = Run({"--password-fd", "7", "decrypt", "a.gkg.sec"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quillbox-cli: Cannot read the password from file descriptor 7. Bad file descriptor\n");
+  EXPECT_EQ(dir.Names(), (Lines{"a.gkg.sec", "b.gkg.sec", "pw"}));
+}
+
+TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
+  Result r = WithPassword({"seal", "-o", "typed.sec", "-"}, "typed text\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = WithPassword({"open", "-o", "-", "typed.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "typed text\n");
+
+  r = WithPassword({"open", "-o", "typed.txt", "typed.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.Log(), Lines{"Text saved as typed.txt"});
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "typed.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // An existing file is replaced only when told so, and never left half written.
+  WriteFile(dir / "typed.txt", "older");
+  r = WithPassword({"open", "-o", "typed.txt", "typed.sec"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillbox-cli: typed.txt exists already; replace it with --yes\n");
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("older"));
+  r = WithPassword({"--yes", "open", "-o", "typed.txt", "typed.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  EXPECT_EQ(dir.Names(), (Lines{"pw", "typed.sec", "typed.txt"}));
+}
+
+TEST_F(Cli, OpenKeepsAWrongPasswordsNoiseOffTheTerminal) {
+  WriteFile(dir / "hello.sec", ReadFile(std::string(kFixtures) + "/hello.sec"));
+  WriteFile(dir / "pw", "wrong");
+  const Result piped = WithPassword({"open", "hello.sec"});
+  ASSERT_EQ(piped.status, 1);
+  ASSERT_GE(piped.out.size(), 8u);  // into a pipe the text still goes, as it came out
+  const auto [status, screen] =
+      RunOnTerminal(dir.Path(), {"--password-file", "pw", "open", "hello.sec"}, {}, "");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(screen.find("quillbox-cli: hello.sec did not decode as clean text; it is not shown "
+                        "on a terminal (save it with -o FILE)"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find(piped.out.substr(0, 8)), std::string::npos) << screen;
+
+  WriteFile(dir / "pw", "correct horse");
+  const auto [goodStatus, goodScreen] =
+      RunOnTerminal(dir.Path(), {"--password-file", "pw", "open", "hello.sec"}, {}, "");
+  EXPECT_EQ(goodStatus, 0);
+  EXPECT_NE(goodScreen.find("Hello, World!"), std::string::npos) << goodScreen;
+}
+
+// --help and the manual page list the same exit statuses and options.
+TEST_F(Cli, HelpAndManualPageAgree) {
+  const Result help = Run({"--help"});
+  const Bytes page = ReadFile(QUILLBOX_MANUAL_PAGE);
+  std::string manual =
+      std::regex_replace(std::string(page.begin(), page.end()), std::regex(R"(\\-)"), "-");
+  const auto statuses = [](const std::string& text, const std::regex& pattern) {
+    std::set<std::string> found;
+    for (std::sregex_iterator m(text.begin(), text.end(), pattern), end; m != end; ++m) {
+      found.insert((*m)[1]);
+    }
+    return found;
+  };
+  const std::string helpStatuses = help.out.substr(help.out.find("Exit status:"));
+  const std::string manualStatuses = manual.substr(manual.find(".SH EXIT STATUS"));
+  const auto inHelp = statuses(helpStatuses, std::regex(R"(\n  ([0-9]+) )"));
+  EXPECT_EQ(inHelp, (std::set<std::string>{"0", "1", "2", "3", "130"}));
+  EXPECT_EQ(statuses(manualStatuses, std::regex(R"(\.TP\n\.B ([0-9]+)\n)")), inHelp);
+  for (const auto& option : statuses(help.out, std::regex(R"((--?[a-z][a-z-]*))"))) {
+    EXPECT_NE(manual.find(option), std::string::npos) << option << " is not in the manual page";
+  }
 }
