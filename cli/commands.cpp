@@ -136,6 +136,13 @@ int Seal(const Options& options, Session& session, CliHost& host) {
   return empty ? kSomeNotDone : kAllDone;
 }
 
+// Both names lead to one file (replacing a document by its own text would
+// leave the text unencrypted and the document gone).
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto first = platform::IdentityOf(a), second = platform::IdentityOf(b);
+  return first && second && first->device == second->device && first->inode == second->inode;
+}
+
 bool WritesToStandardOutput(const Options& options) {
   return !options.output || *options.output == "-";
 }
@@ -158,8 +165,12 @@ int Open(const Options& options, Session& session, CliHost& host) {
     Complain(platform::DirectoryExists(path) ? path + " is a folder" : "cannot find " + path);
     return kSomeNotDone;
   }
-  if (!WritesToStandardOutput(options) && !MayWrite(options, *options.output)) {
-    return kSomeNotDone;
+  if (!WritesToStandardOutput(options)) {
+    if (SameFile(path, *options.output)) {
+      Complain(*options.output + " is the document itself; its text goes to another file");
+      return kSomeNotDone;
+    }
+    if (!MayWrite(options, *options.output)) return kSomeNotDone;
   }
   const containers::OpenResult result = session.OpenDocument(path);
   if (result == containers::OpenResult::NotLoaded) {

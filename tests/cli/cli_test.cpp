@@ -338,6 +338,14 @@ TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
   r = WithPassword({"--yes", "open", "-o", "typed.txt", "typed.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  // Never the document's own text over the document.
+  const Bytes document = ReadFile(dir / "typed.sec");
+  r = WithPassword({"--yes", "open", "-o", "./typed.sec", "typed.sec"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quillbox-cli: ./typed.sec is the document itself; its text goes to another "
+            "file\n");
+  EXPECT_EQ(ReadFile(dir / "typed.sec"), document);
   EXPECT_EQ(dir.Names(), (Lines{"pw", "typed.sec", "typed.txt"}));
 }
 
