@@ -159,41 +159,51 @@ std::string SaveText(const Options& options, const std::string& target, const st
   return target;
 }
 
+// Whether `open` may write where it was told to; says why not.
+bool MayOpenInto(const Options& options, const std::string& document) {
+  if (WritesToStandardOutput(options)) return true;
+  if (SameFile(document, *options.output)) {
+    Complain(*options.output + " is the document itself; its text goes to another file");
+    return false;
+  }
+  return MayWrite(options, *options.output);
+}
+
+// Puts the opened text where it was asked for. Returns the exit status.
+int Deliver(const Options& options, const std::string& document, const std::string& text,
+            bool clean, CliHost& host) {
+  const int status = clean ? kAllDone : kSomeNotDone;
+  if (!WritesToStandardOutput(options)) {
+    host.Log("Text saved as " + SaveText(options, *options.output, text));
+    return status;
+  }
+  // What a wrong password gives is binary noise, which a terminal would take
+  // for control sequences.
+  if (!clean && ::isatty(STDOUT_FILENO)) {
+    Complain(document + " did not decode as clean text; it is not shown on a terminal (save " +
+             "it with -o FILE)");
+    return status;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return status;
+}
+
 int Open(const Options& options, Session& session, CliHost& host) {
   const std::string& path = options.files[0];
   if (!platform::FileExists(path) && !platform::IsSymbolicLink(path)) {
     Complain(platform::DirectoryExists(path) ? path + " is a folder" : "cannot find " + path);
     return kSomeNotDone;
   }
-  if (!WritesToStandardOutput(options)) {
-    if (SameFile(path, *options.output)) {
-      Complain(*options.output + " is the document itself; its text goes to another file");
-      return kSomeNotDone;
-    }
-    if (!MayWrite(options, *options.output)) return kSomeNotDone;
-  }
+  if (!MayOpenInto(options, path)) return kSomeNotDone;
   const containers::OpenResult result = session.OpenDocument(path);
   if (result == containers::OpenResult::NotLoaded) {
     const bool document = containers::IsDocumentName(path);
     Complain(document ? path + " holds no text" : path + " is not an encrypted text document");
     return kSomeNotDone;
   }
-  const int status = result == containers::OpenResult::Loaded ? kAllDone : kSomeNotDone;
   const containers::SecretText text(host.EditorText());
-  if (!WritesToStandardOutput(options)) {
-    host.Log("Text saved as " + SaveText(options, *options.output, text.Text()));
-    return status;
-  }
-  // What a wrong password gives is binary noise, which a terminal would take
-  // for control sequences.
-  if (status != kAllDone && ::isatty(STDOUT_FILENO)) {
-    Complain(path + " did not decode as clean text; it is not shown on a terminal (save it " +
-             "with -o FILE)");
-    return status;
-  }
-  std::fwrite(text.Text().data(), 1, text.Text().size(), stdout);
-  std::fflush(stdout);
-  return status;
+  return Deliver(options, path, text.Text(), result == containers::OpenResult::Loaded, host);
 }
 
 bool NeedsPassword(const Options& options) {
