@@ -11,12 +11,16 @@
 #include <optional>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/cli_host.h"
+#include "cli/exit_status.h"
 #include "cli/password.h"
 #include "cli/terminal.h"
 #include "containers/batch_summary.h"
 #include "containers/document_text.h"
 #include "containers/file_names.h"
+#include "containers/file_steps.h"
+#include "containers/output_file.h"
 #include "containers/session.h"
 #include "containers/text_loader.h"
 #include "platform/file_name.h"
@@ -29,50 +33,27 @@ namespace {
 using containers::Outcome;
 using containers::Session;
 
-constexpr int kAllDone = 0, kSomeNotDone = 1, kCommandFailed = 2, kSomeKeptUnverified = 3;
-
-// The exit status of a batch: whatever went worst.
-int StatusOf(const containers::BatchSummary& summary) {
-  if (summary.Skipped() > 0 || summary.Failed() > 0) return kSomeNotDone;
-  if (summary.KeptUnverified() > 0) return kSomeKeptUnverified;
-  return kAllDone;
-}
-
-void Complain(const std::string& message) {
-  std::fprintf(stderr, "quillbox-cli: %s\n", message.c_str());
-}
-
-// What the window's file dialog guarantees: the path names an existing file.
-bool CheckIsFile(const std::string& path) {
-  if (platform::FileExists(path) || platform::IsSymbolicLink(path)) return true;
-  Complain(platform::DirectoryExists(path) ? path + " is a folder" : "cannot find " + path);
-  return false;
-}
-
-// Runs `op` on every file and ends with the summary line, also when an
-// error ends the batch early (then the files not reached are not counted).
-int ForEachFile(const Options& options, CliHost& host, containers::BatchSummary& summary,
-                const std::function<Outcome(const std::string&)>& op) {
-  try {
-    for (const auto& path : options.files) {
-      summary.Add(CheckIsFile(path) ? op(path) : Outcome::Skipped);
-    }
-  } catch (...) {
-    host.Log(summary.Text());
-    throw;
+// The question shred asks: the files named and, with folders, how many files
+// they hold.
+std::string ShredQuestion(const Options& options, const Batch& batch) {
+  const auto& files = options.files;
+  std::string first = files[0];
+  while (first.size() > 1 && first.back() == '/') first.pop_back();
+  std::string question = "Do you realy want to delete " + platform::FileNameOf(first);
+  if (files.size() > 1) {
+    question += " plus " + std::to_string(files.size() - 1) +
+                (batch.HasFolders() ? " other items" : " other files");
   }
-  host.Log(summary.Text());
-  return StatusOf(summary);
+  if (batch.HasFolders()) {
+    question += ": " + std::to_string(batch.FileCount()) + " files, and the folders left empty";
+  }
+  return question;
 }
 
 int Shred(const Options& options, Session& session, CliHost& host) {
-  const auto& files = options.files;
+  Batch batch(options, host);
   if (!options.yes) {
-    std::string question = "Do you realy want to delete " + platform::FileNameOf(files[0]);
-    if (files.size() > 1) {
-      question += " plus " + std::to_string(files.size() - 1) + " other files";
-    }
-    const auto answer = AskYesNo(question);
+    const auto answer = AskYesNo(ShredQuestion(options, batch));
     if (!answer) {
       Complain("no terminal to ask on; confirm with --yes");
       return kCommandFailed;
@@ -85,22 +66,16 @@ int Shred(const Options& options, Session& session, CliHost& host) {
   // The design's count of deleted files comes first, then the summary line,
   // also when an error ends the batch.
   containers::BatchSummary summary("deleted");
-  try {
-    for (const auto& path : files) {
-      summary.Add(CheckIsFile(path) ? session.SecureDeleteFile(path) : Outcome::Skipped);
-    }
-  } catch (...) {
-    host.Log(std::to_string(summary.Done()) + " files deleted");
-    host.Log(summary.Text());
-    throw;
-  }
-  host.Log(std::to_string(summary.Done()) + " files deleted");
-  host.Log(summary.Text());
-  return StatusOf(summary);
+  return batch.Run(
+      summary, [&](const std::string& p) { return session.SecureDeleteFile(p); }, true);
 }
 
 std::vector<std::uint8_t> ReadStandardInput() {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(std::cin), {});
+}
+
+bool FromStandardInput(const Options& options) {
+  return options.files.empty() || options.files[0] == "-";
 }
 
 // The file `seal` writes: OUT as given, or the name a save gives TEXTFILE.
@@ -112,8 +87,9 @@ std::string SealTarget(const Options& options) {
 // Only text becomes a document: a container (its ciphertext would be sealed
 // over it) or bytes that are not text (decoding would change them) are refused.
 std::optional<std::string> SealInput(const Options& options) {
-  const std::string source = options.files.empty() ? "standard input" : options.files[0];
-  if (!options.files.empty()) {
+  const bool fromInput = FromStandardInput(options);
+  const std::string source = fromInput ? "standard input" : options.files[0];
+  if (!fromInput) {
     const std::string& path = options.files[0];
     if (platform::LowerAscii(platform::ExtensionOf(path)) == ".sec" ||
         containers::LooksLikeHiddenName(path)) {
@@ -122,7 +98,7 @@ std::optional<std::string> SealInput(const Options& options) {
     }
   }
   std::vector<std::uint8_t> bytes =
-      options.files.empty() ? ReadStandardInput() : containers::ReadWholeFile(options.files[0]);
+      fromInput ? ReadStandardInput() : containers::ReadWholeFile(options.files[0]);
   const bool text = containers::IsLosslessText(bytes);
   std::optional<std::string> decoded;
   if (text) decoded = containers::NormaliseLineBreaks(containers::DecodeTextBytes(bytes));
@@ -131,12 +107,16 @@ std::optional<std::string> SealInput(const Options& options) {
   return decoded;
 }
 
+// Refuses to replace an existing OUT unless told so.
+bool MayWrite(const Options& options, const std::string& target) {
+  if (!platform::EntryExists(target) || options.yes) return true;
+  Complain(target + " exists already; replace it with --yes");
+  return false;
+}
+
 int Seal(const Options& options, Session& session, CliHost& host) {
   const std::string target = SealTarget(options);
-  if (platform::EntryExists(target) && !options.yes) {
-    Complain(target + " exists already; replace it with --yes");
-    return kSomeNotDone;
-  }
+  if (!MayWrite(options, target)) return kSomeNotDone;
   std::optional<std::string> text = SealInput(options);
   if (!text) return kSomeNotDone;
   host.SetEditorText(*text);
@@ -156,19 +136,74 @@ int Seal(const Options& options, Session& session, CliHost& host) {
   return empty ? kSomeNotDone : kAllDone;
 }
 
+// Both names lead to one file (replacing a document by its own text would
+// leave the text unencrypted and the document gone).
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto first = platform::IdentityOf(a), second = platform::IdentityOf(b);
+  return first && second && first->device == second->device && first->inode == second->inode;
+}
+
+bool WritesToStandardOutput(const Options& options) {
+  return !options.output || *options.output == "-";
+}
+
+// Writes the text to `target` the way every output is written: under a
+// temporary name beside it, private (0600), renamed into place when complete
+// and on the device. Returns the name it was published under.
+std::string SaveText(const Options& options, const std::string& target, const std::string& text) {
+  containers::OutputFile out(platform::SystemFileOpener(), target);
+  out.File().Write(text.data(), text.size());
+  const auto attributes = platform::FreshAttributes(0600);
+  if (!options.yes) return out.Publish(attributes);
+  out.PublishOver(attributes);
+  return target;
+}
+
+// Whether `open` may write where it was told to; says why not.
+bool MayOpenInto(const Options& options, const std::string& document) {
+  if (WritesToStandardOutput(options)) return true;
+  if (SameFile(document, *options.output)) {
+    Complain(*options.output + " is the document itself; its text goes to another file");
+    return false;
+  }
+  return MayWrite(options, *options.output);
+}
+
+// Puts the opened text where it was asked for. Returns the exit status.
+int Deliver(const Options& options, const std::string& document, const std::string& text,
+            bool clean, CliHost& host) {
+  const int status = clean ? kAllDone : kSomeNotDone;
+  if (!WritesToStandardOutput(options)) {
+    host.Log("Text saved as " + SaveText(options, *options.output, text));
+    return status;
+  }
+  // What a wrong password gives is binary noise, which a terminal would take
+  // for control sequences.
+  if (!clean && ::isatty(STDOUT_FILENO)) {
+    Complain(document + " did not decode as clean text; it is not shown on a terminal (save " +
+             "it with -o FILE)");
+    return status;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return status;
+}
+
 int Open(const Options& options, Session& session, CliHost& host) {
   const std::string& path = options.files[0];
-  if (!CheckIsFile(path)) return kSomeNotDone;
+  if (!platform::FileExists(path) && !platform::IsSymbolicLink(path)) {
+    Complain(platform::DirectoryExists(path) ? path + " is a folder" : "cannot find " + path);
+    return kSomeNotDone;
+  }
+  if (!MayOpenInto(options, path)) return kSomeNotDone;
   const containers::OpenResult result = session.OpenDocument(path);
   if (result == containers::OpenResult::NotLoaded) {
     const bool document = containers::IsDocumentName(path);
     Complain(document ? path + " holds no text" : path + " is not an encrypted text document");
     return kSomeNotDone;
   }
-  const std::string text = host.EditorText();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-  return result == containers::OpenResult::Loaded ? kAllDone : kSomeNotDone;
+  const containers::SecretText text(host.EditorText());
+  return Deliver(options, path, text.Text(), result == containers::OpenResult::Loaded, host);
 }
 
 bool NeedsPassword(const Options& options) {
@@ -192,11 +227,13 @@ int RunWithHost(const Options& options, CliHost& host) {
   containers::BatchSummary encrypted("encrypted"), decrypted("decrypted");
   switch (options.command) {
     case Command::Encrypt:
-      return ForEachFile(options, host, encrypted,
-                         [&](const std::string& p) { return session.EncryptFile(p); });
+      return Batch(options, host).Run(encrypted, [&](const std::string& p) {
+        return session.EncryptFile(p);
+      });
     case Command::Decrypt:
-      return ForEachFile(options, host, decrypted,
-                         [&](const std::string& p) { return session.DecryptFile(p); });
+      return Batch(options, host).Run(decrypted, [&](const std::string& p) {
+        return session.DecryptFile(p);
+      });
     case Command::Shred:
       return Shred(options, session, host);
     case Command::Seal:
@@ -225,7 +262,7 @@ int Run(const Options& options) {
   if (NeedsPassword(options)) {
     const bool twice = options.command == Command::Encrypt || options.command == Command::Seal;
     std::string error;
-    auto obtained = ObtainPassword(options.passwordFile, twice, error);
+    auto obtained = ObtainPassword({options.passwordFile, options.passwordFd}, twice, error);
     if (!obtained) {
       Complain(error);
       return kCommandFailed;

@@ -10,8 +10,30 @@ const std::map<std::string, Command> kCommands = {
     {"seal", Command::Seal},       {"open", Command::Open},
 };
 
-// Checks the number of operands each command takes.
+bool IsBatch(Command command) {
+  return command == Command::Encrypt || command == Command::Decrypt || command == Command::Shred;
+}
+
+std::string CheckSeal(const Options& options) {
+  const std::size_t n = options.files.size();
+  if (n > 1) return "seal takes one text file at most";
+  const bool fromInput = n == 0 || options.files[0] == "-";
+  if (fromInput && !options.output) return "seal from standard input needs -o OUT";
+  if (options.output == "-") return "seal writes its document to a file; -o - is for open";
+  if (fromInput && options.passwordFd == 0) {
+    return "the text and the password cannot both come from standard input";
+  }
+  return "";
+}
+
+// Checks the operands and options each command takes.
 std::string CheckOperands(const Options& options) {
+  if (options.passwordFile && options.passwordFd) {
+    return "give the password with --password-file or --password-fd, not both";
+  }
+  if (options.recursive && !IsBatch(options.command)) {
+    return "-r is for encrypt, decrypt and shred";
+  }
   const std::size_t n = options.files.size();
   switch (options.command) {
     case Command::Encrypt:
@@ -19,8 +41,7 @@ std::string CheckOperands(const Options& options) {
     case Command::Shred:
       return n == 0 ? "no files given" : "";
     case Command::Seal:
-      if (n > 1) return "seal takes one text file at most";
-      return n == 0 && !options.output ? "seal from standard input needs -o OUT" : "";
+      return CheckSeal(options);
     case Command::Open:
       return n != 1 ? "open takes one document" : "";
     case Command::Help:
@@ -30,41 +51,64 @@ std::string CheckOperands(const Options& options) {
   return "";
 }
 
+// A descriptor number: decimal digits only, small enough for an int.
+std::optional<int> DescriptorNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 const char* const kUsage =
-    "Usage: quillbox-cli [--password-file FILE] [--hide-names] [--yes] COMMAND ARGS\n"
-    "  encrypt FILE...           encrypt each file into a container beside it\n"
-    "  decrypt FILE...           turn each container back into its file\n"
-    "  shred FILE...             overwrite and delete each file (asks first, unless --yes)\n"
-    "  seal [-o OUT] [TEXTFILE]  save a text file (or standard input) as an encrypted\n"
-    "                            text document; OUT defaults to TEXTFILE's name with .sec\n"
-    "  open DOCUMENT             print a document's text to standard output\n"
+    "Usage: quillbox-cli [OPTION...] COMMAND ARGS\n"
+    "  encrypt [-r] FILE...      encrypt each file into a container beside it\n"
+    "  decrypt [-r] FILE...      turn each container back into its file\n"
+    "  shred [-r] FILE...        overwrite and delete each file (asks first, unless --yes)\n"
+    "  seal [-o OUT] [TEXTFILE]  save a text file (or standard input, also written -) as\n"
+    "                            an encrypted text document; OUT defaults to TEXTFILE's\n"
+    "                            name with .sec\n"
+    "  open [-o OUT] DOCUMENT    print a document's text to standard output (also -o -),\n"
+    "                            or save it as the file OUT\n"
     "  --help, --version\n"
     "\n"
-    "  --password-file FILE  the password is FILE's content less one trailing line break;\n"
-    "                        without it the password is read from the terminal\n"
+    "  -r, --recursive       a folder stands for the files in it and in its subfolders,\n"
+    "                        taken in name order; symbolic links are not followed. encrypt\n"
+    "                        leaves what is encrypted already, decrypt what is not a file\n"
+    "                        container; shred also removes each folder it leaves empty\n"
+    "  --password-file FILE  the password is FILE's content less one trailing line break\n"
+    "  --password-fd N       the same, read from the open file descriptor N; without either\n"
+    "                        option the password is read from the terminal\n"
     "  --hide-names          encrypt file names too (and restore them when decrypting)\n"
     "  --yes                 answer yes: delete without asking, replace an existing OUT\n"
     "\n"
     "Log lines go to standard error; encrypt, decrypt and shred end with a summary line\n"
-    "such as \"12 encrypted, 1 skipped, 0 kept unverified, 0 failed\".\n"
+    "such as \"12 encrypted, 1 skipped, 0 kept unverified, 0 failed\". Ctrl+C stops them\n"
+    "after the file in progress. open does not print text that did not decode cleanly\n"
+    "(a wrong password's) on a terminal.\n"
     "\n"
     "Exit status:\n"
-    "  0  every file was processed (and every decrypted file verified)\n"
-    "  1  some file was skipped, refused or failed (the log says which and why)\n"
-    "  2  usage error, missing or unreadable password, or an error that ended the\n"
-    "     command (a full disk, a folder that takes no files); files not reached are\n"
-    "     untouched\n"
-    "  3  every file was decrypted, but some could not be verified or look like the\n"
-    "     result of a wrong password: their containers were kept beside them\n";
+    "  0    every file was processed (and every decrypted file verified)\n"
+    "  1    some file was skipped, refused or failed (the log says which and why)\n"
+    "  2    usage error, missing or unreadable password, or an error that ended the\n"
+    "       command (a full disk, a folder that takes no files); files not reached are\n"
+    "       untouched\n"
+    "  3    every file was decrypted, but some could not be verified or look like the\n"
+    "       result of a wrong password: their containers were kept beside them\n"
+    "  130  interrupted (Ctrl+C, SIGINT): the file in progress was finished, the files\n"
+    "       not reached yet are untouched\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
   bool haveCommand = false, operandsOnly = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue = arg == "--password-file" || (arg == "-o" && haveCommand);
+    const bool takesValue =
+        arg == "--password-file" || arg == "--password-fd" || (arg == "-o" && haveCommand);
     if (!operandsOnly && takesValue && i + 1 >= args.size()) {
       error = arg + " needs a value";
       return std::nullopt;
@@ -85,8 +129,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       operandsOnly = true;
     } else if (arg == "--password-file") {
       options.passwordFile = args[++i];
-    } else if (arg == "-o" && options.command == Command::Seal) {
+    } else if (arg == "--password-fd") {
+      options.passwordFd = DescriptorNumber(args[++i]);
+      if (!options.passwordFd) {
+        error = "--password-fd needs a file descriptor number, not " + args[i];
+        return std::nullopt;
+      }
+    } else if (arg == "-o" &&
+               (options.command == Command::Seal || options.command == Command::Open)) {
       options.output = args[++i];
+    } else if (arg == "-r" || arg == "--recursive") {
+      options.recursive = true;
     } else if (arg == "--hide-names") {
       options.hideNames = true;
     } else if (arg == "--yes") {

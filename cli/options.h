@@ -12,9 +12,11 @@ enum class Command { Encrypt, Decrypt, Shred, Seal, Open, Help, Version };
 struct Options {
   Command command = Command::Help;
   std::optional<std::string> passwordFile;
+  std::optional<int> passwordFd;
   bool hideNames = false;
   bool yes = false;
-  std::optional<std::string> output;  // seal -o
+  bool recursive = false;
+  std::optional<std::string> output;  // seal -o, open -o
   std::vector<std::string> files;
 };
 

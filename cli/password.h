@@ -1,5 +1,6 @@
-// Where quillbox-cli's password comes from: a file, or the terminal. Never
-// the command line, where other users could read it.
+// Where quillbox-cli's password comes from: a file, an inherited file
+// descriptor, or the terminal. Never the command line or the environment,
+// where other users and processes could read it.
 #pragma once
 
 #include <optional>
@@ -7,10 +8,16 @@
 
 namespace quillbox::cli {
 
-// The file's whole content less one trailing LF or CR LF, used exactly; or,
-// without a file, a line read from the terminal without echo (twice, and
-// both must match, when `twice`). Nothing, with `error` set, on failure.
-std::optional<std::string> ObtainPassword(const std::optional<std::string>& passwordFile,
-                                          bool twice, std::string& error);
+struct PasswordSource {
+  std::optional<std::string> file;  // --password-file
+  std::optional<int> descriptor;    // --password-fd
+};
+
+// What the file or descriptor holds, read to its end, less one trailing LF
+// or CR LF, used exactly; or, with neither, a line read from the terminal
+// without echo (twice, and both must match, when `twice`). Nothing, with
+// `error` set, on failure.
+std::optional<std::string> ObtainPassword(const PasswordSource& source, bool twice,
+                                          std::string& error);
 
 }  // namespace quillbox::cli

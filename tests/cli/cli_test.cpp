@@ -1,119 +1,15 @@
 // quillbox-cli end to end: the real binary in a fresh session without a
 // terminal, with its files, streams and exit status checked.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <regex>
-#include <sstream>
+#include <set>
 
-#include <gtest/gtest.h>
-
-#include "../containers/test_support.h"
+#include "cli_fixture.h"
 #include "platform/file_system.h"
 
 namespace ref = quillbox::containers::testing::reference;
-using namespace quillbox::containers::testing;
-using Lines = std::vector<std::string>;
-
-namespace {
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-  // The messages of the log lines, each checked for the time stamp.
-  Lines Log() const {
-    Lines messages;
-    std::istringstream lines(err);
-    const std::regex stamped("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9] - (.*)");
-    std::smatch m;
-    for (std::string line; std::getline(lines, line);) {
-      messages.push_back(std::regex_match(line, m, stamped) ? m[2].str() : "UNSTAMPED " + line);
-    }
-    return messages;
-  }
-};
-
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override { WriteFile(dir / "pw", "correct horse\n"); }
-
-  // Runs quillbox-cli in `dir` with no controlling terminal.
-  Result Run(const Lines& args, const std::string& input = "") {
-    WriteFile(io / "in", input);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setsid();
-      if (chdir(dir.Path().c_str()) != 0) _exit(127);
-      dup2(open((io / "in").c_str(), O_RDONLY), 0);
-      dup2(open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-      dup2(open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLBOX_CLI, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const Bytes out = ReadFile(io / "out"), err = ReadFile(io / "err");
-    r.out.assign(out.begin(), out.end());
-    r.err.assign(err.begin(), err.end());
-    return r;
-  }
-  Result WithPassword(Lines args, const std::string& input = "") {
-    args.insert(args.begin(), {"--password-file", "pw"});
-    return Run(args, input);
-  }
-
-  TempDir dir, io;
-};
-
-const char* const kFixtures = QUILLBOX_FIXTURES;
-
-// Runs quillbox-cli on a pseudo-terminal, typing `replies` one by one as the
-// prompts ending in `prompt` appear. Returns the exit status and what the
-// terminal showed.
-std::pair<int, std::string> RunOnTerminal(const std::string& folder, const Lines& args,
-                                          const Lines& replies, const std::string& prompt) {
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(QUILLBOX_CLI, argv.data());
-    _exit(127);
-  }
-  std::string screen;
-  std::size_t answered = 0, searchFrom = 0;
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    screen.append(buffer, static_cast<std::size_t>(n));
-    const auto at = screen.find(prompt, searchFrom);
-    if (at != std::string::npos && answered < replies.size()) {
-      searchFrom = at + prompt.size();
-      const std::string line = replies[answered++] + "\n";
-      if (write(master, line.data(), line.size()) < 0) break;
-    }
-  }
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, screen};
-}
-
-}  // namespace
+using namespace quillbox::cli::testing;
 
 TEST_F(Cli, EncryptAndDecryptRoundTrip) {
   WriteFile(dir / "report.pdf", TextBytes(30000));
@@ -194,7 +90,17 @@ TEST_F(Cli, UsageErrorsAndHelp) {
                        {"seal"},
                        {"seal", "-o"},
                        {"--password-file"},
-                       {"decrypt", "-o", "x", "y"}};
+                       {"decrypt", "-o", "x", "y"},
+                       {"--password-fd"},
+                       {"--password-fd", "x", "encrypt", "a"},
+                       {"--password-fd", "-1", "encrypt", "a"},
+                       {"--password-fd", "3", "--password-file", "pw", "encrypt", "a"},
+                       {"--password-fd", "0", "seal", "-o", "x.sec", "-"},
+                       {"--password-fd", "0", "seal", "-o", "x.sec"},
+                       {"seal", "-"},
+                       {"seal", "-o", "-", "notes.txt"},
+                       {"-r", "seal", "-o", "x.sec", "notes.txt"},
+                       {"open", "-r", "x.sec"}};
   for (const auto& args : bad) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
@@ -315,7 +221,8 @@ TEST_F(Cli, SealTakesOnlyText) {
 }
 
 TEST_F(Cli, PasswordFileIsReadToItsEndFromAPipeOrALockedFile) {
-  WriteFile(dir / "plain.txt", "some text to encrypt and decrypt again, long enough to be recognised as text");
+  WriteFile(dir / "plain.txt",
+            "some text to encrypt and decrypt again, long enough to be recognised as text");
   {
     LockHolder holder(dir / "pw");
     ASSERT_EQ(WithPassword({"encrypt", "plain.txt"}).status, 0);
@@ -330,7 +237,9 @@ TEST_F(Cli, PasswordFileIsReadToItsEndFromAPipeOrALockedFile) {
   const Result r = Run({"--password-file", "fifo", "decrypt", "plain.gkg.sec"});
   waitpid(writer, nullptr, 0);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir / "plain.txt"), ToBytes("some text to encrypt and decrypt again, long enough to be recognised as text"));
+  EXPECT_EQ(
+      ReadFile(dir / "plain.txt"),
+      ToBytes("some text to encrypt and decrypt again, long enough to be recognised as text"));
 }
 
 TEST_F(Cli, HiddenNamesBothWays) {
@@ -380,4 +289,107 @@ TEST_F(Cli, ShredQuestionOnTheTerminal) {
   EXPECT_EQ(status, 0) << screen;
   EXPECT_NE(screen.find("Do you realy want to delete a.bin [y/N]"), std::string::npos);
   EXPECT_EQ(dir.Names(), (Lines{"b.bin", "pw"}));
+}
+
+TEST_F(Cli, PasswordFromAnInheritedDescriptor) {
+  WriteFile(io / "fd-pw", "correct horse\n");
+  WriteFile(dir / "a.txt", "read by descriptor five");
+  WriteFile(dir / "b.txt", "read by descriptor zero");
+  inherit = {{5, io / "fd-pw"}};
+  Result r = Run({"--password-fd", "5", "encrypt", "a.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "a.gkg.sec")),
+            ToBytes("read by descriptor five"));
+  inherit.clear();
+  r = Run({"--password-fd", "0", "encrypt", "b.txt"}, "correct horse\r\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "b.gkg.sec")),
+            ToBytes("read by descriptor zero"));
+
+  r = Run({"--password-fd", "7", "decrypt", "a.gkg.sec"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quillbox-cli: Cannot read the password from file descriptor 7. Bad file descriptor\n");
+  EXPECT_EQ(dir.Names(), (Lines{"a.gkg.sec", "b.gkg.sec", "pw"}));
+}
+
+TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
+  Result r = WithPassword({"seal", "-o", "typed.sec", "-"}, "typed text\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = WithPassword({"open", "-o", "-", "typed.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "typed text\n");
+
+  r = WithPassword({"open", "-o", "typed.txt", "typed.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.Log(), Lines{"Text saved as typed.txt"});
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "typed.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // An existing file is replaced only when told so, and never left half written.
+  WriteFile(dir / "typed.txt", "older");
+  r = WithPassword({"open", "-o", "typed.txt", "typed.sec"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillbox-cli: typed.txt exists already; replace it with --yes\n");
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("older"));
+  r = WithPassword({"--yes", "open", "-o", "typed.txt", "typed.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  // Never the document's own text over the document.
+  const Bytes document = ReadFile(dir / "typed.sec");
+  r = WithPassword({"--yes", "open", "-o", "./typed.sec", "typed.sec"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quillbox-cli: ./typed.sec is the document itself; its text goes to another "
+            "file\n");
+  EXPECT_EQ(ReadFile(dir / "typed.sec"), document);
+  EXPECT_EQ(dir.Names(), (Lines{"pw", "typed.sec", "typed.txt"}));
+}
+
+TEST_F(Cli, OpenKeepsAWrongPasswordsNoiseOffTheTerminal) {
+  WriteFile(dir / "hello.sec", ReadFile(std::string(kFixtures) + "/hello.sec"));
+  WriteFile(dir / "pw", "wrong");
+  const Result piped = WithPassword({"open", "hello.sec"});
+  ASSERT_EQ(piped.status, 1);
+  ASSERT_GE(piped.out.size(), 8u);  // into a pipe the text still goes, as it came out
+  const auto [status, screen] =
+      RunOnTerminal(dir.Path(), {"--password-file", "pw", "open", "hello.sec"}, {}, "");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(screen.find("quillbox-cli: hello.sec did not decode as clean text; it is not shown "
+                        "on a terminal (save it with -o FILE)"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find(piped.out.substr(0, 8)), std::string::npos) << screen;
+
+  WriteFile(dir / "pw", "correct horse");
+  const auto [goodStatus, goodScreen] =
+      RunOnTerminal(dir.Path(), {"--password-file", "pw", "open", "hello.sec"}, {}, "");
+  EXPECT_EQ(goodStatus, 0);
+  EXPECT_NE(goodScreen.find("Hello, World!"), std::string::npos) << goodScreen;
+}
+
+// --help and the manual page list the same exit statuses and options.
+TEST_F(Cli, HelpAndManualPageAgree) {
+  const Result help = Run({"--help"});
+  const Bytes page = ReadFile(QUILLBOX_MANUAL_PAGE);
+  std::string manual =
+      std::regex_replace(std::string(page.begin(), page.end()), std::regex(R"(\\-)"), "-");
+  const auto statuses = [](const std::string& text, const std::regex& pattern) {
+    std::set<std::string> found;
+    for (std::sregex_iterator m(text.begin(), text.end(), pattern), end; m != end; ++m) {
+      found.insert((*m)[1]);
+    }
+    return found;
+  };
+  const std::string helpStatuses = help.out.substr(help.out.find("Exit status:"));
+  const std::string manualStatuses = manual.substr(manual.find(".SH EXIT STATUS"));
+  const auto inHelp = statuses(helpStatuses, std::regex(R"(\n  ([0-9]+) )"));
+  EXPECT_EQ(inHelp, (std::set<std::string>{"0", "1", "2", "3", "130"}));
+  EXPECT_EQ(statuses(manualStatuses, std::regex(R"(\.TP\n\.B ([0-9]+)\n)")), inHelp);
+  for (const auto& option : statuses(help.out, std::regex(R"((--?[a-z][a-z-]*))"))) {
+    EXPECT_NE(manual.find(option), std::string::npos) << option << " is not in the manual page";
+  }
 }

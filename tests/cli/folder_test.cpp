@@ -1,0 +1,279 @@
+// quillbox-cli on folders (-r): every file through the same operation as a
+// named file, nothing outside the folder touched, a second run harmless,
+// shred removing only the folders it empties, and Ctrl+C stopping between
+// two files.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+
+#include "cli_fixture.h"
+
+namespace ref = quillbox::containers::testing::reference;
+namespace fs = std::filesystem;
+using namespace quillbox::cli::testing;
+
+namespace {
+
+// Everything under `root` (links not followed): relative path -> what it is.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string path = e.path().lexically_relative(root);
+    if (e.is_symlink()) {
+      found[path] = "link to " + fs::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      const Bytes bytes = ReadFile(e.path());
+      found[path] = std::string(bytes.begin(), bytes.end());
+    } else {
+      found[path] = e.is_directory() ? "folder" : "other";
+    }
+  }
+  return found;
+}
+
+std::string Text(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A tree of names with spaces, Unicode and a leading dash, an empty folder
+// and a container from an earlier run.
+class CliFolders : public Cli {
+ protected:
+  void SetUp() override {
+    Cli::SetUp();
+    fs::create_directories(dir / "My Docs/sub dir/deeper");
+    fs::create_directories(dir / "My Docs/empty folder");
+    plain = {
+        {"My Docs/-dash", TextBytes(500)},
+        {"My Docs/a b.txt", TextBytes(300)},
+        {"My Docs/sub dir/\xC3\xBC.pdf", TextBytes(1000)},
+        {"My Docs/sub dir/deeper/x.bin", TextBytes(2000)},
+    };
+    for (const auto& [path, bytes] : plain) WriteFile(dir / path, bytes);
+    WriteFile(dir / "My Docs/old.cqs.sec",
+              ref::Seal("correct horse", TextBytes(800), RandomBytes(128, 1)));
+  }
+
+  std::map<std::string, Bytes> plain;
+};
+
+TEST_F(CliFolders, AFolderNeedsRecursive) {
+  const auto before = Snapshot(dir.Path());
+  for (const char* command : {"encrypt", "decrypt"}) {
+    const Result r = WithPassword({command, "My Docs"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.Log().front(),
+              "UNSTAMPED quillbox-cli: My Docs is a folder; use -r to include what it holds");
+  }
+  EXPECT_EQ(Run({"--yes", "shred", "My Docs"}).status, 1);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST_F(CliFolders, EncryptAndDecryptAFolderTwice) {
+  Result r = WithPassword({"-r", "encrypt", "My Docs"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log(), (Lines{
+                         "In folder My Docs",
+                         "Encrypting -dash.noext.sec [-dash]",
+                         "Encrypting a b.gkg.sec [a b.txt]",
+                         "In folder My Docs/sub dir/deeper",
+                         "Encrypting x.ova.sec [x.bin]",
+                         "In folder My Docs/sub dir",
+                         "Encrypting \xC3\xBC.cqs.sec [\xC3\xBC.pdf]",
+                         "1 file in the folders left as they are: encrypted already",
+                         "4 encrypted, 0 skipped, 0 kept unverified, 0 failed",
+                     }));
+  EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "My Docs/sub dir/deeper/x.ova.sec")),
+            plain["My Docs/sub dir/deeper/x.bin"]);
+  EXPECT_EQ(ref::Open("correct horse", ReadFile(dir / "My Docs/-dash.noext.sec")),
+            plain["My Docs/-dash"]);
+  const auto encrypted = Snapshot(dir / "My Docs");
+  EXPECT_EQ(encrypted.count("a b.txt"), 0u);
+
+  // Again: what is encrypted is left as it is, and that is no failure.
+  r = WithPassword({"--recursive", "encrypt", "My Docs"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log(), (Lines{"5 files in the folders left as they are: encrypted already",
+                            "0 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+  EXPECT_EQ(Snapshot(dir / "My Docs"), encrypted);
+
+  r = WithPassword({"decrypt", "-r", "My Docs"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log().back(), "5 decrypted, 0 skipped, 0 kept unverified, 0 failed");
+  for (const auto& [path, bytes] : plain) EXPECT_EQ(ReadFile(dir / path), bytes) << path;
+  EXPECT_EQ(ReadFile(dir / "My Docs/old.pdf"), TextBytes(800));
+
+  const auto decrypted = Snapshot(dir / "My Docs");
+  r = WithPassword({"decrypt", "-r", "My Docs"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log(), (Lines{"5 files in the folders left as they are: not file containers",
+                            "0 decrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+  EXPECT_EQ(Snapshot(dir / "My Docs"), decrypted);
+}
+
+TEST_F(CliFolders, HiddenNamesAreDecryptedOnlyWithTheOption) {
+  ASSERT_EQ(WithPassword({"-r", "--hide-names", "encrypt", "My Docs/sub dir"}).status, 0);
+  const auto hidden = Snapshot(dir / "My Docs/sub dir");
+  ASSERT_EQ(hidden.size(), 3u);  // deeper, and two names in braces
+  EXPECT_TRUE(std::next(hidden.begin())->first.starts_with("deeper/{"));
+  EXPECT_TRUE(hidden.rbegin()->first.starts_with("{"));
+
+  Result r = WithPassword({"-r", "decrypt", "My Docs/sub dir"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Log().front(), "2 files in the folders left as they are: not file containers");
+  EXPECT_EQ(Snapshot(dir / "My Docs/sub dir"), hidden);
+
+  r = WithPassword({"-r", "--hide-names", "decrypt", "My Docs/sub dir"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/deeper/x.bin"), plain["My Docs/sub dir/deeper/x.bin"]);
+  EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/\xC3\xBC.pdf"), plain["My Docs/sub dir/\xC3\xBC.pdf"]);
+}
+
+// Links inside pointing in and out, a named pipe and a folder nobody may
+// read: each is a skipped line, the walk goes on past it, and nothing
+// outside the folder is touched, by encryption or by deletion.
+TEST_F(Cli, WhatIsNoRegularFileIsSkippedAndNothingOutsideIsTouched) {
+  TempDir outside;
+  WriteFile(outside / "target.txt", "outside text, not to be touched");
+  fs::create_directories(outside / "folder");
+  WriteFile(outside / "folder/inner.txt", "outside folder");
+  fs::create_directories(dir / "t/locked");
+  WriteFile(dir / "t/a.txt", "a to encrypt");
+  WriteFile(dir / "t/z.txt", "z to encrypt");
+  WriteFile(dir / "t/locked/inner.txt", "locked away");
+  fs::create_symlink("a.txt", dir / "t/link-in");
+  fs::create_symlink(outside / "target.txt", dir / "t/link-out");
+  fs::create_symlink(outside / "folder", dir / "t/link-dir");
+  ASSERT_EQ(mkfifo((dir / "t/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(chmod((dir / "t/locked").c_str(), 0), 0);
+  const auto outsideBefore = Snapshot(outside.Path());
+
+  enforcePermissions = true;
+  Result r = WithPassword({"-r", "encrypt", "t"});
+  if (r.status == 126) GTEST_SKIP() << "root cannot give up its file permission capabilities";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.Log(), (Lines{
+                         "In folder t",
+                         "Encrypting a.gkg.sec [a.txt]",
+                         "Skipping t/fifo: it is a named pipe",
+                         "Skipping symbolic link t/link-dir",
+                         "Skipping symbolic link t/link-in",
+                         "Skipping symbolic link t/link-out",
+                         "Skipping folder t/locked: it cannot be read (Permission denied)",
+                         "Encrypting z.gkg.sec [z.txt]",
+                         "2 encrypted, 5 skipped, 0 kept unverified, 0 failed",
+                     }));
+  r = Run({"--yes", "-r", "shred", "t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.Log().at(r.Log().size() - 3), "Kept folder t: it is not empty");
+  chmod((dir / "t/locked").c_str(), 0700);
+  EXPECT_EQ(Snapshot(dir / "t"), (std::map<std::string, std::string>{
+                                     {"fifo", "other"},
+                                     {"link-dir", "link to " + (outside / "folder")},
+                                     {"link-in", "link to a.txt"},
+                                     {"link-out", "link to " + (outside / "target.txt")},
+                                     {"locked", "folder"},
+                                     {"locked/inner.txt", "locked away"},
+                                 }));
+  EXPECT_EQ(Snapshot(outside.Path()), outsideBefore);
+}
+
+TEST_F(CliFolders, ShredRemovesTheFoldersItEmptiesAfterOneQuestion) {
+  WriteFile(dir / "extra.bin", "extra");
+  auto [status, screen] =
+      RunOnTerminal(dir.Path(), {"-r", "shred", "My Docs/", "extra.bin"}, {"n"}, "[y/N] ");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(screen.find("Do you realy want to delete My Docs plus 1 other items: 6 files, and "
+                        "the folders left empty [y/N]"),
+            std::string::npos)
+      << screen;
+  EXPECT_TRUE(fs::exists(dir / "My Docs/sub dir/deeper/x.bin"));
+
+  const Result r = Run({"--yes", "-r", "shred", "My Docs/sub dir", "extra.bin"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const Lines log = r.Log();
+  const Lines tail(log.end() - 5, log.end());
+  EXPECT_EQ(tail, (Lines{"Securely Deleted extra.bin", "Removed folder My Docs/sub dir/deeper",
+                         "Removed folder My Docs/sub dir", "3 files deleted",
+                         "3 deleted, 0 skipped, 0 kept unverified, 0 failed"}));
+  EXPECT_EQ(Snapshot(dir / "My Docs"),
+            (std::map<std::string, std::string>{
+                {"-dash", Text(plain["My Docs/-dash"])},
+                {"a b.txt", Text(plain["My Docs/a b.txt"])},
+                {"empty folder", "folder"},
+                {"old.cqs.sec", Text(ReadFile(dir / "My Docs/old.cqs.sec"))},
+            }));
+}
+
+// SIGINT while a batch runs: the file in progress is finished, the batch
+// stops before the next one, and the summary says how far it got. The log
+// goes into a pipe that holds one page and is not read after the first
+// file begins, so the program blocks long before the end, whatever the
+// speed of the machine; the signal reaches it there.
+TEST_F(Cli, InterruptStopsBetweenTwoFiles) {
+  constexpr int kFiles = 300;
+  fs::create_directories(dir / "many");
+  for (int i = 0; i < kFiles; ++i) {
+    WriteFile(dir / ("many/f" + std::to_string(1000 + i) + ".txt"), TextBytes(200 + i));
+  }
+  int log[2];
+  ASSERT_EQ(pipe(log), 0);
+  fcntl(log[1], F_SETPIPE_SZ, 4096);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(dir.Path().c_str()) != 0) _exit(127);
+    dup2(open("/dev/null", O_RDWR), 0);
+    dup2(open("/dev/null", O_RDWR), 1);
+    dup2(log[1], 2);
+    close(log[0]);
+    execl(QUILLBOX_CLI, QUILLBOX_CLI, "--password-file", "pw", "-r", "encrypt", "many", nullptr);
+    _exit(127);
+  }
+  close(log[1]);
+  Result r;
+  char buffer[4096];
+  for (ssize_t n; r.err.find("Encrypting") == std::string::npos &&
+                  (n = read(log[0], buffer, sizeof buffer)) > 0;) {
+    r.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  kill(pid, SIGINT);
+  for (ssize_t n; (n = read(log[0], buffer, sizeof buffer)) > 0;) {
+    r.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(log[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << r.err;
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  const Lines lines = r.Log();
+  const auto done = std::count_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.starts_with("Encrypting"); });
+  ASSERT_GT(done, 0);
+  ASSERT_LT(done, kFiles);
+  EXPECT_EQ(lines.back(),
+            std::to_string(done) + " encrypted, 0 skipped, 0 kept unverified, 0 failed");
+  EXPECT_EQ(lines[lines.size() - 2], "Interrupted: stopped after the file in progress; " +
+                                         std::to_string(kFiles - done) +
+                                         " files not reached, left as they are");
+  // Every file is either whole or a complete container, and nothing else is there.
+  int containers = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string stem = dir / ("many/f" + std::to_string(1000 + i));
+    if (fs::exists(stem + ".gkg.sec")) {
+      ++containers;
+      EXPECT_FALSE(fs::exists(stem + ".txt"));
+      EXPECT_EQ(ref::Open("correct horse", ReadFile(stem + ".gkg.sec")), TextBytes(200 + i));
+    } else {
+      EXPECT_EQ(ReadFile(stem + ".txt"), TextBytes(200 + i)) << stem;
+    }
+  }
+  EXPECT_EQ(containers, done);
+  EXPECT_EQ(Snapshot(dir / "many").size(), static_cast<std::size_t>(kFiles));
+}
+
+}  // namespace
