@@ -21,11 +21,13 @@
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/output_file.h"
+#include "containers/secure_deletion.h"
 #include "containers/session.h"
 #include "containers/text_loader.h"
 #include "platform/file_name.h"
 #include "platform/file_system.h"
 #include "platform/secure_zero.h"
+#include "platform/wiped.h"
 
 namespace quillbox::cli {
 namespace {
@@ -39,15 +41,11 @@ std::string ShredQuestion(const Options& options, const Batch& batch) {
   const auto& files = options.files;
   std::string first = files[0];
   while (first.size() > 1 && first.back() == '/') first.pop_back();
+  if (!batch.HasFolders()) return containers::SecureDeleteQuestion(first, files.size());
   std::string question = "Do you realy want to delete " + platform::FileNameOf(first);
-  if (files.size() > 1) {
-    question += " plus " + std::to_string(files.size() - 1) +
-                (batch.HasFolders() ? " other items" : " other files");
-  }
-  if (batch.HasFolders()) {
-    question += ": " + std::to_string(batch.FileCount()) + " files, and the folders left empty";
-  }
-  return question;
+  if (files.size() > 1) question += " plus " + std::to_string(files.size() - 1) + " other items";
+  return question + ": " + std::to_string(batch.FileCount()) +
+         " files, and the folders left empty";
 }
 
 int Shred(const Options& options, Session& session, CliHost& host) {
@@ -122,13 +120,9 @@ int Seal(const Options& options, Session& session, CliHost& host) {
   host.SetEditorText(*text);
   platform::secure_zero(*text);
   if (options.output) {
-    if (!session.SealEditorText()) {
-      host.Log("Error with encryption. File not saved");
-      return kSomeNotDone;
-    }
-    session.WriteBufferToFile(target);
-    host.Log("File saved as " + target);
-    return kAllDone;
+    if (session.SaveDocumentAs(target)) return kAllDone;
+    host.Log("Error with encryption. File not saved");
+    return kSomeNotDone;
   }
   host.UpdateTitle(options.files[0]);
   const bool empty = host.EditorText().empty();
@@ -202,8 +196,8 @@ int Open(const Options& options, Session& session, CliHost& host) {
     Complain(document ? path + " holds no text" : path + " is not an encrypted text document");
     return kSomeNotDone;
   }
-  const containers::SecretText text(host.EditorText());
-  return Deliver(options, path, text.Text(), result == containers::OpenResult::Loaded, host);
+  const platform::WipedText text(host.EditorText());
+  return Deliver(options, path, text.value, result == containers::OpenResult::Loaded, host);
 }
 
 bool NeedsPassword(const Options& options) {
