@@ -44,8 +44,7 @@ std::string ShredQuestion(const Options& options, const Batch& batch) {
   if (!batch.HasFolders()) return containers::SecureDeleteQuestion(first, files.size());
   std::string question = "Do you realy want to delete " + platform::FileNameOf(first);
   if (files.size() > 1) question += " plus " + std::to_string(files.size() - 1) + " other items";
-  return question + ": " + std::to_string(batch.FileCount()) +
-         " files, and the folders left empty";
+  return question + ": " + std::to_string(batch.FileCount()) + " files, and the folders left empty";
 }
 
 int Shred(const Options& options, Session& session, CliHost& host) {

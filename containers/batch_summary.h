@@ -20,7 +20,7 @@ class BatchSummary {
   void Add(Outcome outcome);
 
   int Done() const { return done_; }
-  int Skipped() const { return skipped_; }  // skipped and refused
+  int Skipped() const { return skipped_; }      // skipped and refused
   int KeptUnverified() const { return kept_; }  // unverified or likely wrong password
   int Failed() const { return failed_; }
   // Every file counted was done.

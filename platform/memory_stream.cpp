@@ -13,7 +13,9 @@ MemoryStream::MemoryStream(const std::vector<std::uint8_t>& bytes) {
   position_ = 0;
 }
 
-MemoryStream::~MemoryStream() { Release(); }
+MemoryStream::~MemoryStream() {
+  Release();
+}
 
 std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
   if (position_ >= size_ || count == 0) return 0;

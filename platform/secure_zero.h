@@ -18,6 +18,8 @@ inline void secure_zero(std::vector<std::uint8_t>& bytes) {
   secure_zero(bytes.data(), bytes.size());
 }
 
-inline void secure_zero(std::string& text) { secure_zero(text.data(), text.size()); }
+inline void secure_zero(std::string& text) {
+  secure_zero(text.data(), text.size());
+}
 
 }  // namespace quillbox::platform

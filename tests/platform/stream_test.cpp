@@ -176,9 +176,7 @@ TEST(FileStream, OpenErrorsNameTheFile) {
 TEST(FileStream, CreateNewRefusesExistingFileAndLinks) {
   TempDir dir;
   const auto path = dir.File("new.bin");
-  {
-    qp::FileStream s(path, qp::FileMode::CreateNew);
-  }
+  { qp::FileStream s(path, qp::FileMode::CreateNew); }
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_THROW(qp::FileStream(path, qp::FileMode::CreateNew), qp::EFileError);

@@ -20,7 +20,9 @@ inline Bytes FromHex(std::string hex) {
   return bytes;
 }
 
-inline Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline Bytes FromText(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 
 inline Bytes RandomBytes(std::mt19937& rng, std::size_t size) {
   Bytes bytes(size);
