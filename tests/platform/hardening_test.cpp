@@ -76,9 +76,15 @@ class MemoryLock : public ::testing::Test {
   void SetUp() override {
     // Probe once: without the privilege or limit for it, locking is a no-op
     // by design, and there is nothing to read back.
-    const std::vector<char> probe(4096);
-    if (!qp::LockMemory(probe.data(), probe.size())) GTEST_SKIP() << "mlock is not permitted here";
+    // AddressSanitizer replaces mlock with a no-op that reports success, so
+    // only the kernel's count tells whether locking works.
+    const std::vector<char> probe(64 * 1024);
+    const long before = StatusKilobytes("VmLck");
+    const bool locked = qp::LockMemory(probe.data(), probe.size());
+    const bool counted = StatusKilobytes("VmLck") > before;
     qp::UnlockMemory(probe.data(), probe.size());
+    if (!locked) GTEST_SKIP() << "mlock is not permitted here";
+    if (!counted) GTEST_SKIP() << "mlock has no effect in this build (a sanitizer replaces it)";
   }
 };
 
