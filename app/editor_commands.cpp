@@ -200,6 +200,11 @@ void TMainForm::AskSaveChanges() {
   if (!MemoEditor->document()->isModified() || MemoEditor->document()->isEmpty()) return;
   switch (dialogs_->AskYesNoCancel("Save changes to " + currentFileName_ + "?")) {
     case Answer::Yes:
+      // The password that would seal the text is known only after an unlock.
+      if (locked_) {
+        dialogs_->Message("Unlock the window first to save the changes.");
+        throw ESilentAbort();
+      }
       MenuSaveFileClick();
       // The user asked for the changes to be kept: when the save did not
       // happen (no password, dialog cancelled...), the text is not dropped.

@@ -2,6 +2,7 @@
 // "Encrypt File Names" option.
 #include <QAction>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QProgressBar>
 
@@ -39,8 +40,11 @@ void TMainForm::RunBatch(const std::vector<std::string>& files, const std::strin
       form.batch_.reset();
       form.ProgressBar1->hide();
       form.ClearProgressBar();
-      form.SetCommandsEnabled(true);
+      form.SetCommandsEnabled(!form.locked_);
       form.busy_ = false;
+      form.stopRequested_ = false;
+      // Locked meanwhile: the run needed the password until now.
+      if (form.locked_) form.pwEdit->setText(QString());
       if (form.closeRequested_) {
         form.closeRequested_ = false;
         QMetaObject::invokeMethod(
@@ -56,10 +60,11 @@ void TMainForm::RunBatch(const std::vector<std::string>& files, const std::strin
   try {
     const RunEnd end{*this};
     busy_ = true;
+    session_->BeginBatch();
     SetCommandsEnabled(false);
     batch_.emplace(SizesOf(files));
     ProgressBar1->show();
-    for (std::size_t i = 0; i < files.size() && !closeRequested_; ++i) {
+    for (std::size_t i = 0; i < files.size() && !closeRequested_ && !stopRequested_; ++i) {
       const Subject subject(*this, files[i]);
       const containers::Outcome outcome = step(files[i]);
       summary.Add(outcome);

@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 
 #include "app/main_form.h"
+#include "platform/hardening.h"
 
 int main(int argc, char** argv) {
+  // Before any password is typed: no core file, no debugger of the same user.
+  quillbox::platform::HardenProcess();
   // Qt 6 takes file names and 8-bit text as UTF-8, as the containers do.
   QApplication application(argc, argv);
   QApplication::setApplicationName("Quillbox L");

@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -25,9 +27,15 @@
 #include <exception>
 
 #include "app/about_form.h"
+#include "app/idle_watch.h"
+#include "app/lock_panel.h"
+#include "app/lock_settings.h"
+#include "app/lock_signals.h"
+#include "app/memo_editor.h"
 #include "app/password_field.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
+#include "app/secret_clipboard.h"
 #include "app/silent_abort.h"
 #include "app/status_line.h"
 #include "platform/secure_zero.h"
@@ -85,6 +93,8 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dial
   setObjectName("MainForm");
   if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
   setWindowIcon(ProgramIcon());
+  IdleWatch = new TIdleWatch(this);
+  LockSignals = new TLockSignals(this);
   BuildLayout();
   BuildMenu();
   Connect();
@@ -102,11 +112,17 @@ void TMainForm::BuildLayout() {
     move(usual.topLeft());
   }
 
-  auto* client = new QWidget(this);
+  ClientPages = new QStackedWidget(this);
+  ClientPages->setObjectName("ClientPages");
+  setCentralWidget(ClientPages);
+  auto* client = new QWidget(ClientPages);
+  client->setObjectName("ClientPage");
   auto* column = new QVBoxLayout(client);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  setCentralWidget(client);
+  ClientPages->addWidget(client);
+  LockPanel = new TLockPanel(ClientPages);
+  ClientPages->addWidget(LockPanel);
 
   Panel1 = new QWidget(client);
   Panel1->setObjectName("Panel1");
@@ -151,8 +167,7 @@ void TMainForm::BuildLayout() {
   editButtons->addWidget(btnSaveEditor);
   editButtons->addStretch(1);
   editColumn->addWidget(Panel2);
-  MemoEditor = new QPlainTextEdit(TabSheetEdit);
-  MemoEditor->setObjectName("MemoEditor");
+  MemoEditor = new TMemoEditor(TabSheetEdit);
   MemoEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -237,6 +252,24 @@ void TMainForm::BuildMenu() {
   MenuOptions->setObjectName("MenuOptions");
   mnuEncryptFileNames = MenuItem(MenuOptions, "mnuEncryptFileNames", "Encrypt File &Names");
   mnuEncryptFileNames->setCheckable(true);
+  MenuLockAfter = MenuOptions->addMenu("Lock Af&ter");
+  MenuLockAfter->setObjectName("MenuLockAfter");
+  MenuLockAfter->menuAction()->setObjectName("MenuLockAfter");
+  auto* lockChoices = new QActionGroup(MenuLockAfter);
+  for (const int minutes : kLockMinuteChoices) {
+    const QString caption = minutes == 0   ? QString("&Never")
+                            : minutes == 1 ? QString("&1 minute")
+                                           : QString("&%1 minutes").arg(minutes);
+    QAction* item = MenuLockAfter->addAction(caption);
+    item->setObjectName(minutes == 0 ? QString("mnuLockAfterNever")
+                                     : QString("mnuLockAfter%1").arg(minutes));
+    item->setCheckable(true);
+    item->setData(minutes);
+    lockChoices->addAction(item);
+    mnuLockAfter.push_back(item);
+  }
+  mnuLock = MenuItem(MenuOptions, "mnuLock", "&Lock");
+  mnuLock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   Separator2 = MenuSeparator(MenuOptions, "Separator2");
   mnuAbout = MenuItem(MenuOptions, "mnuAbout", "&About");
 
@@ -289,6 +322,23 @@ void TMainForm::Connect() {
   connect(mnuEncryptFileNames, &QAction::triggered, this,
           guarded("Encrypt File Names", &TMainForm::mnuEncryptFileNamesClick));
   connect(mnuAbout, &QAction::triggered, this, guarded("About", &TMainForm::mnuAboutClick));
+  connect(mnuLock, &QAction::triggered, this,
+          [this] { Guard("Lock", [this] { Lock("on request"); }); });
+  for (QAction* item : mnuLockAfter) {
+    connect(item, &QAction::triggered, this, [this, item] {
+      Guard("Lock After", [this, item] { mnuLockAfterClick(item->data().toInt()); });
+    });
+  }
+  connect(LockPanel->btnUnlock, &QPushButton::clicked, this,
+          guarded("Unlock", &TMainForm::btnUnlockClick));
+  connect(LockPanel->btnLockClose, &QPushButton::clicked, this,
+          guarded("Close", &TMainForm::btnExitClick));
+  connect(IdleWatch, &TIdleWatch::Idle, this, [this] {
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(IdleWatch->Interval());
+    Guard("Lock", [&] { Lock("no input for " + std::to_string(minutes.count()) + " min"); });
+  });
+  connect(LockSignals, &TLockSignals::LockRequested, this,
+          [this](const QString& reason) { Guard("Lock", [&] { Lock(reason.toStdString()); }); });
   connect(actMenuBar, &QAction::triggered, this,
           [this] { MainMenu1->setActiveAction(MenuFile->menuAction()); });
   connect(MemoEditor, &QPlainTextEdit::textChanged, this,
@@ -325,6 +375,7 @@ TMainForm::Subject::~Subject() {
 
 void TMainForm::FormCreate() {
   session_ = std::make_unique<containers::Session>(*this);
+  ApplyLockMinutes(LoadLockMinutes());
   UpdateTitle("Untitled");
 }
 
@@ -334,6 +385,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::FormClose() {
   session_->ContainerBuffer.Clear();
+  ClearSecretClipboard();
   AboutForm->hide();
 }
 

@@ -22,6 +22,7 @@
 #include "app/confirmed_passwords.h"
 #include "app/dialogs.h"
 #include "app/file_dialog.h"
+#include "app/lock_verifier.h"
 #include "containers/batch_summary.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
@@ -34,6 +35,7 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QStackedWidget;
 class QStatusBar;
 class QTabWidget;
 class QWidget;
@@ -41,6 +43,9 @@ class QWidget;
 namespace quillbox::app {
 
 class TAboutForm;
+class TIdleWatch;
+class TLockPanel;
+class TLockSignals;
 class TStatusLine;
 
 class TMainForm : public QMainWindow, public containers::Host {
@@ -52,6 +57,8 @@ class TMainForm : public QMainWindow, public containers::Host {
   ~TMainForm() override;
 
   // Controls, under the names they also carry as objectName.
+  QStackedWidget* ClientPages;  // the window's content, or the lock panel
+  TLockPanel* LockPanel;
   QWidget* Panel1;
   QLineEdit* pwEdit;
   QAction* pwShow;  // the show/hide toggle inside pwEdit
@@ -88,6 +95,9 @@ class TMainForm : public QMainWindow, public containers::Host {
   QAction* mnuClose;
   QMenu* MenuOptions;
   QAction* mnuEncryptFileNames;
+  QMenu* MenuLockAfter;
+  std::vector<QAction*> mnuLockAfter;  // one per kLockMinuteChoices entry
+  QAction* mnuLock;                    // Ctrl+L
   QAction* Separator2;
   QAction* mnuAbout;
   // Window-wide keys without a menu item of their own.
@@ -95,6 +105,8 @@ class TMainForm : public QMainWindow, public containers::Host {
   QAction* actMenuBar;  // F10: opens the File menu
 
   TAboutForm* AboutForm;
+  TIdleWatch* IdleWatch;
+  TLockSignals* LockSignals;
 
   // Window operations.
   void UpdateTitle(const std::string& name) override;
@@ -127,6 +139,16 @@ class TMainForm : public QMainWindow, public containers::Host {
   void mnuEncryptFileNamesClick();
   bool AskYesNo(const std::string& text);
 
+  // Locking. Locked, the window shows only the lock panel: the password
+  // field is cleared (during a batch, once the batch has stopped after the
+  // file in hand), an open dialog of ours is cancelled, the clipboard loses
+  // text copied from the editor, and only Close works. The editor's text and
+  // its unsaved changes stay in memory. `reason` goes to the log.
+  void Lock(const std::string& reason);
+  bool Locked() const { return locked_; }
+  void btnUnlockClick();
+  void mnuLockAfterClick(int minutes);
+
   // The rest of the host interface.
   std::string Password() override;
   bool EncryptFileNames() override;
@@ -156,6 +178,11 @@ class TMainForm : public QMainWindow, public containers::Host {
   // end.
   bool Guard(const std::string& command, const std::function<void()>& handler);
   void SetCommandsEnabled(bool enabled);
+  // Every command but Close off while locked; the usual ones back after.
+  void SetLockedControls(bool locked);
+  void CancelOpenDialogs();
+  // Checks the Lock After item for `minutes` and sets the idle timer.
+  void ApplyLockMinutes(int minutes);
   // Moves the progress bar to done / total and lets pending events run.
   void MoveProgressBar(std::int64_t done, std::int64_t total);
   // The bar between runs: empty, without a figure.
@@ -222,6 +249,9 @@ class TMainForm : public QMainWindow, public containers::Host {
   ConfirmedPasswords confirmedPasswords_;
   bool busy_ = false;
   bool closeRequested_ = false;
+  bool locked_ = false;
+  bool stopRequested_ = false;  // the window locked during a batch
+  LockVerifier lockVerifier_;
 };
 
 }  // namespace quillbox::app

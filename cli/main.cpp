@@ -5,8 +5,11 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "platform/hardening.h"
 
 int main(int argc, char** argv) {
+  // Before any password is read: no core file, no debugger of the same user.
+  quillbox::platform::HardenProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto options = quillbox::cli::ParseOptions(args, error);

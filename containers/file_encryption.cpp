@@ -217,6 +217,7 @@ Outcome EncryptFileSteps(const FileOperation& operation, const std::string& path
   host_.Log("Encrypting " + platform::FileNameOf(container) + " [" + plain.name + "]");
   if (!run.StageContainer(plain, out.File())) return Outcome::Failed;
   container = run.PublishContainer(out, plain, container);
+  if (operation.notes) operation.notes->BeforeOverwrite(host_, path, plain.file->Descriptor());
   return run.ReplacePlainFile(plain, container);
 }
 

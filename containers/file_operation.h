@@ -5,6 +5,7 @@
 
 #include "cipher/rijndael.h"
 #include "containers/host.h"
+#include "containers/overwrite_reach.h"
 #include "platform/file_opener.h"
 
 namespace quillbox::containers {
@@ -13,6 +14,8 @@ struct FileOperation {
   Host& host;
   platform::FileOpener& opener;
   cipher::TRijndael& cipher;
+  // The batch's notes on overwrites that cannot reach old data; none: no notes.
+  OverwriteNotes* notes = nullptr;
 };
 
 }  // namespace quillbox::containers

@@ -14,6 +14,10 @@ class Host {
 
   // One outcome message; the host adds the time of day and shows it.
   virtual void Log(const std::string& message) = 0;
+  // A note about what an operation cannot promise on this storage (see
+  // overwrite_reach.h); shown like any log line unless the host keeps notes
+  // apart.
+  virtual void Note(const std::string& message) { Log(message); }
   // True when the password field holds nothing but characters 0 to 32; the
   // host has then told the user.
   virtual bool PasswordMissing() = 0;

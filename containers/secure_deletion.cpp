@@ -103,6 +103,7 @@ Outcome SecureDeleteFileSteps(const FileOperation& operation, const std::string&
   }
   {
     const auto file = opener_.Open(path, platform::FileMode::ReadWrite);
+    if (operation.notes) operation.notes->BeforeOverwrite(host_, path, file->Descriptor());
     WritebackStream writer(*file);
     Overwrite(host_, writer, wipe.get(), size);
     // Only an overwrite that reached the device counts as done.

@@ -18,9 +18,18 @@
 #include "platform/file_name.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/memory_lock.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::containers {
+
+Session::Session(Host& host, platform::FileOpener& opener) : host_(host), opener_(opener) {
+  platform::LockMemory(&RijndaelCipher, sizeof RijndaelCipher);
+}
+
+Session::~Session() {
+  platform::UnlockMemory(&RijndaelCipher, sizeof RijndaelCipher);
+}
 
 OpenResult Session::OpenDocument(const std::string& path) {
   if (IsTextFileName(path)) {

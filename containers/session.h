@@ -24,6 +24,7 @@
 #include "containers/file_operation.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
+#include "containers/overwrite_reach.h"
 #include "platform/file_opener.h"
 #include "platform/memory_stream.h"
 
@@ -40,8 +41,10 @@ enum class OpenResult {
 
 class Session {
  public:
-  explicit Session(Host& host, platform::FileOpener& opener = platform::SystemFileOpener())
-      : host_(host), opener_(opener) {}
+  // The cipher component's key schedule and chaining state stay out of swap
+  // while the session lives (best effort, see platform/memory_lock.h).
+  explicit Session(Host& host, platform::FileOpener& opener = platform::SystemFileOpener());
+  ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -72,6 +75,11 @@ class Session {
   bool LastTextWasClean() const { return lastDecodeClean_; }
 
   // Files.
+
+  // A new batch of EncryptFile or SecureDeleteFile calls begins: the notes on
+  // where an overwrite cannot reach old data are given again, once for each
+  // folder (see overwrite_reach.h). Without it, one run is one batch.
+  void BeginBatch() { overwriteNotes_.BeginBatch(); }
   Outcome EncryptFile(const std::string& path);
   Outcome DecryptFile(const std::string& path);
   Outcome SecureDeleteFile(const std::string& path);
@@ -80,11 +88,12 @@ class Session {
   cipher::TRijndael RijndaelCipher;
 
  private:
-  FileOperation Operation() { return {host_, opener_, RijndaelCipher}; }
+  FileOperation Operation() { return {host_, opener_, RijndaelCipher, &overwriteNotes_}; }
 
   Host& host_;
   platform::FileOpener& opener_;
   bool lastDecodeClean_ = true;
+  OverwriteNotes overwriteNotes_;
 };
 
 }  // namespace quillbox::containers

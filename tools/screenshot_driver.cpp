@@ -10,7 +10,8 @@
 // wrong-password.png (the question before a document that did not decode
 // cleanly is shown), about.png (the About window over the main window) and
 // encrypt-minimum.png (the Encrypt / Decrypt tab at the window's minimum
-// size). The questions are the program's real boxes, answered with Escape.
+// size) and locked.png (the locked window after a wrong password). The questions are the program's
+// real boxes, answered with Escape.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -30,6 +31,7 @@
 #include <functional>
 
 #include "app/about_form.h"
+#include "app/lock_panel.h"
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
 #include "tests/app/scripted_dialogs.h"
@@ -224,5 +226,18 @@ int main(int argc, char** argv) {
   Settle();
   std::printf("minimum size %dx%d\n", form.width(), form.height());
   ok &= Save(out.filePath("encrypt-minimum.png"), {&form});
+
+  // Locked, after one wrong try; then unlocked with the right password.
+  form.resize(550, 394);
+  form.PageControl1->setCurrentWidget(form.TabSheetEdit);
+  form.pwEdit->setText(kPassword);
+  form.mnuLock->trigger();
+  form.LockPanel->edUnlockPassword->setText("wrong horse");
+  form.LockPanel->btnUnlock->click();
+  Settle();
+  ok &= form.Locked() && Save(out.filePath("locked.png"), {&form});
+  form.LockPanel->edUnlockPassword->setText(kPassword);
+  form.LockPanel->btnUnlock->click();
+  ok &= !form.Locked();
   return ok ? 0 : 1;
 }

@@ -194,7 +194,7 @@ void FrameTest::menuInOrder() {
                    "MenuSaveAs=Save As", "MenuCloseFile=Close File", "Separator1=-",
                    "MenuEncryptFile=Encrypt File", "MenuDecryptFile=Decrypt File", "Separator3=-",
                    "mnuClose=Exit", "MenuOptions=Options", "mnuEncryptFileNames=Encrypt File Names",
-                   "Separator2=-", "mnuAbout=About"}));
+                   "MenuLockAfter=Lock After", "mnuLock=Lock", "Separator2=-", "mnuAbout=About"}));
 }
 
 // Every menu and every item has an access key, none taken twice in its menu.

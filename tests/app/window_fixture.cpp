@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -49,6 +50,8 @@ void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const 
 Window::Window() {
   // Closing a window must not end the test program.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The one remembered setting (Lock After) goes to a test folder.
+  QStandardPaths::setTestModeEnabled(true);
   QuietPlatformWarnings();
   auto dialogs = std::make_unique<ScriptedDialogs>();
   dialogs_ = dialogs.get();

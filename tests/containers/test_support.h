@@ -52,6 +52,11 @@ class TempDir {
 class RecordingHost : public Host {
  public:
   void Log(const std::string& message) override;
+  // Kept apart from the log, so that the log reads the same on any storage.
+  void Note(const std::string& message) override {
+    notes.push_back(message);
+    if (onNote) onNote(message);
+  }
   bool PasswordMissing() override;
   std::string Password() override { return password; }
   bool EncryptFileNames() override { return hideNames; }
@@ -66,6 +71,8 @@ class RecordingHost : public Host {
   std::string password = "correct horse";
   bool hideNames = false;
   std::vector<std::string> log;
+  std::vector<std::string> notes;
+  std::function<void(const std::string&)> onNote;              // runs as each note arrives
   std::function<void(const std::string&)> onLog;               // runs as each line arrives
   std::function<void(std::int64_t, std::int64_t)> onProgress;  // runs on each report
   int passwordMissingCalls = 0;

@@ -1,0 +1,292 @@
+// Locking the window: what it hides and clears, what survives, unlocking
+// with the right password only, Close from the lock panel, the idle timer and
+// its remembered setting, a batch stopped after the file in hand, the
+// clipboard marks, and the desktop's D-Bus signals on a private bus.
+#include <QAction>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include "app/about_form.h"
+#include "app/idle_watch.h"
+#include "app/lock_panel.h"
+#include "app/lock_settings.h"
+#include "app/lock_signals.h"
+#include "app/secret_clipboard.h"
+#include "window_fixture.h"
+
+using namespace quillbox::app;
+using namespace quillbox::app::testing;
+
+namespace {
+
+constexpr const char* kPassword = "correct horse";
+
+void Unlock(Window& w, const QString& password) {
+  QTest::keyClicks(w->LockPanel->edUnlockPassword, password);
+  QTest::mouseClick(w->LockPanel->btnUnlock, Qt::LeftButton);
+}
+
+// A window with a changed document and its password in the field.
+void Edit(Window& w) {
+  w.TypePassword(kPassword);
+  w.TypeText("Dear diary\n");
+}
+
+bool ShowsLockPanelOnly(Window& w) {
+  return w->ClientPages->currentWidget() == w->LockPanel && w->LockPanel->isVisible() &&
+         !w->MemoEditor->isVisible() && !w->MemoLog->isVisible() && !w->pwEdit->isVisible() &&
+         !w->StatusLine->isVisible() && !w->MainMenu1->isEnabled();
+}
+
+}  // namespace
+
+class LockTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void ctrlLHidesEverythingAndKeepsTheText();
+  void onlyTheRightPasswordUnlocks();
+  void blankPasswordFieldUnlocksBlank();
+  void closeFromTheLockPanel_data();
+  void closeFromTheLockPanel();
+  void openDialogsAreCancelled();
+  void idleTimerLocks();
+  void lockAfterIsRemembered();
+  void batchStopsAfterTheFileInHand();
+  void copiesOutOfTheEditorAreMarkedAndCleared();
+  void desktopSignalsOnAPrivateBus();
+};
+
+void LockTest::ctrlLHidesEverythingAndKeepsTheText() {
+  Window w;
+  Edit(w);
+  QTest::keyClick(w->MemoEditor, Qt::Key_L, Qt::ControlModifier);
+  QVERIFY(w->Locked());
+  QVERIFY(ShowsLockPanelOnly(w));
+  QCOMPARE(w->pwEdit->text(), QString());
+  // No undo step brings the password back.
+  QVERIFY(!w->pwEdit->isUndoAvailable());
+  // Only Close works: no command, no key of one.
+  for (QAction* a : {w->actNew, w->MenuOpen, w->MenuSaveFile, w->MenuSaveAs, w->MenuEncryptFile,
+                     w->mnuLock, w->mnuAbout}) {
+    QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+  }
+  QVERIFY(w->mnuClose->isEnabled());
+  QTest::keyClick(w->LockPanel->edUnlockPassword, Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(w.dialogs().shown.empty());
+  // The unsaved text waits in memory.
+  QCOMPARE(w.EditorText(), QString("Dear diary\n"));
+  QVERIFY(w->MemoEditor->document()->isModified());
+}
+
+void LockTest::onlyTheRightPasswordUnlocks() {
+  Window w;
+  Edit(w);
+  w->mnuLock->trigger();
+  Unlock(w, "correct horse ");
+  QVERIFY(w->Locked());
+  QCOMPARE(w->LockPanel->lblUnlockMessage->text(),
+           QString("Wrong password. The window stays locked."));
+  QCOMPARE(w->LockPanel->edUnlockPassword->text(), QString());
+  Unlock(w, kPassword);
+  QVERIFY(!w->Locked());
+  QVERIFY(w->MemoEditor->isVisible() && w->pwEdit->isVisible() && w->MainMenu1->isEnabled());
+  QVERIFY(w->MenuSaveFile->isEnabled() && w->actNew->isEnabled());
+  QCOMPARE(w->pwEdit->text(), QString(kPassword));
+  QCOMPARE(w.EditorText(), QString("Dear diary\n"));
+  QCOMPARE(w.LogMessages(), QStringList({"Locked (on request)", "Unlocked"}));
+}
+
+void LockTest::blankPasswordFieldUnlocksBlank() {
+  Window w;
+  w->mnuLock->trigger();
+  Unlock(w, "guess");
+  QVERIFY(w->Locked());
+  Unlock(w, "");
+  QVERIFY(!w->Locked());
+}
+
+void LockTest::closeFromTheLockPanel_data() {
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("closes");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("no drops the changes") << int(Answer::No) << true << QString();
+  QTest::newRow("yes needs an unlock first")
+      << int(Answer::Yes) << false << QString("Unlock the window first to save the changes.");
+  QTest::newRow("cancel stays") << int(Answer::Cancel) << false << QString();
+}
+
+void LockTest::closeFromTheLockPanel() {
+  QFETCH(int, answer);
+  QFETCH(bool, closes);
+  QFETCH(QString, message);
+  Window w;
+  Edit(w);
+  w->mnuLock->trigger();
+  w.dialogs().yesNoCancelAnswers.push_back(static_cast<Answer>(answer));
+  QTest::mouseClick(w->LockPanel->btnLockClose, Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
+  QCOMPARE(!w->isVisible(), closes);
+  const auto messages = w.dialogs().Of("message");
+  QCOMPARE(messages.empty() ? QString() : Q(messages[0].text), message);
+  if (!closes) QVERIFY(w->Locked() && w->MemoEditor->document()->isModified());
+  QCOMPARE(w.dialogs().Of("save").size(), 0u);
+}
+
+void LockTest::openDialogsAreCancelled() {
+  Window w;
+  w->mnuAboutClick();
+  auto* dialog = new QDialog(&w.form());
+  dialog->show();
+  QSignalSpy rejected(dialog, &QDialog::rejected);
+  w->mnuLock->trigger();
+  QCOMPARE(rejected.count(), 1);
+  QVERIFY(!dialog->isVisible());
+  QVERIFY(!w->AboutForm->isVisible());
+}
+
+void LockTest::idleTimerLocks() {
+  Window w;
+  Edit(w);
+  QVERIFY(w->IdleWatch->Active());
+  QCOMPARE(w->IdleWatch->Interval(), std::chrono::milliseconds(std::chrono::minutes(10)));
+  w->IdleWatch->SetInterval(std::chrono::milliseconds(30));
+  QTRY_VERIFY(w->Locked());
+  QVERIFY(ShowsLockPanelOnly(w));
+  QCOMPARE(w->pwEdit->text(), QString());
+  w->IdleWatch->SetInterval(std::chrono::milliseconds(0));
+  QVERIFY(!w->IdleWatch->Active());
+}
+
+void LockTest::lockAfterIsRemembered() {
+  SaveLockMinutes(kDefaultLockMinutes);
+  {
+    Window w;
+    QVERIFY(w->findChild<QAction*>("mnuLockAfter10")->isChecked());
+    w->findChild<QAction*>("mnuLockAfterNever")->trigger();
+    QVERIFY(!w->IdleWatch->Active());
+  }
+  QCOMPARE(LoadLockMinutes(), 0);
+  {
+    Window w;
+    QVERIFY(w->findChild<QAction*>("mnuLockAfterNever")->isChecked());
+    QVERIFY(!w->IdleWatch->Active());
+    w->findChild<QAction*>("mnuLockAfter5")->trigger();
+    QCOMPARE(w->IdleWatch->Interval(), std::chrono::milliseconds(std::chrono::minutes(5)));
+  }
+  QCOMPARE(LoadLockMinutes(), 5);
+  SaveLockMinutes(12345);  // not offered: the default
+  QCOMPARE(LoadLockMinutes(), kDefaultLockMinutes);
+  SaveLockMinutes(kDefaultLockMinutes);
+}
+
+void LockTest::batchStopsAfterTheFileInHand() {
+  Window w;
+  w.TypePassword(kPassword);
+  const std::vector<std::string> files = {w.Path("a.pdf"), w.Path("b.pdf"), w.Path("c.pdf")};
+  for (const auto& file : files) WriteAll(file, QByteArray(300000, 'x'));
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{files, {}});
+  w.ConfirmPassword(kPassword);
+  // Locks at the first moment the run lets events through, inside the first file.
+  QTimer::singleShot(0, &w.form(), [&] { w->Lock("test"); });
+  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  QVERIFY(w->Locked());
+  QCOMPARE(w->pwEdit->text(), QString());
+  QVERIFY(!Exists(files[0]) && Exists(w.Path("a.cqs.sec")));
+  QVERIFY(Exists(files[1]) && Exists(files[2]));
+  QVERIFY(w.LogMessages().contains("Stopping after the current file"));
+  QCOMPARE(w.LogMessages().last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QVERIFY(!w->btnEncrypt->isEnabled() && !w->MenuOpen->isEnabled());
+  // The first file's container was made with the password throughout.
+  Unlock(w, kPassword);
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{w.Path("a.cqs.sec")}, {}});
+  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  QCOMPARE(ReadAll(files[0]), QByteArray(300000, 'x'));
+}
+
+void LockTest::copiesOutOfTheEditorAreMarkedAndCleared() {
+  Window w;
+  Edit(w);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  w->MemoEditor->selectAll();
+  w->MemoEditor->copy();
+  QCOMPARE(clipboard->mimeData()->data(kPasswordManagerHint), QByteArray("secret"));
+  QCOMPARE(clipboard->text(), QString("Dear diary\n"));
+  w->mnuLock->trigger();
+  QCOMPARE(clipboard->text(), QString());
+  Unlock(w, kPassword);
+
+  // Text someone else put there stays, on lock and on close.
+  clipboard->setText("shopping list");
+  w->mnuLock->trigger();
+  QCOMPARE(clipboard->text(), QString("shopping list"));
+  Unlock(w, kPassword);
+
+  w->MemoEditor->selectAll();
+  w->MemoEditor->copy();
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+  w->close();
+  QCOMPARE(clipboard->text(), QString());
+}
+
+void LockTest::desktopSignalsOnAPrivateBus() {
+  const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+  if (daemon.isEmpty()) QSKIP("dbus-daemon is not installed: the D-Bus signals are not tested");
+  QProcess bus;
+  bus.start(daemon, {"--session", "--nofork", "--print-address"});
+  QVERIFY(bus.waitForReadyRead(10000));
+  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  {
+    QDBusConnection connection = QDBusConnection::connectToBus(address, "quillbox-lock-test");
+    QVERIFY(connection.isConnected());
+    TLockSignals desktop(connection, connection, nullptr);
+    QCOMPARE(desktop.Listening(), 3);
+    QSignalSpy requested(&desktop, &TLockSignals::LockRequested);
+    const auto send = [&](const char* path, const char* interface, const char* name,
+                          const QVariantList& arguments) {
+      QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+      message.setArguments(arguments);
+      QVERIFY(connection.send(message));
+    };
+    send("/org/freedesktop/login1/session/_32", "org.freedesktop.login1.Session", "Lock", {});
+    QTRY_COMPARE(requested.count(), 1);
+    send("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {false});
+    send("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {false});
+    send("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {true});
+    QTRY_COMPARE(requested.count(), 2);
+    send("/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {true});
+    QTRY_COMPARE(requested.count(), 3);
+    QCOMPARE(requested[0][0].toString(), QString("the session was locked"));
+    QCOMPARE(requested[1][0].toString(), QString("the computer is going to sleep"));
+    QCOMPARE(requested[2][0].toString(), QString("the screen saver started"));
+  }
+  QDBusConnection::disconnectFromBus("quillbox-lock-test");
+  bus.terminate();
+  bus.waitForFinished();
+
+  // The window locks on what the signals report.
+  Window w;
+  Edit(w);
+  emit w->LockSignals->LockRequested("the session was locked");
+  QVERIFY(w->Locked());
+  QCOMPARE(w.LogMessages().last(), QString("Locked (the session was locked)"));
+}
+
+QTEST_MAIN(LockTest)
+#include "lock_test.moc"
