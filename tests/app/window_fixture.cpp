@@ -97,6 +97,19 @@ QStringList Window::LogLines() {
   return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
+namespace {
+
+// Whether the storage under the test's folder lets an overwrite reach old
+// data depends on the machine (a tmpfs or a solid-state /tmp); the notes that
+// say so are tested with the containers, and left out of the window's logs.
+bool IsStorageNote(const QString& message) {
+  return message.startsWith("Note: ") &&
+         (message.contains("overwriting cannot reach") || message.contains("may not reach") ||
+          message.contains("the drive may keep old copies"));
+}
+
+}  // namespace
+
 QStringList Window::LogMessages() {
   static const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d( - |( -+ $))"));
   QStringList messages;
@@ -106,7 +119,8 @@ QStringList Window::LogMessages() {
       qWarning("log line without time stamp: %s", qPrintable(line));
       return {"<unstamped>"};
     }
-    messages << line.mid(match.capturedLength(1) == 3 ? 11 : 9);
+    const QString message = line.mid(match.capturedLength(1) == 3 ? 11 : 9);
+    if (!IsStorageNote(message)) messages << message;
   }
   return messages;
 }

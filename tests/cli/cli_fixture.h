@@ -36,9 +36,20 @@ struct Result {
     const std::regex stamped("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9] - (.*)");
     std::smatch m;
     for (std::string line; std::getline(lines, line);) {
-      messages.push_back(std::regex_match(line, m, stamped) ? m[2].str() : "UNSTAMPED " + line);
+      const std::string message =
+          std::regex_match(line, m, stamped) ? m[2].str() : "UNSTAMPED " + line;
+      if (!IsStorageNote(message)) messages.push_back(message);
     }
     return messages;
+  }
+  // Whether an overwrite reaches old data depends on the storage under the
+  // test's folder (a tmpfs or a solid-state /tmp); those notes are tested with
+  // the containers and left out here.
+  static bool IsStorageNote(const std::string& message) {
+    return message.starts_with("Note: ") &&
+           (message.find("overwriting cannot reach") != std::string::npos ||
+            message.find("may not reach") != std::string::npos ||
+            message.find("the drive may keep old copies") != std::string::npos);
   }
 };
 
