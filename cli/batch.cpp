@@ -66,9 +66,14 @@ bool Batch::Wants(const std::string& path) const {
     case Command::Decrypt:
       return containers::ClassifyName(path) == containers::NameClass::FileContainer ||
              (host_.EncryptFileNames() && containers::LooksLikeHiddenName(path));
-    default:
+    case Command::Shred:
+    case Command::Seal:
+    case Command::Open:
+    case Command::Help:
+    case Command::Version:
       return true;
   }
+  return true;
 }
 
 int Batch::Run(containers::BatchSummary& summary, const Operation& op, bool deletion) {
