@@ -60,7 +60,7 @@ int Shred(const Options& options, Session& session, CliHost& host) {
       return kSomeNotDone;
     }
   }
-  // The design's count of deleted files comes first, then the summary line,
+  // The count of deleted files the window also shows comes first, then the summary line,
   // also when an error ends the batch.
   containers::BatchSummary summary("deleted");
   return batch.Run(
