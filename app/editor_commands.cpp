@@ -1,5 +1,6 @@
 // The editor's commands: New, Open, Save, Save As and Close File, the save
 // question, and the questions asked before a document is shown or written.
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -105,6 +106,24 @@ void TMainForm::OpenIntoEditor(const std::string& path) {
   // with it again needs no confirmation.
   if (!suspect && containers::IsDocumentName(path)) confirmedPasswords_.Add(password.value);
   PageControl1->setCurrentWidget(TabSheetEdit);
+}
+
+void TMainForm::OpenAtStart(const std::string& path) {
+  if (!containers::IsDocumentName(path)) {
+    Guard("Open", [this, path] { OpenIntoEditor(path); });
+    return;
+  }
+  waitingDocument_ = path;
+  PageControl1->setCurrentWidget(TabSheetEdit);
+  Log("Type the password and press Enter to open " + path);
+  pwEdit->setFocus();
+}
+
+void TMainForm::OpenWaitingDocument() {
+  if (waitingDocument_.empty() || PasswordMissing()) return;
+  const std::string path = std::move(waitingDocument_);
+  waitingDocument_.clear();
+  OpenIntoEditor(path);
 }
 
 void TMainForm::btnSaveEditorClick() {

@@ -2,6 +2,7 @@
 // is closed.
 #include <QApplication>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "app/main_form.h"
@@ -23,5 +24,8 @@ int main(int argc, char** argv) {
   }
   quillbox::app::TMainForm MainForm;
   MainForm.show();
+  // The desktop entry passes the file the user opened with the program.
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) MainForm.OpenAtStart(arguments.at(1).toStdString());
   return QApplication::exec();
 }

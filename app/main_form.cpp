@@ -298,6 +298,8 @@ void TMainForm::Connect() {
   };
   connect(btnExit, &QPushButton::clicked, this, guarded("Close", &TMainForm::btnExitClick));
   connect(btnNew, &QPushButton::clicked, this, guarded("New", &TMainForm::btnNewClick));
+  connect(pwEdit, &QLineEdit::returnPressed, this,
+          guarded("Open", &TMainForm::OpenWaitingDocument));
   connect(actNew, &QAction::triggered, this, guarded("New", &TMainForm::btnNewClick));
   connect(btnOpenEditor, &QPushButton::clicked, this,
           guarded("Open", &TMainForm::btnOpenEditorClick));

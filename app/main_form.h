@@ -56,6 +56,11 @@ class TMainForm : public QMainWindow, public containers::Host {
   explicit TMainForm(std::unique_ptr<Dialogs> dialogs = nullptr);
   ~TMainForm() override;
 
+  // The file the program was started with (the desktop's "open with"): a
+  // text file opens at once; a document waits for its password, which the
+  // user types into the focused password field and confirms with Enter.
+  void OpenAtStart(const std::string& path);
+
   // Controls, under the names they also carry as objectName.
   QStackedWidget* ClientPages;  // the window's content, or the lock panel
   TLockPanel* LockPanel;
@@ -169,6 +174,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  std::string waitingDocument_;  // see OpenAtStart
   void BuildLayout();
   void BuildMenu();
   void Connect();
@@ -199,6 +205,8 @@ class TMainForm : public QMainWindow, public containers::Host {
 
   // The editor's commands that put a document in front of the user.
   void OpenIntoEditor(const std::string& path);
+  // Opens the document OpenAtStart left waiting, once a password is there.
+  void OpenWaitingDocument();
   void StartUntitled();
   // The warning after Save As wrote a name that Open does not take.
   void WarnIfNotADocumentName(const std::string& path);

@@ -67,6 +67,7 @@ class EditorCommandsTest : public QObject {
   void passwordThatOpenedADocumentIsNotAskedAgain();
   void saveAsWarnsOnceAboutNamesOpenDoesNotTake();
   void everyCharacterSurvivesASave();
+  void fileGivenAtStartOpensOnEnterInThePasswordField();
 };
 
 void EditorCommandsTest::saveUntitledAsksForAName() {
@@ -564,6 +565,31 @@ void EditorCommandsTest::saveAsWarnsOnceAboutNamesOpenDoesNotTake() {
   const auto boxes = w.dialogs().Of("message");
   QCOMPARE(boxes.size(), 1u);
   QCOMPARE(Q(boxes[0].text), note.arg("plain"));
+}
+
+// What the desktop's "open with" passes: a document waits for the password
+// (Enter in the field opens it), a text file opens at once.
+void EditorCommandsTest::fileGivenAtStartOpensOnEnterInThePasswordField() {
+  Window w;
+  const std::string path = CopyOfHello(w, "diary.sec");
+  w->PageControl1->setCurrentWidget(w->TabSheetLog);
+  w->OpenAtStart(path);
+  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
+  QCOMPARE(w.LogMessages(), QStringList{Q("Type the password and press Enter to open " + path)});
+  QTest::keyClick(w->pwEdit, Qt::Key_Return);  // no password yet: it keeps waiting
+  QCOMPARE(w.EditorText(), QString());
+  w.TypePassword(kHelloPassword);
+  QTest::keyClick(w->pwEdit, Qt::Key_Return);
+  QCOMPARE(w.EditorText(), kHelloText);
+  QCOMPARE(w.Title(), SavedTitle(path));
+  QTest::keyClick(w->pwEdit, Qt::Key_Return);  // opened once only
+  QVERIFY(w.dialogs().Of("yesnocancel").empty());
+
+  Window text;
+  const std::string notes = text.Path("notes.txt");
+  WriteAll(notes, "plain notes\n");
+  text->OpenAtStart(notes);
+  QCOMPARE(text.EditorText(), QString("plain notes\n"));
 }
 
 QTEST_MAIN(EditorCommandsTest)
