@@ -60,12 +60,8 @@ void ProgressStream::Write(const void* buffer, std::size_t count) {
                      static_cast<std::int64_t>(total_));
 }
 
-void RemoveQuietly(const std::string& path) {
-  platform::DeleteFile(path);
-}
-
 PartialFile::~PartialFile() {
-  if (!keep_) RemoveQuietly(path_);
+  if (!keep_) platform::DeleteFile(path_);
 }
 
 }  // namespace quillbox::containers

@@ -99,9 +99,6 @@ auto NamingTheFile(const char* verb, const std::string& path, Step step) -> decl
   }
 }
 
-// Removes a file that an operation made and could not finish, ignoring errors.
-void RemoveQuietly(const std::string& path);
-
 // A file that an operation is making: removed when the object goes out of
 // scope, unless Keep() was called once the file is complete.
 class PartialFile {

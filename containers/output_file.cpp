@@ -79,14 +79,15 @@ class TargetNamingFile final : public platform::File {
   std::string target_;
 };
 
-}  // namespace
-
+// The temporary name an output of `target` is written under.
 std::string TemporaryNameFor(const std::string& target) {
   const std::string name = platform::FileNameOf(target);
   std::string temporary = name + kTemporaryMark + RandomSuffix(6);
   if (temporary.size() > kMaxNameBytes) temporary = kTemporaryMark + RandomSuffix(10);
   return platform::JoinFolder(platform::FolderPart(target), temporary);
 }
+
+}  // namespace
 
 OutputFile::OutputFile(platform::FileOpener& opener, std::string target)
     : target_(std::move(target)) {

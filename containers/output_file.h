@@ -61,7 +61,4 @@ class OutputFile {
   bool published_ = false;
 };
 
-// The temporary name an output of `target` is written under.
-std::string TemporaryNameFor(const std::string& target);
-
 }  // namespace quillbox::containers

@@ -95,19 +95,6 @@ bool ApplyAttributes(int descriptor, const FileAttributes& attributes) {
   return ::fchmod(descriptor, attributes.mode & 0777) == 0 && ::futimens(descriptor, times) == 0;
 }
 
-int CreateNewFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
-}
-
-bool CopyFileMode(const std::string& from, const std::string& to) {
-  struct stat st {};
-  if (::stat(from.c_str(), &st) != 0) return false;
-  return ::chmod(to.c_str(), st.st_mode & 07777) == 0;
-}
-
 bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }

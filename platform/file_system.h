@@ -54,14 +54,6 @@ bool ApplyAttributes(int descriptor, const FileAttributes& attributes);
 // path cannot be examined.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
-// Creates an empty regular file that did not exist (mode 0666 less the
-// umask), never following a link. Returns 0, or the system's error number:
-// EEXIST when something already has that name.
-int CreateNewFile(const std::string& path);
-
-// Gives `to` the permission bits of `from`.
-bool CopyFileMode(const std::string& from, const std::string& to);
-
 // Replaces `to` if it exists.
 bool RenameFile(const std::string& from, const std::string& to);
 // Fails (false, nothing changed, errno EEXIST) when `to` exists. On file systems that

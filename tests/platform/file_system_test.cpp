@@ -270,28 +270,3 @@ TEST(TickCounter, NeverGoesBack) {
     last = now;
   }
 }
-
-TEST_F(FileSystem, CreateNewFileNeverTakesAnExistingName) {
-  EXPECT_EQ(qp::CreateNewFile(Path("new")), 0);
-  EXPECT_EQ(qp::FileSize(Path("new")), 0u);
-  const auto existing = Make("existing", "keep");
-  EXPECT_EQ(qp::CreateNewFile(existing), EEXIST);
-  EXPECT_EQ(Read(existing), "keep");
-  // A planted link must not lead the creation to its target.
-  fs::create_symlink(Path("target"), Path("planted"));
-  EXPECT_EQ(qp::CreateNewFile(Path("planted")), EEXIST);
-  EXPECT_FALSE(qp::EntryExists(Path("target")));
-  EXPECT_EQ(qp::CreateNewFile(Path("missing-dir/x")), ENOENT);
-}
-
-TEST_F(FileSystem, CopyFileModeCopiesPermissionBits) {
-  const auto from = Make("from");
-  const auto to = Make("to");
-  ASSERT_EQ(chmod(from.c_str(), 0640), 0);
-  ASSERT_EQ(chmod(to.c_str(), 0600), 0);
-  EXPECT_TRUE(qp::CopyFileMode(from, to));
-  struct stat st {};
-  ASSERT_EQ(stat(to.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_FALSE(qp::CopyFileMode(Path("missing"), to));
-}
