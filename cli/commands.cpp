@@ -35,22 +35,11 @@ namespace {
 using containers::Outcome;
 using containers::Session;
 
-// The question shred asks: the files named and, with folders, how many files
-// they hold.
-std::string ShredQuestion(const Options& options, const Batch& batch) {
-  const auto& files = options.files;
-  std::string first = files[0];
-  while (first.size() > 1 && first.back() == '/') first.pop_back();
-  if (!batch.HasFolders()) return containers::SecureDeleteQuestion(first, files.size());
-  std::string question = "Do you realy want to delete " + platform::FileNameOf(first);
-  if (files.size() > 1) question += " plus " + std::to_string(files.size() - 1) + " other items";
-  return question + ": " + std::to_string(batch.FileCount()) + " files, and the folders left empty";
-}
-
 int Shred(const Options& options, Session& session, CliHost& host) {
   Batch batch(options, host);
   if (!options.yes) {
-    const auto answer = AskYesNo(ShredQuestion(options, batch));
+    const auto answer =
+        AskYesNo(containers::SecureDeleteBatchQuestion(options.files, batch.Files()));
     if (!answer) {
       Complain("no terminal to ask on; confirm with --yes");
       return kCommandFailed;
@@ -63,8 +52,7 @@ int Shred(const Options& options, Session& session, CliHost& host) {
   // The count of deleted files the window also shows comes first, then the summary line,
   // also when an error ends the batch.
   containers::BatchSummary summary("deleted");
-  return batch.Run(
-      summary, [&](const std::string& p) { return session.SecureDeleteFile(p); }, true);
+  return batch.Run(summary, [&](const std::string& p) { return session.SecureDeleteFile(p); });
 }
 
 std::vector<std::uint8_t> ReadStandardInput() {

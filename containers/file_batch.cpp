@@ -1,0 +1,164 @@
+#include "containers/file_batch.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "containers/file_names.h"
+#include "containers/secure_deletion.h"
+#include "platform/file_name.h"
+#include "platform/file_system.h"
+
+namespace quillbox::containers {
+namespace {
+
+// A folder itself, not a link to one: links are never followed.
+bool IsFolder(const std::string& path) {
+  return platform::DirectoryExists(path) && !platform::IsSymbolicLink(path);
+}
+
+std::string Files(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+FileBatch::FileBatch(std::vector<std::string> paths, BatchKind kind, Host& host, bool walkFolders)
+    : kind_(kind), host_(host) {
+  for (auto& path : paths) {
+    Item item{std::move(path)};
+    if (walkFolders && IsFolder(item.path)) {
+      item.plan = static_cast<int>(plans_.size());
+      plans_.push_back(FolderPlan::Make(item.path));
+      for (const auto& entry : plans_.back().Entries()) {
+        if (entry.kind != FolderEntry::Kind::File || !Wants(entry.path)) continue;
+        ++fileCount_;
+        sizes_.push_back(entry.size);
+      }
+    } else {
+      ++fileCount_;
+      sizes_.push_back(platform::FileSize(item.path).value_or(0));
+    }
+    items_.push_back(std::move(item));
+  }
+}
+
+bool FileBatch::Wants(const std::string& path) const {
+  switch (kind_) {
+    case BatchKind::Encrypt:
+      return !IsAlreadyEncrypted(path, host_.EncryptFileNames());
+    case BatchKind::Decrypt:
+      return ClassifyName(path) == NameClass::FileContainer ||
+             (host_.EncryptFileNames() && LooksLikeHiddenName(path));
+    case BatchKind::Delete:
+      return true;
+  }
+  return true;
+}
+
+bool FileBatch::Run(BatchSummary& summary, const Operation& op,
+                    const std::function<bool()>& stopRequested) {
+  stopRequested_ = stopRequested;
+  for (const auto& item : items_) {
+    const bool goOn =
+        item.plan < 0 ? RunFile(item.path, summary, op) : RunPlan(plans_[item.plan], summary, op);
+    if (!goOn) {
+      stopped_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FileBatch::RunFile(const std::string& path, BatchSummary& summary, const Operation& op) {
+  if (stopRequested_ && stopRequested_()) return false;
+  ++reached_;
+  lastFolder_.clear();
+  summary.Add(!CheckNamed || CheckNamed(path) ? op(path) : Outcome::Skipped);
+  Finished();
+  return true;
+}
+
+bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op) {
+  for (const auto& entry : plan.Entries()) {
+    if (entry.kind == FolderEntry::Kind::Folder) continue;
+    if (entry.kind == FolderEntry::Kind::Skipped) {
+      host_.Log(entry.reason);
+      summary.Add(Outcome::Skipped);
+      continue;
+    }
+    if (!Wants(entry.path)) {
+      ++leftAlone_;
+      continue;
+    }
+    if (stopRequested_ && stopRequested_()) return false;
+    ++reached_;
+    Announce(plan.Entries()[entry.folder].path);
+    if (!plan.StillInPlace(entry)) {
+      host_.Log("Skipping " + entry.path + ": it was moved or replaced after its folder was read");
+      summary.Add(Outcome::Skipped);
+    } else {
+      summary.Add(op(entry.path));
+    }
+    Finished();
+  }
+  return true;
+}
+
+void FileBatch::Finished() {
+  if (FileFinished) FileFinished();
+}
+
+void FileBatch::Announce(const std::string& folder) {
+  if (folder == lastFolder_) return;
+  host_.Log("In folder " + folder);
+  lastFolder_ = folder;
+}
+
+// Deepest first, so a folder comes after everything it holds; a folder that
+// still holds anything (a file that was skipped, a link) stays.
+void FileBatch::RemoveEmptiedFolders() {
+  for (const auto& plan : plans_) {
+    const auto& entries = plan.Entries();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+      if (e->kind != FolderEntry::Kind::Folder) continue;
+      const int error = plan.RemoveIfEmpty(*e);
+      if (error == 0) {
+        host_.Log("Removed folder " + e->path);
+      } else if (error == ENOTEMPTY) {
+        host_.Log("Kept folder " + e->path + ": it is not empty");
+      } else if (error == ESTALE) {
+        host_.Log("Kept folder " + e->path + ": it was moved or replaced after it was read");
+      } else {
+        host_.Log("Kept folder " + e->path + ": " + std::strerror(error));
+      }
+    }
+  }
+}
+
+void FileBatch::Conclude(const BatchSummary& summary, const std::string& whyStopped) {
+  if (leftAlone_ > 0) {
+    host_.Log(Files(leftAlone_) + " in the folders left as they are: " +
+              (kind_ == BatchKind::Encrypt ? "encrypted already" : "not file containers"));
+  }
+  if (stopped_) {
+    host_.Log(whyStopped + ": stopped after the file in progress; " + Files(fileCount_ - reached_) +
+              " not reached, left as they are");
+  }
+  if (kind_ == BatchKind::Delete) host_.Log(std::to_string(summary.Done()) + " files deleted");
+}
+
+std::string SecureDeleteBatchQuestion(const std::vector<std::string>& paths,
+                                      const FileBatch& batch) {
+  const std::string first = WithoutTrailingSlashes(paths.at(0));
+  if (!batch.HasFolders()) return SecureDeleteQuestion(first, paths.size());
+  std::string question = "Do you realy want to delete " + platform::FileNameOf(first);
+  if (paths.size() > 1) question += " plus " + std::to_string(paths.size() - 1) + " other items";
+  return question + ": " + std::to_string(batch.FileCount()) + " files, and the folders left empty";
+}
+
+}  // namespace quillbox::containers
