@@ -32,6 +32,9 @@ void TMainForm::DescribeControls() {
       {btnEncrypt, "Encrypt Files", "Choose files and replace each with an encrypted file"},
       {btnDecryptFiles, "Decrypt Files", "Choose encrypted files and restore the originals"},
       {btnSecureDelete, "Secure Delete", "Choose files to overwrite and delete for good"},
+      {TabSheetEncrypt, "Encrypt / Decrypt",
+       "The file commands; files and folders dropped here are encrypted or decrypted"},
+      {btnCancel, "Cancel", "Stop the running batch after the current file (Esc)"},
       {ProgressBar1, "Progress", "How far the running batch of files has got"},
       {MemoLog, "Log", "Everything done in this run, one time-stamped line each"},
   };

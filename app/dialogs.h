@@ -4,8 +4,10 @@
 // scripted one (tests/app/scripted_dialogs.h) that answers from a preset list.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/file_dialog.h"
 
@@ -34,6 +36,15 @@ class Dialogs {
   // when cancelled.
   virtual std::optional<std::string> AskPassword(const std::string& title,
                                                  const std::string& prompt) = 0;
+  // Shows a folder chooser titled `title`; the chosen folder, nothing when
+  // cancelled.
+  virtual std::optional<std::string> ChooseFolder(const std::string& title) = 0;
+  // A question answered by one of `choices` (button captions, "&" marking
+  // the access key); the index of the one chosen, nothing when the box is
+  // closed or cancelled. Enter picks none of them: the box has a Cancel
+  // button of its own, which is the default.
+  virtual std::optional<std::size_t> Choose(const std::string& text,
+                                            const std::vector<std::string>& choices) = 0;
   // The box for an error that no command handled.
   virtual void ShowError(const std::string& text) = 0;
 };

@@ -1,12 +1,14 @@
-// The batch commands on files (encrypt, decrypt, secure delete) and the
-// "Encrypt File Names" option.
+// The batch commands on files and folders (encrypt, decrypt, secure
+// delete), their Cancel, and the "Encrypt File Names" option.
 #include <QAction>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include "app/main_form.h"
+#include "containers/file_batch.h"
 #include "containers/secure_deletion.h"
 #include "platform/file_name.h"
 
@@ -17,19 +19,12 @@ constexpr const char* kEncryptFilter = "All Files (*.*)|*.*";
 constexpr const char* kDecryptFilter = "Encrypted Files (*.sec)|*.sec|All Files (*.*)|*";
 constexpr const char* kSecureDeleteFilter = "All Files (*.*)";
 
-std::vector<std::uint64_t> SizesOf(const std::vector<std::string>& files) {
-  std::vector<std::uint64_t> sizes;
-  sizes.reserve(files.size());
-  for (const std::string& file : files) {
-    const qint64 size = QFileInfo(QString::fromStdString(file)).size();
-    sizes.push_back(size > 0 ? static_cast<std::uint64_t>(size) : 0);
-  }
-  return sizes;
-}
+using containers::BatchKind;
+using containers::FileBatch;
 
 }  // namespace
 
-void TMainForm::RunBatch(const std::vector<std::string>& files, const std::string& verb,
+void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
                          const std::function<containers::Outcome(const std::string&)>& step,
                          const std::function<void()>& beforeSummary) {
   // Ends the run on every way out, an error included, before the summary and
@@ -40,9 +35,12 @@ void TMainForm::RunBatch(const std::vector<std::string>& files, const std::strin
       form.batch_.reset();
       form.ProgressBar1->hide();
       form.ClearProgressBar();
+      form.btnCancel->hide();
+      form.actCancel->setEnabled(false);
       form.SetCommandsEnabled(!form.locked_);
       form.busy_ = false;
       form.stopRequested_ = false;
+      form.cancelRequested_ = false;
       // Locked meanwhile: the run needed the password until now.
       if (form.locked_) form.pwEdit->setText(QString());
       if (form.closeRequested_) {
@@ -53,7 +51,9 @@ void TMainForm::RunBatch(const std::vector<std::string>& files, const std::strin
     }
   };
   containers::BatchSummary summary(verb);
+  std::string whyStopped;  // read before the run's end clears the requests
   const auto finish = [&] {
+    files.Conclude(whyStopped);
     if (beforeSummary) beforeSummary();
     Log(summary.Text());
   };
@@ -62,15 +62,26 @@ void TMainForm::RunBatch(const std::vector<std::string>& files, const std::strin
     busy_ = true;
     session_->BeginBatch();
     SetCommandsEnabled(false);
-    batch_.emplace(SizesOf(files));
+    batch_.emplace(files.Sizes());
+    // Where the bar and Cancel are, whichever command started the run.
+    PageControl1->setCurrentWidget(TabSheetEncrypt);
     ProgressBar1->show();
-    for (std::size_t i = 0; i < files.size() && !closeRequested_ && !stopRequested_; ++i) {
-      const Subject subject(*this, files[i]);
-      const containers::Outcome outcome = step(files[i]);
-      summary.Add(outcome);
+    btnCancel->setEnabled(true);
+    btnCancel->show();
+    actCancel->setEnabled(true);
+    files.FileFinished = [this] {
       MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),
                       static_cast<std::int64_t>(batch_->Total()));
-    }
+    };
+    const bool completed = files.Run(
+        summary,
+        [&](const std::string& file) {
+          const Subject subject(*this, file);
+          return step(file);
+        },
+        [this] { return closeRequested_ || stopRequested_ || cancelRequested_; });
+    whyStopped = WhyStopped();
+    if (completed && files.Kind() == BatchKind::Delete) files.RemoveEmptiedFolders();
   } catch (...) {
     // The file the error came from did not get done.
     summary.Add(containers::Outcome::Failed);
@@ -80,39 +91,37 @@ void TMainForm::RunBatch(const std::vector<std::string>& files, const std::strin
   finish();
 }
 
-void TMainForm::btnEncryptClick() {
-  if (PasswordMissing()) return;
-  OpenDialog1->Filter = kEncryptFilter;
-  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
-  if (!PasswordConfirmed()) return;
-  RunBatch(OpenDialog1->Files, "encrypted",
+std::string TMainForm::WhyStopped() const {
+  if (cancelRequested_) return "Canceled";
+  if (stopRequested_) return "Locked";
+  return "Closing";
+}
+
+void TMainForm::btnCancelClick() {
+  if (!busy_ || cancelRequested_) return;
+  cancelRequested_ = true;
+  btnCancel->setEnabled(false);
+  Log("Stopping after the current file");
+}
+
+void TMainForm::EncryptPaths(const std::vector<std::string>& paths) {
+  FileBatch files(paths, BatchKind::Encrypt, *this, true);
+  RunBatch(files, "encrypted",
            [this](const std::string& file) { return session_->EncryptFile(file); });
 }
 
-void TMainForm::MenuEncryptFileClick() {
-  btnEncryptClick();
-}
-
-void TMainForm::btnDecryptFilesClick() {
-  if (PasswordMissing()) return;
-  ProgressBar1->show();
-  OpenDialog1->Filter = kDecryptFilter;
-  OpenDialog1->FilterIndex = EncryptFileNames() ? 2 : 1;
-  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
-  RunBatch(OpenDialog1->Files, "decrypted",
+void TMainForm::DecryptPaths(const std::vector<std::string>& paths) {
+  FileBatch files(paths, BatchKind::Decrypt, *this, true);
+  RunBatch(files, "decrypted",
            [this](const std::string& file) { return session_->DecryptFile(file); });
 }
 
-void TMainForm::MenuDecryptFileClick() {
-  btnDecryptFilesClick();
-}
-
-void TMainForm::btnSecureDeleteClick() {
-  ProgressBar1->show();
-  OpenDialog1->Filter = kSecureDeleteFilter;
-  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
-  const std::vector<std::string> files = OpenDialog1->Files;
-  if (!AskYesNo(containers::SecureDeleteQuestion(OpenDialog1->FileName, files.size()))) {
+void TMainForm::SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named) {
+  FileBatch files(paths, BatchKind::Delete, *this, true);
+  const std::string question = files.HasFolders()
+                                   ? containers::SecureDeleteBatchQuestion(paths, files)
+                                   : containers::SecureDeleteQuestion(named, paths.size());
+  if (!AskYesNo(question)) {
     Log("secure delete canceled");
     return;
   }
@@ -126,6 +135,58 @@ void TMainForm::btnSecureDeleteClick() {
         return outcome;
       },
       [&] { Log(std::to_string(count) + " files deleted"); });
+}
+
+void TMainForm::btnEncryptClick() {
+  if (PasswordMissing()) return;
+  OpenDialog1->Filter = kEncryptFilter;
+  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
+  if (!PasswordConfirmed()) return;
+  EncryptPaths(OpenDialog1->Files);
+}
+
+void TMainForm::MenuEncryptFileClick() {
+  btnEncryptClick();
+}
+
+void TMainForm::btnDecryptFilesClick() {
+  if (PasswordMissing()) return;
+  ProgressBar1->show();
+  OpenDialog1->Filter = kDecryptFilter;
+  OpenDialog1->FilterIndex = EncryptFileNames() ? 2 : 1;
+  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
+  DecryptPaths(OpenDialog1->Files);
+}
+
+void TMainForm::MenuDecryptFileClick() {
+  btnDecryptFilesClick();
+}
+
+void TMainForm::btnSecureDeleteClick() {
+  ProgressBar1->show();
+  OpenDialog1->Filter = kSecureDeleteFilter;
+  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
+  SecureDeletePaths(OpenDialog1->Files, OpenDialog1->FileName);
+}
+
+void TMainForm::MenuEncryptFolderClick() {
+  if (PasswordMissing()) return;
+  const auto folder = dialogs_->ChooseFolder("Encrypt Folder");
+  if (!folder || !PasswordConfirmed()) return;
+  EncryptPaths({*folder});
+}
+
+void TMainForm::MenuDecryptFolderClick() {
+  if (PasswordMissing()) return;
+  const auto folder = dialogs_->ChooseFolder("Decrypt Folder");
+  if (!folder) return;
+  DecryptPaths({*folder});
+}
+
+void TMainForm::MenuSecureDeleteFolderClick() {
+  const auto folder = dialogs_->ChooseFolder("Secure Delete Folder");
+  if (!folder) return;
+  SecureDeletePaths({*folder}, *folder);
 }
 
 void TMainForm::mnuEncryptFileNamesClick() {

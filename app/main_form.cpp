@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTime>
@@ -27,6 +29,7 @@
 #include <exception>
 
 #include "app/about_form.h"
+#include "app/drop_target.h"
 #include "app/idle_watch.h"
 #include "app/lock_panel.h"
 #include "app/lock_settings.h"
@@ -47,6 +50,12 @@ constexpr const char* kProductTitle = "Quillbox L V1.0";
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+std::vector<std::string> StdPaths(const QStringList& paths) {
+  std::vector<std::string> result;
+  for (const QString& path : paths) result.push_back(path.toStdString());
+  return result;
 }
 
 QString TimeOfDay() {
@@ -172,6 +181,11 @@ void TMainForm::BuildLayout() {
   MemoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   editColumn->addWidget(MemoEditor, 1);
+  auto* editorDrops = new TDropTarget(MemoEditor->viewport());
+  editorDrops->setObjectName("EditorDrops");
+  connect(editorDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
+    Guard("Open", [&] { FileDroppedOnEditor(StdPaths(paths)); });
+  });
   PageControl1->addTab(TabSheetEdit, "Edit Text");
 
   TabSheetEncrypt = new QWidget;
@@ -197,13 +211,51 @@ void TMainForm::BuildLayout() {
     fileRow->addWidget(button, 0, Qt::AlignTop);
   }
   fileRow->addStretch(1);
-  encryptColumn->addWidget(fileButtons, 1);
+  encryptColumn->addWidget(fileButtons);
+  // The free part of the tab says what a drop does, and lights up while
+  // files are dragged over the tab.
+  auto* hint = new QLabel("Drop files or folders here to encrypt or decrypt them", TabSheetEncrypt);
+  hint->setObjectName("DropHint");
+  hint->setAlignment(Qt::AlignCenter);
+  hint->setWordWrap(true);
+  hint->setMinimumHeight(0);
+  hint->setStyleSheet(
+      "QLabel { color: palette(mid); margin: 0 8px 8px 8px; }"
+      "QLabel[dragging=\"true\"] { color: palette(highlighted-text);"
+      " background: palette(highlight); border-radius: 6px; }");
+  DropHint = hint;
+  encryptColumn->addWidget(DropHint, 1);
+  auto* progressRow = new QHBoxLayout;
+  progressRow->setContentsMargins(0, 0, 0, 0);
+  progressRow->setSpacing(4);
   ProgressBar1 = new QProgressBar(TabSheetEncrypt);
   ProgressBar1->setObjectName("ProgressBar1");
   ProgressBar1->setFixedHeight(20);
   ProgressBar1->setRange(0, 100);
   ClearProgressBar();
-  encryptColumn->addWidget(ProgressBar1);
+  progressRow->addWidget(ProgressBar1, 1);
+  btnCancel = new QPushButton("Cancel", TabSheetEncrypt);
+  btnCancel->setObjectName("btnCancel");
+  btnCancel->setFixedHeight(20);
+  btnCancel->hide();
+  progressRow->addWidget(btnCancel);
+  encryptColumn->addLayout(progressRow);
+  auto* encryptDrops = new TDropTarget(TabSheetEncrypt);
+  encryptDrops->setObjectName("EncryptDrops");
+  connect(encryptDrops, &TDropTarget::Entered, this, [this](int count) {
+    DropHint->setProperty("dragging", true);
+    DropHint->setText(count == 1 ? QString("Drop to encrypt or decrypt this item")
+                                 : QString("Drop to encrypt or decrypt these %1 items").arg(count));
+    DropHint->style()->polish(DropHint);
+  });
+  connect(encryptDrops, &TDropTarget::Left, this, [this] {
+    DropHint->setProperty("dragging", false);
+    DropHint->setText("Drop files or folders here to encrypt or decrypt them");
+    DropHint->style()->polish(DropHint);
+  });
+  connect(encryptDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
+    Guard("Drop", [&] { FilesDropped(StdPaths(paths)); });
+  });
   PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
 
   TabSheetLog = new QWidget;
@@ -246,6 +298,9 @@ void TMainForm::BuildMenu() {
   Separator1 = MenuSeparator(MenuFile, "Separator1");
   MenuEncryptFile = MenuItem(MenuFile, "MenuEncryptFile", "&Encrypt File");
   MenuDecryptFile = MenuItem(MenuFile, "MenuDecryptFile", "&Decrypt File");
+  MenuEncryptFolder = MenuItem(MenuFile, "MenuEncryptFolder", "Encrypt &Folder…");
+  MenuDecryptFolder = MenuItem(MenuFile, "MenuDecryptFolder", "Decrypt Fo&lder…");
+  MenuSecureDeleteFolder = MenuItem(MenuFile, "MenuSecureDeleteFolder", "Secure Delete Folde&r…");
   Separator3 = MenuSeparator(MenuFile, "Separator3");
   mnuClose = MenuItem(MenuFile, "mnuClose", "E&xit");
   MenuOptions = MainMenu1->addMenu("&Options");
@@ -283,6 +338,11 @@ void TMainForm::BuildMenu() {
   actMenuBar->setObjectName("actMenuBar");
   actMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
   addAction(actMenuBar);
+  actCancel = new QAction("Cancel", this);
+  actCancel->setObjectName("actCancel");
+  actCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  actCancel->setEnabled(false);
+  addAction(actCancel);
 
   MenuOpen->setShortcut(QKeySequence::Open);
   MenuSaveFile->setShortcut(QKeySequence::Save);
@@ -320,6 +380,14 @@ void TMainForm::Connect() {
           guarded("Encrypt File", &TMainForm::MenuEncryptFileClick));
   connect(MenuDecryptFile, &QAction::triggered, this,
           guarded("Decrypt File", &TMainForm::MenuDecryptFileClick));
+  connect(MenuEncryptFolder, &QAction::triggered, this,
+          guarded("Encrypt Folder", &TMainForm::MenuEncryptFolderClick));
+  connect(MenuDecryptFolder, &QAction::triggered, this,
+          guarded("Decrypt Folder", &TMainForm::MenuDecryptFolderClick));
+  connect(MenuSecureDeleteFolder, &QAction::triggered, this,
+          guarded("Secure Delete Folder", &TMainForm::MenuSecureDeleteFolderClick));
+  connect(btnCancel, &QPushButton::clicked, this, guarded("Cancel", &TMainForm::btnCancelClick));
+  connect(actCancel, &QAction::triggered, this, guarded("Cancel", &TMainForm::btnCancelClick));
   connect(mnuClose, &QAction::triggered, this, guarded("Exit", &TMainForm::mnuCloseClick));
   connect(mnuEncryptFileNames, &QAction::triggered, this,
           guarded("Encrypt File Names", &TMainForm::mnuEncryptFileNamesClick));
@@ -462,11 +530,13 @@ void TMainForm::LogWithSeparator(const std::string& message) {
   StatusLine->SetMessage(Q(message));
 }
 
-bool TMainForm::PasswordMissing() {
+bool TMainForm::PasswordBlank() const {
   const QString text = pwEdit->text();
-  const bool blank =
-      std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
-  if (!blank) return false;
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+bool TMainForm::PasswordMissing() {
+  if (!PasswordBlank()) return false;
   dialogs_->Message("Please enter a password");
   if (pwEdit->isEnabled() && pwEdit->isVisible()) pwEdit->setFocus();
   return true;
@@ -546,10 +616,14 @@ void TMainForm::SetCommandsEnabled(bool enabled) {
        {btnNew, btnOpenEditor, btnSaveEditor, btnEncrypt, btnDecryptFiles, btnSecureDelete}) {
     b->setEnabled(enabled);
   }
-  for (QAction* a : {actNew, MenuOpen, MenuSaveFile, MenuSaveAs, MenuCloseFile, MenuEncryptFile,
-                     MenuDecryptFile, mnuEncryptFileNames}) {
+  for (QAction* a :
+       {actNew, MenuOpen, MenuSaveFile, MenuSaveAs, MenuCloseFile, MenuEncryptFile, MenuDecryptFile,
+        MenuEncryptFolder, MenuDecryptFolder, MenuSecureDeleteFolder, mnuEncryptFileNames}) {
     a->setEnabled(enabled);
   }
+  // Drops start batches too; while one runs they are refused.
+  TabSheetEncrypt->setAcceptDrops(enabled);
+  MemoEditor->viewport()->setAcceptDrops(enabled);
   // The run reads the password afresh for each file, so it must not change.
   pwEdit->setReadOnly(!enabled);
 }

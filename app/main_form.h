@@ -24,11 +24,13 @@
 #include "app/file_dialog.h"
 #include "app/lock_verifier.h"
 #include "containers/batch_summary.h"
+#include "containers/file_batch.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
 #include "containers/session.h"
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -80,6 +82,8 @@ class TMainForm : public QMainWindow, public containers::Host {
   QPushButton* btnDecryptFiles;
   QPushButton* btnSecureDelete;
   QProgressBar* ProgressBar1;
+  QPushButton* btnCancel;  // shown during a batch; Esc too
+  QLabel* DropHint;        // over the Encrypt / Decrypt tab while files are dragged over it
   QWidget* TabSheetLog;
   QPlainTextEdit* MemoLog;
   QStatusBar* StatusBar1;
@@ -96,6 +100,9 @@ class TMainForm : public QMainWindow, public containers::Host {
   QAction* Separator1;
   QAction* MenuEncryptFile;
   QAction* MenuDecryptFile;
+  QAction* MenuEncryptFolder;
+  QAction* MenuDecryptFolder;
+  QAction* MenuSecureDeleteFolder;
   QAction* Separator3;
   QAction* mnuClose;
   QMenu* MenuOptions;
@@ -108,6 +115,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   // Window-wide keys without a menu item of their own.
   QAction* actNew;      // Ctrl+N: New, on every tab
   QAction* actMenuBar;  // F10: opens the File menu
+  QAction* actCancel;   // Esc during a batch: btnCancel
 
   TAboutForm* AboutForm;
   TIdleWatch* IdleWatch;
@@ -141,6 +149,17 @@ class TMainForm : public QMainWindow, public containers::Host {
   void btnSecureDeleteClick();
   void MenuEncryptFileClick();
   void MenuDecryptFileClick();
+  void MenuEncryptFolderClick();
+  void MenuDecryptFolderClick();
+  void MenuSecureDeleteFolderClick();
+  // Stops the running batch after the file in hand.
+  void btnCancelClick();
+  // Files and folders dropped on the Encrypt / Decrypt tab: encrypted when
+  // none of the files is encrypted, decrypted when all are, and otherwise as
+  // the user says; always after a question naming the count.
+  void FilesDropped(const std::vector<std::string>& paths);
+  // A file dropped on the editor: opened there, as Open would.
+  void FileDroppedOnEditor(const std::vector<std::string>& paths);
   void mnuEncryptFileNamesClick();
   bool AskYesNo(const std::string& text);
 
@@ -194,14 +213,25 @@ class TMainForm : public QMainWindow, public containers::Host {
   // The bar between runs: empty, without a figure.
   void ClearProgressBar();
 
-  // Runs `step` on each file, commands disabled and the progress bar shown
-  // throughout, the bar moving by bytes across the whole batch. Ends with
+  // Runs `step` on each file of `files` (walked already), commands disabled
+  // and the progress bar and Cancel shown throughout, the bar moving by bytes
+  // across the whole batch. Ends with the batch's closing lines,
   // `beforeSummary` (when given) and the summary line of the outcomes, also
-  // when an error ends the run (the file in hand then counts as failed). A
-  // close of the window meanwhile stops the run after the file in hand.
-  void RunBatch(const std::vector<std::string>& files, const std::string& verb,
+  // when an error ends the run (the file in hand then counts as failed).
+  // Cancel, locking or closing the window meanwhile stop the run after the
+  // file in hand. A deletion run to its end removes the folders it emptied.
+  void RunBatch(containers::FileBatch& files, const std::string& verb,
                 const std::function<containers::Outcome(const std::string&)>& step,
                 const std::function<void()>& beforeSummary = {});
+  // The batches the buttons, the folder items and a drop start.
+  void EncryptPaths(const std::vector<std::string>& paths);
+  void DecryptPaths(const std::vector<std::string>& paths);
+  // The Secure Delete question (`named`: the file the question names, when
+  // no folder is among `paths`), then the deletion.
+  void SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named);
+  // Why the batch stopped early, for its closing line.
+  std::string WhyStopped() const;
+  bool PasswordBlank() const;
 
   // The editor's commands that put a document in front of the user.
   void OpenIntoEditor(const std::string& path);
@@ -259,6 +289,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   bool closeRequested_ = false;
   bool locked_ = false;
   bool stopRequested_ = false;  // the window locked during a batch
+  bool cancelRequested_ = false;
   LockVerifier lockVerifier_;
 };
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/password_dialog.h"
 
@@ -100,6 +101,31 @@ std::optional<std::string> QtDialogs::AskPassword(const std::string& title,
   std::string typed = box.pwAgain->text().toStdString();
   box.Forget();
   return typed;
+}
+
+std::optional<std::string> QtDialogs::ChooseFolder(const std::string& title) {
+  QFileDialog box(parent_, Q(title));
+  box.setFileMode(QFileDialog::Directory);
+  box.setOption(QFileDialog::ShowDirsOnly);
+  if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
+  return box.selectedFiles().front().toStdString();
+}
+
+std::optional<std::size_t> QtDialogs::Choose(const std::string& text,
+                                             const std::vector<std::string>& choices) {
+  QMessageBox box(QMessageBox::Question, kTitle, Q(text), QMessageBox::NoButton, parent_);
+  std::vector<QAbstractButton*> buttons;
+  for (const std::string& choice : choices) {
+    buttons.push_back(box.addButton(Q(choice), QMessageBox::AcceptRole));
+  }
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return i;
+  }
+  return std::nullopt;
 }
 
 void QtDialogs::ShowError(const std::string& text) {

@@ -60,14 +60,18 @@ int Batch::Run(containers::BatchSummary& summary, const Operation& op) {
   try {
     completed = files_.Run(summary, op, [&stop] { return stop.Requested(); });
   } catch (...) {
-    files_.Conclude(summary, "Interrupted");
-    host_.Log(summary.Text());
+    Conclude(summary);
     throw;
   }
   if (kind_ == BatchKind::Delete && completed) files_.RemoveEmptiedFolders();
-  files_.Conclude(summary, "Interrupted");
-  host_.Log(summary.Text());
+  Conclude(summary);
   return completed ? StatusOf(summary) : kInterrupted;
+}
+
+void Batch::Conclude(const containers::BatchSummary& summary) {
+  files_.Conclude("Interrupted");
+  if (kind_ == BatchKind::Delete) host_.Log(std::to_string(summary.Done()) + " files deleted");
+  host_.Log(summary.Text());
 }
 
 }  // namespace quillbox::cli

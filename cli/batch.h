@@ -33,6 +33,9 @@ class Batch {
   int Run(containers::BatchSummary& summary, const Operation& op);
 
  private:
+  // The closing lines, the count of deleted files and the summary line.
+  void Conclude(const containers::BatchSummary& summary);
+
   containers::BatchKind kind_;
   CliHost& host_;
   containers::FileBatch files_;

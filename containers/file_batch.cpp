@@ -20,6 +20,13 @@ std::string Files(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " file" : " files");
 }
 
+// What a decryption takes up: file containers, and with hidden names on,
+// files named like a hidden one.
+bool LooksEncrypted(const std::string& path, bool encryptFileNames) {
+  return ClassifyName(path) == NameClass::FileContainer ||
+         (encryptFileNames && LooksLikeHiddenName(path));
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -52,8 +59,7 @@ bool FileBatch::Wants(const std::string& path) const {
     case BatchKind::Encrypt:
       return !IsAlreadyEncrypted(path, host_.EncryptFileNames());
     case BatchKind::Decrypt:
-      return ClassifyName(path) == NameClass::FileContainer ||
-             (host_.EncryptFileNames() && LooksLikeHiddenName(path));
+      return LooksEncrypted(path, host_.EncryptFileNames());
     case BatchKind::Delete:
       return true;
   }
@@ -140,7 +146,7 @@ void FileBatch::RemoveEmptiedFolders() {
   }
 }
 
-void FileBatch::Conclude(const BatchSummary& summary, const std::string& whyStopped) {
+void FileBatch::Conclude(const std::string& whyStopped) {
   if (leftAlone_ > 0) {
     host_.Log(Files(leftAlone_) + " in the folders left as they are: " +
               (kind_ == BatchKind::Encrypt ? "encrypted already" : "not file containers"));
@@ -149,7 +155,26 @@ void FileBatch::Conclude(const BatchSummary& summary, const std::string& whyStop
     host_.Log(whyStopped + ": stopped after the file in progress; " + Files(fileCount_ - reached_) +
               " not reached, left as they are");
   }
-  if (kind_ == BatchKind::Delete) host_.Log(std::to_string(summary.Done()) + " files deleted");
+}
+
+ContainerCount CountContainers(const std::vector<std::string>& paths, bool encryptFileNames) {
+  ContainerCount count;
+  // A document counts as encrypted: encrypting it again is refused, and
+  // decrypting it says to open it in the editor.
+  const auto add = [&](const std::string& path) {
+    ++(IsAlreadyEncrypted(path, encryptFileNames) ? count.encrypted : count.plain);
+  };
+  for (const std::string& path : paths) {
+    if (!IsFolder(path)) {
+      add(path);
+      continue;
+    }
+    const FolderPlan plan = FolderPlan::Make(path);
+    for (const auto& entry : plan.Entries()) {
+      if (entry.kind == FolderEntry::Kind::File) add(entry.path);
+    }
+  }
+  return count;
 }
 
 std::string SecureDeleteBatchQuestion(const std::vector<std::string>& paths,

@@ -45,6 +45,7 @@ class FileBatch {
   // named path that is not a readable file).
   const std::vector<std::uint64_t>& Sizes() const { return sizes_; }
   bool HasFolders() const { return !plans_.empty(); }
+  BatchKind Kind() const { return kind_; }
 
   // Asked before a named path (not one found in a folder) is worked on;
   // false counts it as skipped. Unset: every named path is worked on.
@@ -60,9 +61,9 @@ class FileBatch {
   void RemoveEmptiedFolders();
   // The closing lines: the files left alone in the folders, and after a stop
   // "<why>: stopped after the file in progress; N files not reached, left as
-  // they are". Then, for a deletion, "N files deleted"; the summary line is
-  // the caller's.
-  void Conclude(const BatchSummary& summary, const std::string& whyStopped);
+  // they are". The count of deleted files and the summary line are the
+  // caller's.
+  void Conclude(const std::string& whyStopped);
 
  private:
   struct Item {
@@ -88,6 +89,15 @@ class FileBatch {
   std::function<bool()> stopRequested_;
   std::string lastFolder_;  // the folder the last "In folder" line named
 };
+
+// What a set of files and folders holds (folders walked, links not
+// followed): how many files are encrypted already by their names (the ones an
+// encryption leaves alone) and how many are not. Tells whether an encryption or a decryption is meant.
+struct ContainerCount {
+  std::size_t encrypted = 0;
+  std::size_t plain = 0;
+};
+ContainerCount CountContainers(const std::vector<std::string>& paths, bool encryptFileNames);
 
 // The question before a secure deletion of `paths`: the design's question
 // for files alone; with folders, how many files they hold and that the

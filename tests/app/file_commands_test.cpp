@@ -329,11 +329,26 @@ void FileCommandsTest::runHoldsTheWindow() {
   // Runs at the first moment the run lets events through (after the first file).
   QStringList enabled;
   QTimer::singleShot(0, &w.form(), [&] {
-    QObject* controls[] = {
-        w->btnNew,          w->btnOpenEditor,   w->btnSaveEditor, w->btnEncrypt,
-        w->btnDecryptFiles, w->btnSecureDelete, w->btnExit,       w->actNew,
-        w->MenuOpen,        w->MenuSaveFile,    w->MenuSaveAs,    w->MenuCloseFile,
-        w->MenuEncryptFile, w->MenuDecryptFile, w->mnuClose,      w->mnuEncryptFileNames};
+    QObject* controls[] = {w->btnNew,
+                           w->btnOpenEditor,
+                           w->btnSaveEditor,
+                           w->btnEncrypt,
+                           w->btnDecryptFiles,
+                           w->btnSecureDelete,
+                           w->btnExit,
+                           w->actNew,
+                           w->MenuOpen,
+                           w->MenuSaveFile,
+                           w->MenuSaveAs,
+                           w->MenuCloseFile,
+                           w->MenuEncryptFile,
+                           w->MenuDecryptFile,
+                           w->mnuClose,
+                           w->mnuEncryptFileNames,
+                           w->MenuEncryptFolder,
+                           w->MenuDecryptFolder,
+                           w->MenuSecureDeleteFolder,
+                           w->btnCancel};
     for (QObject* c : controls) {
       if (c->property("enabled").toBool()) enabled << c->objectName();
     }
@@ -346,14 +361,16 @@ void FileCommandsTest::runHoldsTheWindow() {
   });
   QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
 
-  QCOMPARE(enabled, QStringList({"btnExit", "mnuClose"}));
+  QCOMPARE(enabled, QStringList({"btnExit", "mnuClose", "btnCancel"}));
   QCOMPARE(w.dialogs().Of("open").size(), 1u);
   QVERIFY(!Exists(files[0]));
   QCOMPARE(ReadAll(files[1]), QByteArray("content"));
   QCOMPARE(ReadAll(files[2]), QByteArray("content"));
   const QStringList log = w.LogMessages();
-  QCOMPARE(log.mid(log.size() - 2),
+  QCOMPARE(log.mid(log.size() - 3),
            QStringList({"Stopping after the current file",
+                        "Closing: stopped after the file in progress; 2 files not reached, left "
+                        "as they are",
                         "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
   QVERIFY(w->btnEncrypt->isEnabled());
   QTRY_VERIFY(!w->isVisible());

@@ -192,8 +192,10 @@ void FrameTest::menuInOrder() {
       items,
       QStringList({"MenuFile=File", "MenuOpen=Open Encrypted Text File", "MenuSaveFile=Save",
                    "MenuSaveAs=Save As", "MenuCloseFile=Close File", "Separator1=-",
-                   "MenuEncryptFile=Encrypt File", "MenuDecryptFile=Decrypt File", "Separator3=-",
-                   "mnuClose=Exit", "MenuOptions=Options", "mnuEncryptFileNames=Encrypt File Names",
+                   "MenuEncryptFile=Encrypt File", "MenuDecryptFile=Decrypt File",
+                   "MenuEncryptFolder=Encrypt Folder…", "MenuDecryptFolder=Decrypt Folder…",
+                   "MenuSecureDeleteFolder=Secure Delete Folder…", "Separator3=-", "mnuClose=Exit",
+                   "MenuOptions=Options", "mnuEncryptFileNames=Encrypt File Names",
                    "MenuLockAfter=Lock After", "mnuLock=Lock", "Separator2=-", "mnuAbout=About"}));
 }
 

@@ -64,6 +64,19 @@ std::optional<std::string> ScriptedDialogs::AskPassword(const std::string& title
   return Next(passwordAnswers, std::optional<std::string>());
 }
 
+std::optional<std::string> ScriptedDialogs::ChooseFolder(const std::string& title) {
+  Record("folder", {}, title);
+  return Next(folderChoices, std::optional<std::string>());
+}
+
+std::optional<std::size_t> ScriptedDialogs::Choose(const std::string& text,
+                                                   const std::vector<std::string>& choices) {
+  std::string captions;
+  for (const std::string& choice : choices) captions += (captions.empty() ? "" : "|") + choice;
+  Record("choose", text, captions);
+  return Next(choiceAnswers, std::optional<std::size_t>());
+}
+
 void ScriptedDialogs::ShowError(const std::string& text) {
   Record("error", text);
 }

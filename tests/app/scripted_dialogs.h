@@ -16,9 +16,10 @@ class ScriptedDialogs : public Dialogs {
  public:
   // One recorded showing.
   struct Shown {
-    std::string kind;   // "open", "save", "message", "yesnocancel", "yesno", "password", "error"
+    std::string kind;   // "open", "save", "message", "yesnocancel", "yesno", "password", "folder",
+                        // "choose", "error"
     std::string text;   // the message or question (for "yesno": the text, see title)
-    std::string title;  // "yesno" and "password" only
+    std::string title;  // "yesno", "password" and "folder" only
     FileDialogSettings dialog;  // a copy of the settings, for "open" and "save"
   };
 
@@ -34,6 +35,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<Answer> yesNoCancelAnswers;
   std::deque<bool> yesNoAnswers;
   std::deque<std::optional<std::string>> passwordAnswers;
+  std::deque<std::optional<std::string>> folderChoices;  // nullopt: cancelled
+  std::deque<std::optional<std::size_t>> choiceAnswers;  // nullopt: cancelled
 
   std::vector<Shown> shown;
 
@@ -47,6 +50,9 @@ class ScriptedDialogs : public Dialogs {
   bool AskYesNo(const std::string& title, const std::string& text) override;
   std::optional<std::string> AskPassword(const std::string& title,
                                          const std::string& prompt) override;
+  std::optional<std::string> ChooseFolder(const std::string& title) override;
+  std::optional<std::size_t> Choose(const std::string& text,
+                                    const std::vector<std::string>& choices) override;
   void ShowError(const std::string& text) override;
 
  private:

@@ -1,0 +1,309 @@
+// Folders and drops in the window: the folder commands, Cancel during a
+// batch, and files dropped on the Encrypt / Decrypt tab or on the editor.
+#include <QAction>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+
+#include "containers/file_names.h"
+#include "window_fixture.h"
+
+using namespace quillbox::app;
+using namespace quillbox::app::testing;
+
+namespace {
+
+constexpr const char* kPassword = "correct horse";
+// Text long enough for decryption to verify it, so the containers go.
+const QByteArray kText = QByteArray("a line of some diary\n").repeated(10);
+
+QMimeData* FileUrls(const std::vector<std::string>& paths) {
+  auto* data = new QMimeData;
+  QList<QUrl> urls;
+  for (const auto& path : paths) urls << QUrl::fromLocalFile(Q(path));
+  data->setUrls(urls);
+  return data;
+}
+
+// What a file manager's drag does to `target`: enter, then drop. Returns
+// whether the drag was accepted when it entered.
+bool Drop(QWidget* target, const std::vector<std::string>& paths) {
+  std::unique_ptr<QMimeData> data(FileUrls(paths));
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  // The drop's work runs once the drag is over, from the event loop.
+  QCoreApplication::processEvents();
+  return true;
+}
+
+std::string Sealed(const std::string& path) {
+  return quillbox::containers::ContainerPathFor(path);
+}
+
+// A tree with nested folders, odd names and a file encrypted already.
+struct Tree {
+  explicit Tree(Window& w) : root(w.Path("tree")) {
+    std::filesystem::create_directories(root + "/sub folder/ünïcode");
+    for (const auto& f : files) WriteAll(root + "/" + f, kText);
+  }
+  std::string root;
+  std::vector<std::string> files = {"a.txt", "-leading dash.md", "sub folder/b c.txt",
+                                    "sub folder/ünïcode/d.txt"};
+};
+
+}  // namespace
+
+class FolderDropTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void folderRoundTripTwice();
+  void cancelStopsAfterTheFileInHand_data();
+  void cancelStopsAfterTheFileInHand();
+  void secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders_data();
+  void secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders();
+  void dropOnTheFileTab_data();
+  void dropOnTheFileTab();
+  void dropOnTheEditor_data();
+  void dropOnTheEditor();
+  void otherDragsGoToTheEditor();
+};
+
+// Encrypting a folder twice does nothing the second time; decrypting it
+// restores every file, and the progress bar ends full on each run.
+void FolderDropTest::folderRoundTripTwice() {
+  Window w;
+  Tree tree(w);
+  std::filesystem::create_symlink("/etc/hostname", tree.root + "/outside link");
+  w.TypePassword(kPassword);
+  w.ConfirmPassword(kPassword);
+  for (int run = 0; run < 2; ++run) {
+    w.dialogs().folderChoices.push_back(tree.root);
+    w->MenuEncryptFolder->trigger();
+  }
+  for (const auto& f : tree.files) QVERIFY(Exists(Sealed(tree.root + "/" + f)));
+  for (const auto& f : tree.files) QVERIFY(!Exists(tree.root + "/" + f));
+  QStringList log = w.LogMessages();
+  QVERIFY(log.contains("4 encrypted, 1 skipped, 0 kept unverified, 0 failed"));
+  QVERIFY(log.contains("Skipping symbolic link " + Q(tree.root) + "/outside link"));
+  QCOMPARE(log.last(), QString("0 encrypted, 1 skipped, 0 kept unverified, 0 failed"));
+  QVERIFY(log.contains("4 files in the folders left as they are: encrypted already"));
+  QCOMPARE(w.dialogs().Of("folder").front().title, std::string("Encrypt Folder"));
+
+  w.dialogs().folderChoices.push_back(tree.root);
+  w->MenuDecryptFolder->trigger();
+  for (const auto& f : tree.files) QCOMPARE(ReadAll(tree.root + "/" + f), kText);
+  log = w.LogMessages();
+  QCOMPARE(log.last(), QString("4 decrypted, 1 skipped, 0 kept unverified, 0 failed"));
+  QVERIFY(!w->btnCancel->isVisible());
+  QVERIFY(w->btnDecryptFiles->isEnabled());
+}
+
+void FolderDropTest::cancelStopsAfterTheFileInHand_data() {
+  QTest::addColumn<bool>("escape");
+  QTest::newRow("Cancel button") << false;
+  QTest::newRow("Esc") << true;
+}
+
+void FolderDropTest::cancelStopsAfterTheFileInHand() {
+  QFETCH(bool, escape);
+  Window w;
+  Tree tree(w);
+  w.TypePassword(kPassword);
+  w.ConfirmPassword(kPassword);
+  w.dialogs().folderChoices.push_back(tree.root);
+  w.form().show();
+  bool cancelShown = false;
+  // Runs at the first moment the run lets events through (in the first file).
+  QTimer::singleShot(0, &w.form(), [&] {
+    cancelShown = w->btnCancel->isVisible() && w->btnCancel->isEnabled();
+    if (escape) {
+      QTest::keyClick(&w.form(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    }
+  });
+  w->MenuEncryptFolder->trigger();
+  QVERIFY(cancelShown);
+  int encrypted = 0;
+  for (const auto& f : tree.files) encrypted += Exists(Sealed(tree.root + "/" + f));
+  QCOMPARE(encrypted, 1);
+  const QStringList log = w.LogMessages();
+  QCOMPARE(log.mid(log.size() - 3),
+           QStringList({"Stopping after the current file",
+                        "Canceled: stopped after the file in progress; 3 files not reached, left "
+                        "as they are",
+                        "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+  QVERIFY(!w->btnCancel->isVisible());
+  QVERIFY(!w->actCancel->isEnabled());
+  QVERIFY(w->btnEncrypt->isEnabled());
+}
+
+void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders_data() {
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("Yes") << true;
+  QTest::newRow("No") << false;
+}
+
+void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders() {
+  QFETCH(bool, yes);
+  Window w;
+  Tree tree(w);
+  w.dialogs().folderChoices.push_back(tree.root);
+  w.dialogs().yesNoAnswers.push_back(yes);
+  w->MenuSecureDeleteFolder->trigger();
+  const auto asked = w.dialogs().Of("yesno");
+  QCOMPARE(asked.size(), 1u);
+  QCOMPARE(asked[0].text, std::string("Do you realy want to delete tree: 4 files, and the folders "
+                                      "left empty"));
+  QCOMPARE(Exists(tree.root), !yes);
+  for (const auto& f : tree.files) QCOMPARE(Exists(tree.root + "/" + f), !yes);
+  const QStringList log = w.LogMessages();
+  if (!yes) {
+    QCOMPARE(log.last(), QString("secure delete canceled"));
+    return;
+  }
+  QVERIFY(log.contains("Removed folder " + Q(tree.root) + "/sub folder/ünïcode"));
+  QCOMPARE(log.mid(log.size() - 2),
+           QStringList({"4 files deleted", "4 deleted, 0 skipped, 0 kept unverified, 0 failed"}));
+}
+
+void FolderDropTest::dropOnTheFileTab_data() {
+  QTest::addColumn<QStringList>("names");  // what is dropped; "tree" is the folder
+  QTest::addColumn<int>("answer");         // the button chosen; -1 cancels
+  QTest::addColumn<QString>("buttons");
+  QTest::addColumn<QString>("question");
+  QTest::addColumn<QStringList>("afterwards");  // the files there after the drop
+  const QString mixed =
+      "The 2 items dropped hold 1 encrypted file and 1 file not encrypted. Encrypt the 1 file, "
+      "or decrypt the 1 encrypted file?";
+  const QStringList untouched = {"p1.txt",     "p2.txt",      "s1.gkg.sec",
+                                 "s2.gkg.sec", "tree/t1.txt", "tree/t2.txt"};
+  QTest::newRow("plain files: encrypt") << QStringList{"p1.txt", "p2.txt"} << 0 << "&Encrypt"
+                                        << "Encrypt 2 files (the 2 items dropped)?"
+                                        << QStringList{"p1.gkg.sec", "p2.gkg.sec",  "s1.gkg.sec",
+                                                       "s2.gkg.sec", "tree/t1.txt", "tree/t2.txt"};
+  QTest::newRow("a folder of plain files: encrypt")
+      << QStringList{"tree"} << 0 << "&Encrypt"
+      << "Encrypt 2 files (the 1 item dropped)?"
+      << QStringList{"p1.txt",     "p2.txt",          "s1.gkg.sec",
+                     "s2.gkg.sec", "tree/t1.gkg.sec", "tree/t2.gkg.sec"};
+  QTest::newRow("containers: decrypt")
+      << QStringList{"s1.gkg.sec", "s2.gkg.sec"} << 0 << "&Decrypt"
+      << "Decrypt 2 encrypted files (the 2 items dropped)?"
+      << QStringList{"p1.txt", "p2.txt", "s1.txt", "s2.txt", "tree/t1.txt", "tree/t2.txt"};
+  QTest::newRow("mixed: decrypt chosen")
+      << QStringList{"p1.txt", "s1.gkg.sec"} << 1 << "&Encrypt|&Decrypt" << mixed
+      << QStringList{"p1.txt", "p2.txt", "s1.txt", "s2.gkg.sec", "tree/t1.txt", "tree/t2.txt"};
+  QTest::newRow("mixed: cancelled")
+      << QStringList{"p1.txt", "s1.gkg.sec"} << -1 << "&Encrypt|&Decrypt" << mixed << untouched;
+  QTest::newRow("plain files: cancelled") << QStringList{"p1.txt"} << -1 << "&Encrypt"
+                                          << "Encrypt 1 file (the 1 item dropped)?" << untouched;
+}
+
+// A drop asks what it will do, then runs the same batch (with the same
+// password questions) as the buttons.
+void FolderDropTest::dropOnTheFileTab() {
+  QFETCH(QStringList, names);
+  QFETCH(int, answer);
+  QFETCH(QString, buttons);
+  QFETCH(QString, question);
+  QFETCH(QStringList, afterwards);
+  Window w;
+  std::filesystem::create_directories(w.Path("tree"));
+  for (const char* p : {"p1.txt", "p2.txt", "tree/t1.txt", "tree/t2.txt"}) {
+    WriteAll(w.Path(p), kText);
+  }
+  w.TypePassword(kPassword);
+  w.ConfirmPassword(kPassword);
+  for (const char* s : {"s1.txt", "s2.txt"}) {
+    w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{w.Path(s)}, {}});
+    WriteAll(w.Path(s), kText);
+    w->btnEncrypt->click();
+  }
+  std::vector<std::string> dropped;
+  for (const QString& name : names) dropped.push_back(w.Path(name));
+  if (answer >= 0) w.dialogs().choiceAnswers.push_back(static_cast<std::size_t>(answer));
+  QVERIFY(Drop(w->TabSheetEncrypt, dropped));
+
+  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEncrypt);
+  const auto asked = w.dialogs().Of("choose");
+  QCOMPARE(asked.size(), 1u);
+  QCOMPARE(Q(asked[0].text), question);
+  QCOMPARE(Q(asked[0].title), buttons);
+  QStringList there;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(w.Path(""))) {
+    if (e.is_regular_file()) {
+      there << Q(std::filesystem::relative(e.path(), w.Path("")).string());
+    }
+  }
+  there.sort();
+  QCOMPARE(there, afterwards);
+}
+
+void FolderDropTest::dropOnTheEditor_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("saveAnswer");  // the answer to "save changes?"
+  QTest::addColumn<bool>("opened");
+  QTest::newRow("text file, changes dropped") << "notes.txt" << int(Answer::No) << true;
+  QTest::newRow("text file, cancelled") << "notes.txt" << int(Answer::Cancel) << false;
+  QTest::newRow("document") << "diary.sec" << int(Answer::No) << true;
+}
+
+// As Open does: unsaved changes are asked about first, and Cancel keeps them.
+void FolderDropTest::dropOnTheEditor() {
+  QFETCH(QString, name);
+  QFETCH(int, saveAnswer);
+  QFETCH(bool, opened);
+  Window w;
+  const std::string path = w.Path(name);
+  w.TypePassword(kPassword);
+  if (name.endsWith(".sec")) {
+    w.TypeText("secret words");
+    w.ConfirmPassword(kPassword);
+    w.dialogs().saveChoices.push_back(path);
+    w->MenuSaveAs->trigger();
+    QVERIFY(Exists(path));
+    w->btnNew->click();
+  } else {
+    WriteAll(path, "from the file");
+  }
+  w.TypeText("unsaved");
+  w.dialogs().yesNoCancelAnswers.push_back(static_cast<Answer>(saveAnswer));
+  QVERIFY(Drop(w->MemoEditor->viewport(), {path}));
+  QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
+  const QString expected = name.endsWith(".sec") ? "secret words" : "from the file";
+  QCOMPARE(w.EditorText(), opened ? expected : QString("unsaved"));
+}
+
+// Text dragged within the editor (or from another program) is no file drop.
+void FolderDropTest::otherDragsGoToTheEditor() {
+  Window w;
+  QMimeData data;
+  data.setText("plain words");
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->TabSheetEncrypt, &enter);
+  QVERIFY(!enter.isAccepted());
+  QMimeData web;
+  web.setUrls({QUrl("https://example.org/x.sec")});
+  QDragEnterEvent webEnter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->TabSheetEncrypt, &webEnter);
+  QVERIFY(!webEnter.isAccepted());
+  QVERIFY(w.dialogs().shown.empty());
+}
+
+QTEST_MAIN(FolderDropTest)
+#include "folder_drop_test.moc"
