@@ -21,7 +21,11 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 // files, so even the obvious case asks, with Cancel as the default; when the
 // files are of both kinds the user picks the command.
 void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
-  if (paths.empty() || busy_ || locked_) return;
+  if (paths.empty() || locked_) return;
+  if (busy_) {
+    Log("A batch is running: drop the files again when it has finished");
+    return;
+  }
   PageControl1->setCurrentWidget(TabSheetEncrypt);
   const containers::ContainerCount count = containers::CountContainers(paths, EncryptFileNames());
   const std::string encrypted = Count(count.encrypted, "encrypted file", "encrypted files");
@@ -61,7 +65,11 @@ void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
 // As Open does: the changed document is asked about first. A document whose
 // password is not typed yet waits for it, as one given at start-up does.
 void TMainForm::FileDroppedOnEditor(const std::vector<std::string>& paths) {
-  if (paths.empty() || busy_ || locked_) return;
+  if (paths.empty() || locked_) return;
+  if (busy_) {
+    Log("A batch is running: drop the file again when it has finished");
+    return;
+  }
   if (paths.size() > 1) {
     Log("Drop one file on the editor to open it; " + std::to_string(paths.size()) +
         " were dropped");

@@ -47,6 +47,7 @@ namespace quillbox::app {
 namespace {
 
 constexpr const char* kProductTitle = "Quillbox L V1.0";
+constexpr const char* kDropHint = "Drop files or folders here to encrypt or decrypt them";
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -214,7 +215,7 @@ void TMainForm::BuildLayout() {
   encryptColumn->addWidget(fileButtons);
   // The free part of the tab says what a drop does, and lights up while
   // files are dragged over the tab.
-  auto* hint = new QLabel("Drop files or folders here to encrypt or decrypt them", TabSheetEncrypt);
+  auto* hint = new QLabel(kDropHint, TabSheetEncrypt);
   hint->setObjectName("DropHint");
   hint->setAlignment(Qt::AlignCenter);
   hint->setWordWrap(true);
@@ -250,7 +251,7 @@ void TMainForm::BuildLayout() {
   });
   connect(encryptDrops, &TDropTarget::Left, this, [this] {
     DropHint->setProperty("dragging", false);
-    DropHint->setText("Drop files or folders here to encrypt or decrypt them");
+    DropHint->setText(kDropHint);
     DropHint->style()->polish(DropHint);
   });
   connect(encryptDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
@@ -621,8 +622,10 @@ void TMainForm::SetCommandsEnabled(bool enabled) {
         MenuEncryptFolder, MenuDecryptFolder, MenuSecureDeleteFolder, mnuEncryptFileNames}) {
     a->setEnabled(enabled);
   }
-  // Drops start batches too; while one runs they are refused.
+  // Drops start batches too; while one runs they are refused, and the hint
+  // that invites them is gone.
   TabSheetEncrypt->setAcceptDrops(enabled);
+  DropHint->setText(enabled ? kDropHint : "");
   MemoEditor->viewport()->setAcceptDrops(enabled);
   // The run reads the password afresh for each file, so it must not change.
   pwEdit->setReadOnly(!enabled);

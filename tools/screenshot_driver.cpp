@@ -10,13 +10,17 @@
 // wrong-password.png (the question before a document that did not decode
 // cleanly is shown), about.png (the About window over the main window) and
 // encrypt-minimum.png (the Encrypt / Decrypt tab at the window's minimum
-// size) and locked.png (the locked window after a wrong password). The questions are the program's
+// size), folder-encrypting.png (a folder being encrypted), drop.png (files
+// dragged over the Encrypt / Decrypt tab) and locked.png (the locked window
+// after a wrong password). The questions are the program's
 // real boxes, answered with Escape.
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -27,6 +31,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <functional>
 
@@ -183,18 +188,20 @@ int main(int argc, char** argv) {
   form.PageControl1->setCurrentWidget(form.TabSheetEncrypt);
   dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{files, {}});
   bool grabbed = false;
-  QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
-    if (grabbed || value < 50) return;
-    grabbed = true;
-    // The bar repaints once this signal returns; the run then lets events
-    // through, and the grab comes among them.
-    QTimer::singleShot(0, [&] {
-      Settle();
-      ok &= Save(out.filePath("encrypting.png"), {&form});
-    });
-  });
+  const auto halfWay =
+      QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+        if (grabbed || value < 50) return;
+        grabbed = true;
+        // The bar repaints once this signal returns; the run then lets events
+        // through, and the grab comes among them.
+        QTimer::singleShot(0, [&] {
+          Settle();
+          ok &= Save(out.filePath("encrypting.png"), {&form});
+        });
+      });
   form.btnEncrypt->click();
   ok &= grabbed;
+  QObject::disconnect(halfWay);
   // Two containers and a file that is none, which the summary counts as skipped.
   WriteFile(work.filePath("shopping-list.txt"), "milk, eggs");
   std::vector<std::string> containers;
@@ -215,6 +222,37 @@ int main(int argc, char** argv) {
   dialogs.Arm(&form, out.filePath("wrong-password.png"), &ok);
   form.btnOpenEditor->click();
   ok &= dialogs.Shot();
+
+  // A folder being encrypted: the bar goes across the whole walk, Cancel beside it.
+  const QString folder = work.filePath("Scans 2024");
+  QDir().mkpath(folder + "/receipts");
+  for (const char* name : {"receipts/march.pdf", "receipts/may.pdf", "id-card.png", "lease.pdf"}) {
+    WriteFile(folder + "/" + name, QByteArray(400000, 'r'));
+  }
+  form.pwEdit->setText(kPassword);
+  dialogs.folderChoices.push_back(folder.toStdString());
+  grabbed = false;
+  QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+    if (grabbed || value < 60) return;
+    grabbed = true;
+    QTimer::singleShot(0, [&] {
+      Settle();
+      ok &= Save(out.filePath("folder-encrypting.png"), {&form});
+    });
+  });
+  form.MenuEncryptFolder->trigger();
+  ok &= grabbed;
+
+  // Files dragged over the Encrypt / Decrypt tab, not yet dropped.
+  QMimeData dragged;
+  dragged.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(work.filePath("notes.txt")),
+                   QUrl::fromLocalFile(work.filePath("budget.ods"))});
+  QDragEnterEvent enter(QPoint(200, 150), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form.TabSheetEncrypt, &enter);
+  Settle();
+  ok &= enter.isAccepted() && Save(out.filePath("drop.png"), {&form});
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(form.TabSheetEncrypt, &leave);
 
   form.mnuAbout->trigger();
   Settle();
