@@ -1,6 +1,7 @@
 #include "app/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -104,6 +105,14 @@ std::optional<std::string> QtDialogs::AskPassword(const std::string& title,
 
 void QtDialogs::ShowError(const std::string& text) {
   QMessageBox::critical(parent_, kTitle, Q(text));
+}
+
+std::optional<int> QtDialogs::AskLineNumber(int current, int max) {
+  bool ok = false;
+  const int line = QInputDialog::getInt(
+      parent_, "Go to Line", QString("Line number (1 - %1):").arg(max), current, 1, max, 1, &ok);
+  if (!ok) return std::nullopt;
+  return line;
 }
 
 }  // namespace quillbox::app

@@ -19,6 +19,7 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> AskPassword(const std::string& title,
                                          const std::string& prompt) override;
   void ShowError(const std::string& text) override;
+  std::optional<int> AskLineNumber(int current, int max) override;
 
  private:
   bool Execute(FileDialogSettings& dialog, bool save);

@@ -16,10 +16,13 @@ class ScriptedDialogs : public Dialogs {
  public:
   // One recorded showing.
   struct Shown {
-    std::string kind;   // "open", "save", "message", "yesnocancel", "yesno", "password", "error"
-    std::string text;   // the message or question (for "yesno": the text, see title)
-    std::string title;  // "yesno" and "password" only
+    // "open", "save", "message", "yesnocancel", "yesno", "password", "error", "line"
+    std::string kind;
+    std::string text;           // the message or question (for "yesno": the text, see title)
+    std::string title;          // "yesno" and "password" only
     FileDialogSettings dialog;  // a copy of the settings, for "open" and "save"
+    int lineCurrent = 0;        // "line": the number proposed
+    int lineMax = 0;            // "line": the highest number the dialog takes
   };
 
   // What the user picks in the next open dialog: the files in the dialog's
@@ -34,6 +37,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<Answer> yesNoCancelAnswers;
   std::deque<bool> yesNoAnswers;
   std::deque<std::optional<std::string>> passwordAnswers;
+  // Given as they are, even outside the range a real dialog would hold to.
+  std::deque<std::optional<int>> lineAnswers;  // nullopt: cancelled
 
   std::vector<Shown> shown;
 
@@ -48,6 +53,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> AskPassword(const std::string& title,
                                          const std::string& prompt) override;
   void ShowError(const std::string& text) override;
+  std::optional<int> AskLineNumber(int current, int max) override;
 
  private:
   void Record(const std::string& kind, const std::string& text, const std::string& title = {},
