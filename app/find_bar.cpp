@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace quillbox::app {
 namespace {
@@ -69,6 +71,8 @@ void TFindBar::BuildRows() {
   btnFindNext = Button(this, "btnFindNext", "Next");
   btnFindClose = Button(this, "btnFindClose", QString(QChar(0x2715)));
   btnFindClose->setFlat(true);
+  // A square the height of the field, not a button's usual width.
+  btnFindClose->setFixedWidth(edFind->sizeHint().height());
   btnFindClose->setToolTip("Close the find bar (Esc)");
   btnFindPrevious->setToolTip("Find the previous match (Shift+F3)");
   btnFindNext->setToolTip("Find the next match (F3)");
@@ -106,6 +110,17 @@ void TFindBar::BuildRows() {
   replaceRow->addWidget(btnReplace);
   replaceRow->addWidget(btnReplaceAll);
   rows->addWidget(ReplaceRow);
+
+  // The replace row's buttons stand under the find row's.
+  for (auto [above, below] :
+       {std::pair{btnFindPrevious, btnReplace}, {btnFindNext, btnReplaceAll}}) {
+    const int width = std::max(above->sizeHint().width(), below->sizeHint().width());
+    above->setFixedWidth(width);
+    below->setFixedWidth(width);
+  }
+  findRow->setSpacing(6);
+  replaceRow->setSpacing(6);
+  replaceRow->addSpacing(btnFindClose->width() + 6);
 }
 
 void TFindBar::Describe() {
