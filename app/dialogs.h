@@ -47,6 +47,9 @@ class Dialogs {
                                             const std::vector<std::string>& choices) = 0;
   // The box for an error that no command handled.
   virtual void ShowError(const std::string& text) = 0;
+  // Asks for a line number from 1 to `max`, proposing `current`; the dialog
+  // takes no number outside that range. Nothing when cancelled.
+  virtual std::optional<int> AskLineNumber(int current, int max) = 0;
 };
 
 }  // namespace quillbox::app

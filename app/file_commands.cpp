@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "app/find_bar.h"
 #include "app/main_form.h"
 #include "containers/file_batch.h"
 #include "containers/secure_deletion.h"
@@ -37,6 +38,7 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
       form.ClearProgressBar();
       form.btnCancel->hide();
       form.actCancel->setEnabled(false);
+      form.actFindClose->setEnabled(form.FindBar->isVisibleTo(form.TabSheetEdit));
       form.SetCommandsEnabled(!form.locked_);
       form.busy_ = false;
       form.stopRequested_ = false;
@@ -68,6 +70,9 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
     ProgressBar1->show();
     btnCancel->setEnabled(true);
     btnCancel->show();
+    // Escape is Cancel's alone while the run lasts, even with the find bar
+    // open (two actions on one key would both stay silent).
+    actFindClose->setEnabled(false);
     actCancel->setEnabled(true);
     files.FileFinished = [this] {
       MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),

@@ -108,6 +108,7 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dial
   BuildLayout();
   BuildMenu();
   Connect();
+  BuildEditorView();
   FormCreate();
   AboutForm = new TAboutForm(this);
 }
@@ -179,8 +180,8 @@ void TMainForm::BuildLayout() {
   editColumn->addWidget(Panel2);
   MemoEditor = new TMemoEditor(TabSheetEdit);
   MemoEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MemoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MemoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   editColumn->addWidget(MemoEditor, 1);
   auto* editorDrops = new TDropTarget(MemoEditor->viewport());
   editorDrops->setObjectName("EditorDrops");

@@ -45,6 +45,7 @@ class QWidget;
 namespace quillbox::app {
 
 class TAboutForm;
+class TFindBar;
 class TIdleWatch;
 class TLockPanel;
 class TLockSignals;
@@ -291,6 +292,58 @@ class TMainForm : public QMainWindow, public containers::Host {
   bool stopRequested_ = false;  // the window locked during a batch
   bool cancelRequested_ = false;
   LockVerifier lockVerifier_;
+
+ public:
+  // The editor's view (editor_view.cpp): the find bar under the editor, word
+  // wrap, zoom, Go to Line, and the cursor's line and column in the status
+  // bar. The keys work while the Edit Text tab shows; the commands that
+  // change the text refuse while the editor is read-only, a batch runs or the
+  // window is locked.
+  TFindBar* FindBar;
+  QLabel* StatusCursor;  // "Ln 12, Col 5", right of StatusLine
+  QAction* mnuWordWrap;
+  QAction* SeparatorView;
+  QAction* actFind;          // Ctrl+F
+  QAction* actReplace;       // Ctrl+H
+  QAction* actFindNext;      // F3
+  QAction* actFindPrevious;  // Shift+F3
+  QAction* actFindClose;     // Escape, while the find bar shows
+  QAction* actZoomIn;        // Ctrl++ and Ctrl+=
+  QAction* actZoomOut;       // Ctrl+-
+  QAction* actZoomReset;     // Ctrl+0
+  QAction* actGoToLine;      // Ctrl+G
+
+  void actFindClick();
+  void actReplaceClick();
+  void FindNextClick();
+  void FindPreviousClick();
+  void btnReplaceClick();
+  void btnReplaceAllClick();
+  void FindCloseClick();
+  void mnuWordWrapClick();
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomReset();
+  void GoToLineClick();
+  void MemoEditorCursorMove();
+  // The editor font's size in points, and the range zoom keeps it in.
+  double EditorFontSize() const;
+  static constexpr double kMinFontSize = 6;
+  static constexpr double kMaxFontSize = 48;
+
+ private:
+  void BuildEditorView();
+  void BuildEditorActions();
+  void ConnectEditorView();
+  // Whether the editor's keys may act: its tab shows and the window is open.
+  bool EditorShown() const;
+  // Whether a command may change the text; when not, the find bar says why.
+  bool MayChangeText();
+  void FindFromKey(bool backward);
+  void SetEditorFontSize(double points);
+  void ShowStatusCursor();
+
+  double editorFontSize_ = 0;  // the size Ctrl+0 goes back to
 };
 
 }  // namespace quillbox::app

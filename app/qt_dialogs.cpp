@@ -1,6 +1,7 @@
 #include "app/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -130,6 +131,14 @@ std::optional<std::size_t> QtDialogs::Choose(const std::string& text,
 
 void QtDialogs::ShowError(const std::string& text) {
   QMessageBox::critical(parent_, kTitle, Q(text));
+}
+
+std::optional<int> QtDialogs::AskLineNumber(int current, int max) {
+  bool ok = false;
+  const int line = QInputDialog::getInt(
+      parent_, "Go to Line", QString("Line number (1 - %1):").arg(max), current, 1, max, 1, &ok);
+  if (!ok) return std::nullopt;
+  return line;
 }
 
 }  // namespace quillbox::app

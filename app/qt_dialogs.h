@@ -22,6 +22,7 @@ class QtDialogs : public Dialogs {
   std::optional<std::size_t> Choose(const std::string& text,
                                     const std::vector<std::string>& choices) override;
   void ShowError(const std::string& text) override;
+  std::optional<int> AskLineNumber(int current, int max) override;
 
  private:
   bool Execute(FileDialogSettings& dialog, bool save);

@@ -20,6 +20,7 @@ bool SealToBuffer(cipher::TRijndael& cipher, platform::MemoryStream& buffer,
   buffer.Clear();
   plain.SetPosition(0);
   if (plain.Size() > UINT32_MAX) throw Error(kTooLargeToSeal);
+  buffer.Reserve(plain.Size() + kSaltSize);
   CipherWipeGuard guard(cipher);
   KeyContainerCipher(cipher, password, salt);
   cipher.EncipherStream(plain, buffer, static_cast<std::uint32_t>(plain.Size()));
@@ -41,14 +42,13 @@ bool OpenFromBuffer(cipher::TRijndael& cipher, platform::MemoryStream& buffer,
   buffer.ReadBuffer(salt.data(), salt.size());
   buffer.SetPosition(0);
   const std::uint64_t cipherSize = buffer.Size() - kSaltSize;
-  platform::MemoryStream copy;
-  copy.CopyFrom(buffer, cipherSize);
   if (cipherSize > UINT32_MAX) throw Error(kTooLargeToSeal);
   CipherWipeGuard guard(cipher);
   KeyContainerCipher(cipher, password, salt);
   target.SetPosition(0);
-  copy.SetPosition(0);
-  cipher.DecipherStream(copy, target, static_cast<std::uint32_t>(copy.Size()));
+  // Deciphered in place of a copy: a document's container can be hundreds
+  // of megabytes, and every fresh buffer of that size costs its page faults.
+  cipher.DecipherStream(buffer, target, static_cast<std::uint32_t>(cipherSize));
   buffer.Clear();
   FinishWithCipher(cipher);
   return true;

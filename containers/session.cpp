@@ -43,6 +43,7 @@ OpenResult Session::OpenDocument(const std::string& path) {
   {
     platform::FileStream file(path, platform::FileMode::Read);
     ContainerBuffer.Clear();
+    ContainerBuffer.Reserve(file.Size());
     CopyBuffer buffer;
     CopyBytes(file, ContainerBuffer, file.Size(), buffer);
   }
@@ -58,6 +59,7 @@ OpenResult Session::OpenDocument(const std::string& path) {
 bool Session::DecryptBufferToEditor() {
   if (ContainerBuffer.Size() == 0) return false;
   platform::MemoryStream plain;
+  plain.Reserve(ContainerBuffer.Size());
   {
     const platform::WipedText password(host_.Password());
     OpenFromBuffer(RijndaelCipher, ContainerBuffer, password.value, plain);
@@ -66,12 +68,9 @@ bool Session::DecryptBufferToEditor() {
   return PlaintextToEditor(plain);
 }
 
-bool Session::PlaintextToEditor(platform::Stream& plain) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(plain.Size()));
-  plain.SetPosition(0);
-  plain.ReadBuffer(bytes.data(), bytes.size());
-  DecodedDocument decoded = DecodeDocumentPlaintext(bytes.data(), bytes.size());
-  platform::secure_zero(bytes);
+bool Session::PlaintextToEditor(const platform::MemoryStream& plain) {
+  DecodedDocument decoded =
+      DecodeDocumentPlaintext(plain.Data(), static_cast<std::size_t>(plain.Size()));
   lastDecodeClean_ = decoded.clean;
   host_.SetEditorText(decoded.text);
   platform::secure_zero(decoded.text);

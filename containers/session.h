@@ -57,7 +57,7 @@ class Session {
   // buffer is empty. Sets lastDecodeClean_ (see LastTextWasClean).
   bool DecryptBufferToEditor();
   // Decodes a document plaintext into the editor. Returns true.
-  bool PlaintextToEditor(platform::Stream& plain);
+  bool PlaintextToEditor(const platform::MemoryStream& plain);
   // Seals the editor's text into ContainerBuffer; false when it is empty.
   bool SealEditorText();
   // Saves the editor's text under CurrentFileName, first giving the name the

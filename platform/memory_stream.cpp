@@ -28,13 +28,20 @@ std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
 void MemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return;
   const std::uint64_t end = position_ + count;
-  if (end > size_) SetSize(end);
+  if (end > size_) {
+    Grow(end);
+    // Only a gap before the written bytes needs zeros; they cover the rest.
+    if (position_ > size_) {
+      std::memset(data_.get() + size_, 0, static_cast<std::size_t>(position_ - size_));
+    }
+    size_ = end;
+  }
   std::memcpy(data_.get() + position_, buffer, count);
   position_ = end;
 }
 
 void MemoryStream::SetSize(std::uint64_t size) {
-  if (size > capacity_) Reserve(std::max<std::uint64_t>(size, capacity_ + capacity_ / 2));
+  Grow(size);
   if (size > size_) {
     std::memset(data_.get() + size_, 0, static_cast<std::size_t>(size - size_));
   } else if (size < size_) {
@@ -52,9 +59,16 @@ std::vector<std::uint8_t> MemoryStream::Bytes() const {
   return std::vector<std::uint8_t>(data_.get(), data_.get() + size_);
 }
 
+void MemoryStream::Grow(std::uint64_t size) {
+  if (size > capacity_) Reserve(std::max<std::uint64_t>(size, capacity_ + capacity_ / 2));
+}
+
 void MemoryStream::Reserve(std::uint64_t capacity) {
+  if (capacity <= capacity_) return;
   if (capacity > SIZE_MAX) throw std::bad_alloc();
-  auto grown = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity));
+  // Left unset: the bytes beyond the size are zeroed when the size reaches
+  // them (SetSize, or a write past the end), and never read before.
+  auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity));
   const std::uint64_t kept = size_;
   if (kept > 0) std::memcpy(grown.get(), data_.get(), static_cast<std::size_t>(kept));
   Release();

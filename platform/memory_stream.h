@@ -25,13 +25,18 @@ class MemoryStream final : public Stream {
 
   // Size and position 0; the old bytes are wiped.
   void Clear();
+  // Makes room for `capacity` bytes, so that writes up to it neither move nor
+  // wipe-and-copy the bytes; size, position and content stay as they are.
+  void Reserve(std::uint64_t capacity);
 
   const std::uint8_t* Data() const { return data_.get(); }
   std::uint8_t* Data() { return data_.get(); }
   std::vector<std::uint8_t> Bytes() const;
 
  private:
-  void Reserve(std::uint64_t capacity);
+  // Room for `size` bytes, growing by half again at least, so that a stream
+  // written piece by piece is moved only a few times.
+  void Grow(std::uint64_t size);
   void Release();
 
   std::unique_ptr<std::uint8_t[]> data_;

@@ -8,12 +8,13 @@
 // question Ctrl+Q asks about unsaved changes), encrypting.png (a batch half
 // way), log.png (the batches' log, ending with a summary line),
 // wrong-password.png (the question before a document that did not decode
-// cleanly is shown), about.png (the About window over the main window) and
+// cleanly is shown), about.png (the About window over the main window),
 // encrypt-minimum.png (the Encrypt / Decrypt tab at the window's minimum
 // size), folder-encrypting.png (a folder being encrypted), drop.png (files
-// dragged over the Encrypt / Decrypt tab) and locked.png (the locked window
-// after a wrong password). The questions are the program's
-// real boxes, answered with Escape.
+// dragged over the Encrypt / Decrypt tab), locked.png (the locked window
+// after a wrong password) and find-bar.png (the find bar with its replace
+// row, a match selected). The questions are the program's real boxes,
+// answered with Escape.
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -36,6 +37,7 @@
 #include <functional>
 
 #include "app/about_form.h"
+#include "app/find_bar.h"
 #include "app/lock_panel.h"
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
@@ -277,5 +279,15 @@ int main(int argc, char** argv) {
   form.LockPanel->edUnlockPassword->setText(kPassword);
   form.LockPanel->btnUnlock->click();
   ok &= !form.Locked();
+
+  // The find bar with its replace row, the second match of a term selected.
+  form.actReplace->trigger();
+  form.FindBar->edFind->setText("the");
+  form.FindBar->edReplace->setText("a");
+  form.FindNextClick();
+  form.FindNextClick();
+  Settle();
+  ok &= form.MemoEditor->textCursor().selectedText() == "the" &&
+        Save(out.filePath("find-bar.png"), {&form});
   return ok ? 0 : 1;
 }

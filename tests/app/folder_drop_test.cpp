@@ -1,6 +1,7 @@
 // Folders and drops in the window: the folder commands, Cancel during a
 // batch, and files dropped on the Encrypt / Decrypt tab or on the editor.
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,24 +115,33 @@ void FolderDropTest::folderRoundTripTwice() {
 
 void FolderDropTest::cancelStopsAfterTheFileInHand_data() {
   QTest::addColumn<bool>("escape");
-  QTest::newRow("Cancel button") << false;
-  QTest::newRow("Esc") << true;
+  QTest::addColumn<bool>("findBarOpen");  // Escape would also close it
+  QTest::newRow("Cancel button") << false << false;
+  QTest::newRow("Esc") << true << false;
+  QTest::newRow("Esc, find bar open") << true << true;
 }
 
 void FolderDropTest::cancelStopsAfterTheFileInHand() {
   QFETCH(bool, escape);
+  QFETCH(bool, findBarOpen);
   Window w;
   Tree tree(w);
   w.TypePassword(kPassword);
   w.ConfirmPassword(kPassword);
   w.dialogs().folderChoices.push_back(tree.root);
   w.form().show();
+  QVERIFY(QTest::qWaitForWindowActive(&w.form()));
+  if (findBarOpen) {
+    w->actFind->trigger();
+    QVERIFY(w->actFindClose->isEnabled());
+  }
   bool cancelShown = false;
   // Runs at the first moment the run lets events through (in the first file).
   QTimer::singleShot(0, &w.form(), [&] {
     cancelShown = w->btnCancel->isVisible() && w->btnCancel->isEnabled();
     if (escape) {
-      QTest::keyClick(&w.form(), Qt::Key_Escape);
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus != nullptr ? focus : &w.form(), Qt::Key_Escape);
     } else {
       QTest::mouseClick(w->btnCancel, Qt::LeftButton);
     }
@@ -149,6 +159,7 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
                         "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
   QVERIFY(!w->btnCancel->isVisible());
   QVERIFY(!w->actCancel->isEnabled());
+  QCOMPARE(w->actFindClose->isEnabled(), findBarOpen);
   QVERIFY(w->btnEncrypt->isEnabled());
 }
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -35,6 +36,8 @@ class FrameTest : public QObject {
   void menuInOrder();
   void menuAccessKeys();
   void keyboardReachesTheMenus();
+  void editorScrollBarsOnlyWhenTextOverflows_data();
+  void editorScrollBarsOnlyWhenTextOverflows();
   void titleFollowsTheEditor();
   void logLines();
   void statusLineStaysAndFits();
@@ -165,10 +168,8 @@ void FrameTest::controls() {
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(memo->isReadOnly(), false);  // the log takes typing too
-    const Qt::ScrollBarPolicy bars =
-        name == "MemoEditor" ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    QCOMPARE(memo->verticalScrollBarPolicy(), bars);
-    QCOMPARE(memo->horizontalScrollBarPolicy(), bars);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   }
 }
 
@@ -188,15 +189,27 @@ void FrameTest::menuInOrder() {
       items << item->objectName() + "=" + (item->isSeparator() ? "-" : Shown(item->text()));
     }
   }
-  QCOMPARE(
-      items,
-      QStringList({"MenuFile=File", "MenuOpen=Open Encrypted Text File", "MenuSaveFile=Save",
-                   "MenuSaveAs=Save As", "MenuCloseFile=Close File", "Separator1=-",
-                   "MenuEncryptFile=Encrypt File", "MenuDecryptFile=Decrypt File",
-                   "MenuEncryptFolder=Encrypt Folder…", "MenuDecryptFolder=Decrypt Folder…",
-                   "MenuSecureDeleteFolder=Secure Delete Folder…", "Separator3=-", "mnuClose=Exit",
-                   "MenuOptions=Options", "mnuEncryptFileNames=Encrypt File Names",
-                   "MenuLockAfter=Lock After", "mnuLock=Lock", "Separator2=-", "mnuAbout=About"}));
+  QCOMPARE(items, QStringList({"MenuFile=File",
+                               "MenuOpen=Open Encrypted Text File",
+                               "MenuSaveFile=Save",
+                               "MenuSaveAs=Save As",
+                               "MenuCloseFile=Close File",
+                               "Separator1=-",
+                               "MenuEncryptFile=Encrypt File",
+                               "MenuDecryptFile=Decrypt File",
+                               "MenuEncryptFolder=Encrypt Folder…",
+                               "MenuDecryptFolder=Decrypt Folder…",
+                               "MenuSecureDeleteFolder=Secure Delete Folder…",
+                               "Separator3=-",
+                               "mnuClose=Exit",
+                               "MenuOptions=Options",
+                               "mnuEncryptFileNames=Encrypt File Names",
+                               "MenuLockAfter=Lock After",
+                               "mnuLock=Lock",
+                               "SeparatorView=-",
+                               "mnuWordWrap=Word Wrap",
+                               "Separator2=-",
+                               "mnuAbout=About"}));
 }
 
 // Every menu and every item has an access key, none taken twice in its menu.
@@ -231,6 +244,33 @@ void FrameTest::keyboardReachesTheMenus() {
   QTRY_VERIFY(w->MenuOptions->isVisible());
   QTest::keyClick(w->MenuOptions, Qt::Key_A);
   QTRY_VERIFY(w->AboutForm->isVisible());
+}
+
+// The editor shows a scroll bar in a direction only when the text overflows
+// the editor that way.
+void FrameTest::editorScrollBarsOnlyWhenTextOverflows_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("vertical");
+  QTest::addColumn<bool>("horizontal");
+  QTest::newRow("fits") << "a few words\nand a second line" << false << false;
+  QTest::newRow("too many lines") << QString("line\n").repeated(200) << true << false;
+  QTest::newRow("a line too long") << QString("word ").repeated(200) << false << true;
+  QTest::newRow("both") << QString(QString("word ").repeated(200) + "\n").repeated(200) << true
+                        << true;
+}
+
+void FrameTest::editorScrollBarsOnlyWhenTextOverflows() {
+  QFETCH(QString, text);
+  QFETCH(bool, vertical);
+  QFETCH(bool, horizontal);
+  Window w;
+  w->SetEditorText(text.toStdString());
+  QTRY_COMPARE(w->MemoEditor->verticalScrollBar()->isVisible(), vertical);
+  QTRY_COMPARE(w->MemoEditor->horizontalScrollBar()->isVisible(), horizontal);
+  // Emptied again, the bars go.
+  w->SetEditorText("");
+  QTRY_VERIFY(!w->MemoEditor->verticalScrollBar()->isVisible());
+  QTRY_VERIFY(!w->MemoEditor->horizontalScrollBar()->isVisible());
 }
 
 void FrameTest::titleFollowsTheEditor() {
@@ -609,6 +649,7 @@ void FrameTest::closingAsksAboutChanges() {
 // as read through Qt's accessibility interface.
 void FrameTest::everyControlIsNamedAndDescribed() {
   Window w;
+  w->actReplace->trigger();  // the find bar with its replace row
   w->mnuAbout->trigger();
   TPasswordDialog confirm(&w.form(), "Confirm password", "Type the password again:");
   QStringList unnamed;

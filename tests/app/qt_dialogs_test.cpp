@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -49,6 +50,8 @@ class QtDialogsTest : public QObject {
   void passwordDialog();
   void passwordDialogAnswers_data();
   void passwordDialogAnswers();
+  void lineNumberDialog_data();
+  void lineNumberDialog();
 
  private:
   QWidget parent_;
@@ -133,6 +136,39 @@ void QtDialogsTest::passwordDialogAnswers() {
       dialogs.AskPassword("Confirm password", "Type the password again:");
   QCOMPARE(typed.has_value(), answered);
   if (answered) QCOMPARE(QString::fromStdString(*typed), QString(" se cret "));
+}
+
+void QtDialogsTest::lineNumberDialog_data() {
+  QTest::addColumn<QString>("typed");  // over the proposed number
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("answer");  // 0: nothing
+  QTest::newRow("a number in range") << "7" << int(Qt::Key_Return) << 7;
+  QTest::newRow("beyond the last line is not taken") << "99" << int(Qt::Key_Return) << 9;
+  QTest::newRow("0 is not taken: Enter does nothing") << "0" << int(Qt::Key_Return) << 0;
+  QTest::newRow("Escape gives nothing") << "7" << int(Qt::Key_Escape) << 0;
+}
+
+// The dialog holds to the range of lines, 1 to 12 here, whatever is typed.
+void QtDialogsTest::lineNumberDialog() {
+  QFETCH(QString, typed);
+  QFETCH(int, key);
+  QFETCH(int, answer);
+  QtDialogs dialogs(&parent_);
+  OnModal([&](QWidget* modal) {
+    auto* box = modal->findChild<QSpinBox*>();
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->minimum(), 1);
+    QCOMPARE(box->maximum(), 12);
+    QCOMPARE(box->value(), 3);
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key(key));
+    // A number the dialog does not take leaves it open; Escape then closes it.
+    if (modal->isVisible()) QTest::keyClick(box, Qt::Key_Escape);
+  });
+  const std::optional<int> line = dialogs.AskLineNumber(3, 12);
+  QCOMPARE(line.value_or(0), answer);
 }
 
 QTEST_MAIN(QtDialogsTest)

@@ -81,4 +81,11 @@ void ScriptedDialogs::ShowError(const std::string& text) {
   Record("error", text);
 }
 
+std::optional<int> ScriptedDialogs::AskLineNumber(int current, int max) {
+  Record("line", {});
+  shown.back().lineCurrent = current;
+  shown.back().lineMax = max;
+  return Next(lineAnswers, std::optional<int>());
+}
+
 }  // namespace quillbox::app

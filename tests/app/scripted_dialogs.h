@@ -16,11 +16,14 @@ class ScriptedDialogs : public Dialogs {
  public:
   // One recorded showing.
   struct Shown {
-    std::string kind;   // "open", "save", "message", "yesnocancel", "yesno", "password", "folder",
-                        // "choose", "error"
+    // "open", "save", "message", "yesnocancel", "yesno", "password", "folder", "choose",
+    // "error", "line"
+    std::string kind;
     std::string text;   // the message or question (for "yesno": the text, see title)
-    std::string title;  // "yesno", "password" and "folder" only
+    std::string title;  // "yesno", "password" and "folder"; for "choose" the choices, "|" between
     FileDialogSettings dialog;  // a copy of the settings, for "open" and "save"
+    int lineCurrent = 0;        // "line": the number proposed
+    int lineMax = 0;            // "line": the highest number the dialog takes
   };
 
   // What the user picks in the next open dialog: the files in the dialog's
@@ -37,6 +40,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> passwordAnswers;
   std::deque<std::optional<std::string>> folderChoices;  // nullopt: cancelled
   std::deque<std::optional<std::size_t>> choiceAnswers;  // nullopt: cancelled
+  // Given as they are, even outside the range a real dialog would hold to.
+  std::deque<std::optional<int>> lineAnswers;  // nullopt: cancelled
 
   std::vector<Shown> shown;
 
@@ -54,6 +59,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::size_t> Choose(const std::string& text,
                                     const std::vector<std::string>& choices) override;
   void ShowError(const std::string& text) override;
+  std::optional<int> AskLineNumber(int current, int max) override;
 
  private:
   void Record(const std::string& kind, const std::string& text, const std::string& title = {},

@@ -76,6 +76,32 @@ TEST(MemoryStream, GrowsKeepsContentAndZeroFillsGaps) {
   EXPECT_EQ(s.Position(), 0u);
 }
 
+// Reserved room is not part of the stream: size, position and content stay,
+// and the bytes a write skips over or a larger size takes in read as zeros
+// (under the address sanitizer fresh memory is filled with non-zero bytes, so
+// a missing fill shows there).
+TEST(MemoryStream, ReservedRoomStaysOutsideAndGapsReadAsZeros) {
+  const auto data = Pattern(10);
+  qp::MemoryStream s(data);
+  s.SetPosition(3);
+  s.Reserve(3000);
+  EXPECT_EQ(s.Size(), 10u);
+  EXPECT_EQ(s.Position(), 3u);
+  EXPECT_EQ(s.Bytes(), data);
+  s.SetPosition(2000);
+  const std::uint8_t one = 0x5a;
+  s.Write(&one, 1);
+  auto expected = data;
+  expected.resize(2001, 0);
+  expected[2000] = one;
+  EXPECT_EQ(s.Bytes(), expected);
+  s.SetSize(2500);
+  expected.resize(2500, 0);
+  EXPECT_EQ(s.Bytes(), expected);
+  s.Reserve(5);  // never shrinks
+  EXPECT_EQ(s.Bytes(), expected);
+}
+
 TEST(MemoryStream, CopyFromCopiesExactCountOrFails) {
   qp::MemoryStream a(Pattern(70000));
   qp::MemoryStream b;

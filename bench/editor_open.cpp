@@ -1,0 +1,173 @@
+// How long the window takes to open a 50 MB document into its editor, against
+// the bare editor control taking the same text in the same run:
+//
+//   editor-open-50mb-s       Open through the window (read, decrypt, decode,
+//                            show), seconds
+//   editor-open-50mb-bare-s  QPlainTextEdit::setPlainText of the same text
+//   editor-open-50mb-ratio   the bare control's time over the window's: the
+//                            share of the open that the control itself takes
+//   editor-save-50mb-s       Save of the opened document, seconds
+//
+// The informative lines before them split the open into its steps. Run with
+// QT_QPA_PLATFORM=offscreen (scripts/bench does).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "app/main_form.h"
+#include "containers/document_text.h"
+#include "containers/sealing.h"
+#include "platform/file_stream.h"
+#include "platform/memory_stream.h"
+
+namespace qc = quillbox::containers;
+namespace qp = quillbox::platform;
+
+namespace {
+
+constexpr std::size_t kDocumentBytes = 50u * 1000u * 1000u;
+constexpr const char* kPassword = "benchmark password";
+constexpr int kRounds = 2;
+
+// Lines of words of varied length, with a few characters beyond ASCII, as a
+// long diary or a pasted log would have.
+std::string MakeText(std::size_t size) {
+  static const char* const words[] = {"the",   "quick", "brown",  "fox",   "jumps",   "over",
+                                      "lazy",  "dog",   "grüße",  "naïve", "façade",  "42",
+                                      "notes", "bank",  "garden", "key",   "tuesday", "€"};
+  std::mt19937 random(7);
+  std::string text;
+  text.reserve(size + 100);
+  std::size_t lineLength = 0;
+  while (text.size() < size) {
+    text += words[random() % std::size(words)];
+    lineLength += 6;
+    if (lineLength > 20 + random() % 100) {
+      text += '\n';
+      lineLength = 0;
+    } else {
+      text += ' ';
+    }
+  }
+  return text;
+}
+
+void WriteDocument(const std::string& path, const std::string& text) {
+  qp::MemoryStream plain;
+  qc::WriteDocumentPlaintext(text, plain);
+  plain.SetPosition(0);
+  quillbox::cipher::TRijndael cipher;
+  qp::MemoryStream container;
+  qc::SealToBuffer(cipher, container, kPassword, plain);
+  qp::FileStream file(path, qp::FileMode::Create);
+  file.Write(container.Data(), container.Size());
+}
+
+double Seconds(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// Lets the window lay out and paint what it now shows.
+void Settle(QWidget& window) {
+  QApplication::processEvents();
+  window.repaint();
+  QApplication::processEvents();
+}
+
+// The container steps of the open alone: read, decrypt, decode.
+double DecryptAndDecode(const std::string& path) {
+  QElapsedTimer timer;
+  timer.start();
+  qp::MemoryStream container;
+  {
+    qp::FileStream file(path, qp::FileMode::Read);
+    container.Reserve(file.Size());
+    container.CopyFrom(file, file.Size());
+  }
+  quillbox::cipher::TRijndael cipher;
+  qp::MemoryStream plain;
+  qc::OpenFromBuffer(cipher, container, kPassword, plain);
+  const qc::DecodedDocument decoded = qc::DecodeDocumentPlaintext(plain.Data(), plain.Size());
+  const std::string text = qc::NormaliseLineBreaks(decoded.text);
+  return Seconds(timer);
+}
+
+double BareOpen(const std::string& text) {
+  QPlainTextEdit editor;
+  editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+  editor.resize(550, 300);
+  editor.show();
+  Settle(editor);
+  QElapsedTimer timer;
+  timer.start();
+  editor.setPlainText(QString::fromStdString(text));
+  Settle(editor);
+  return Seconds(timer);
+}
+
+// Opens the document through the window's Open (the password typed, Enter
+// pressed in the password field), as a file given at start-up opens.
+double WindowOpen(quillbox::app::TMainForm& form, const std::string& path) {
+  form.pwEdit->setText(kPassword);
+  form.OpenAtStart(path);
+  QElapsedTimer timer;
+  timer.start();
+  emit form.pwEdit->returnPressed();
+  Settle(form);
+  return Seconds(timer);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QTemporaryDir work;
+  const std::string path = work.filePath("big.sec").toStdString();
+  const std::string text = MakeText(kDocumentBytes);
+  WriteDocument(path, text);
+  std::printf("editor document: %zu bytes of text, %lld lines\n", text.size(),
+              static_cast<long long>(std::count(text.begin(), text.end(), '\n') + 1));
+  std::printf("editor read, decrypt and decode: %.3f s\n", DecryptAndDecode(path));
+
+  // The two sides alternate, each keeping its fastest round: on a shared
+  // machine interference only ever adds time.
+  quillbox::app::TMainForm form;
+  form.show();
+  Settle(form);
+  double bare = 1e9;
+  double open = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    bare = std::min(bare, BareOpen(text));
+    open = std::min(open, WindowOpen(form, path));
+  }
+  const bool whole =
+      form.MemoEditor->document()->characterCount() - 1 == QString::fromStdString(text).size();
+  std::printf("editor open %s\n", whole ? "complete" : "INCOMPLETE");
+
+  QElapsedTimer timer;
+  timer.start();
+  form.MemoEditor->verticalScrollBar()->setValue(form.MemoEditor->verticalScrollBar()->maximum());
+  Settle(form);
+  std::printf("editor scroll to the end: %.3f s\n", Seconds(timer));
+
+  timer.restart();
+  form.btnSaveEditor->click();
+  Settle(form);
+  const double save = Seconds(timer);
+
+  std::printf("editor-open-50mb-s %.3f\n", open);
+  std::printf("editor-open-50mb-bare-s %.3f\n", bare);
+  std::printf("editor-open-50mb-ratio %.2f\n", bare / open);
+  std::printf("editor-save-50mb-s %.3f\n", save);
+  return whole ? 0 : 1;
+}
