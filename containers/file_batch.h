@@ -92,7 +92,8 @@ class FileBatch {
 
 // What a set of files and folders holds (folders walked, links not
 // followed): how many files are encrypted already by their names (the ones an
-// encryption leaves alone) and how many are not. Tells whether an encryption or a decryption is meant.
+// encryption leaves alone) and how many are not. Tells whether an encryption or a decryption is
+// meant.
 struct ContainerCount {
   std::size_t encrypted = 0;
   std::size_t plain = 0;
