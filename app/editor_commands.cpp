@@ -120,7 +120,7 @@ void TMainForm::OpenAtStart(const std::string& path) {
 }
 
 void TMainForm::OpenWaitingDocument() {
-  if (waitingDocument_.empty() || PasswordMissing()) return;
+  if (waitingDocument_.empty() || busy_ || PasswordMissing()) return;
   const std::string path = std::move(waitingDocument_);
   waitingDocument_.clear();
   OpenIntoEditor(path);

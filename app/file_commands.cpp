@@ -39,17 +39,7 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
       form.btnCancel->hide();
       form.actCancel->setEnabled(false);
       form.actFindClose->setEnabled(form.FindBar->isVisibleTo(form.TabSheetEdit));
-      form.SetCommandsEnabled(!form.locked_);
-      form.busy_ = false;
-      form.stopRequested_ = false;
-      form.cancelRequested_ = false;
-      // Locked meanwhile: the run needed the password until now.
-      if (form.locked_) form.pwEdit->setText(QString());
-      if (form.closeRequested_) {
-        form.closeRequested_ = false;
-        QMetaObject::invokeMethod(
-            &form, [f = &form] { f->close(); }, Qt::QueuedConnection);
-      }
+      form.EndBusy();
     }
   };
   containers::BatchSummary summary(verb);

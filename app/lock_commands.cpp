@@ -29,7 +29,7 @@ void TMainForm::Lock(const std::string& reason) {
   }
   locked_ = true;
   Log("Locked (" + reason + ")");
-  if (busy_) {
+  if (busy_ && !loading_) {
     // The file in hand still reads the password; the run clears it as it ends.
     stopRequested_ = true;
     Log("Stopping after the current file");
@@ -55,7 +55,8 @@ void TMainForm::btnUnlockClick() {
   LockPanel->edUnlockPassword->setText(QString());
   lockVerifier_.Clear();
   locked_ = false;
-  if (!busy_) pwEdit->setText(password);
+  // A batch that ran on cleared the field as it ended, or clears it yet.
+  if (!busy_ || loading_) pwEdit->setText(password);
   ClientPages->setCurrentIndex(0);
   SetLockedControls(false);
   Log("Unlocked");

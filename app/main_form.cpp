@@ -472,8 +472,11 @@ void TMainForm::showEvent(QShowEvent* event) {
 // save that did not happen) keeps the window open.
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (busy_) {
-    // Stopping inside a file would leave it half done; the run stops after it.
-    if (!closeRequested_) Log("Stopping after the current file");
+    // Stopping inside a file would leave it half done; the run stops after
+    // it. A document being shown is shown whole first.
+    if (!closeRequested_) {
+      Log(loading_ ? "Closing once the document is open" : "Stopping after the current file");
+    }
     closeRequested_ = true;
     event->ignore();
     return;
@@ -600,10 +603,29 @@ void TMainForm::SetEditorText(const std::string& text) {
   }
   {
     const QSignalBlocker quiet(MemoEditor);
-    MemoEditor->setPlainText(Q(text));
+    if (text.size() <= kEditorSliceBytes) {
+      MemoEditor->setPlainText(Q(text));
+    } else {
+      ShowTextInSlices(text);
+    }
   }
   MemoEditor->document()->setModified(false);
   MemoEditorChange();
+}
+
+void TMainForm::EndBusy() {
+  SetCommandsEnabled(!locked_);
+  busy_ = false;
+  loading_ = false;
+  stopRequested_ = false;
+  cancelRequested_ = false;
+  // Locked meanwhile: a batch needed the password until now.
+  if (locked_) pwEdit->setText(QString());
+  if (closeRequested_) {
+    closeRequested_ = false;
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+  }
 }
 
 void TMainForm::SetModified(bool modified) {

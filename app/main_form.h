@@ -184,9 +184,9 @@ class TMainForm : public QMainWindow, public containers::Host {
   std::string CurrentFileName() override { return currentFileName_; }
 
   containers::Session& session() { return *session_; }
-  // Whether a batch command is running (the commands are disabled meanwhile;
-  // the Close button, Exit and the window's close box stop the run after the
-  // file in hand).
+  // Whether a batch command is running, or a large document is being shown
+  // (the commands are disabled meanwhile; the Close button, Exit and the
+  // window's close box stop the run after the file in hand).
   bool Busy() const { return busy_; }
 
  protected:
@@ -213,6 +213,17 @@ class TMainForm : public QMainWindow, public containers::Host {
   void MoveProgressBar(std::int64_t done, std::int64_t total);
   // The bar between runs: empty, without a figure.
   void ClearProgressBar();
+  // The end of a batch or of showing a large document: the commands back,
+  // the password cleared if the window locked meanwhile, and a close asked
+  // for meanwhile carried out.
+  void EndBusy();
+  // Shows a large text a slice at a time, letting events through between
+  // slices so that the window stays responsive: the editor is read-only and
+  // the commands are off meanwhile (as during a batch), and a close waits
+  // until the whole text shows.
+  void ShowTextInSlices(const std::string& text);
+  // Texts up to this size show at once; larger ones in slices of about it.
+  static constexpr std::size_t kEditorSliceBytes = std::size_t{1} << 20;
 
   // Runs `step` on each file of `files` (walked already), commands disabled
   // and the progress bar and Cancel shown throughout, the bar moving by bytes
@@ -291,6 +302,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   bool locked_ = false;
   bool stopRequested_ = false;  // the window locked during a batch
   bool cancelRequested_ = false;
+  bool loading_ = false;  // ShowTextInSlices is at work (busy_ is set too)
   LockVerifier lockVerifier_;
 
  public:

@@ -7,6 +7,10 @@
 //   editor-open-50mb-ratio   the bare control's time over the window's: the
 //                            share of the open that the control itself takes
 //   editor-save-50mb-s       Save of the opened document, seconds
+//   editor-open-50mb-longest-stall-s
+//                            the longest time the window's events waited
+//                            during the open (the bare control takes its
+//                            whole time in one stall)
 //
 // The informative lines before them split the open into its steps. Run with
 // QT_QPA_PLATFORM=offscreen (scripts/bench does).
@@ -18,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -117,12 +122,25 @@ double BareOpen(const std::string& text) {
 
 // Opens the document through the window's Open (the password typed, Enter
 // pressed in the password field), as a file given at start-up opens.
-double WindowOpen(quillbox::app::TMainForm& form, const std::string& path) {
+// `longestStall` gets the longest time the window's events waited meanwhile.
+double WindowOpen(quillbox::app::TMainForm& form, const std::string& path, double& longestStall) {
   form.pwEdit->setText(kPassword);
   form.OpenAtStart(path);
+  QElapsedTimer sinceEvents;
+  longestStall = 0;
+  QTimer heartbeat;
+  heartbeat.setInterval(0);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    longestStall = std::max(longestStall, Seconds(sinceEvents));
+    sinceEvents.restart();
+  });
   QElapsedTimer timer;
   timer.start();
+  sinceEvents.start();
+  heartbeat.start();
   emit form.pwEdit->returnPressed();
+  longestStall = std::max(longestStall, Seconds(sinceEvents));
+  heartbeat.stop();
   Settle(form);
   return Seconds(timer);
 }
@@ -146,9 +164,15 @@ int main(int argc, char** argv) {
   Settle(form);
   double bare = 1e9;
   double open = 1e9;
+  double stall = 1e9;
   for (int round = 0; round < kRounds; ++round) {
     bare = std::min(bare, BareOpen(text));
-    open = std::min(open, WindowOpen(form, path));
+    double roundStall = 0;
+    const double roundOpen = WindowOpen(form, path, roundStall);
+    std::printf("editor open, round %d: %.3f s, longest stall %.3f s\n", round + 1, roundOpen,
+                roundStall);
+    open = std::min(open, roundOpen);
+    stall = std::min(stall, roundStall);
   }
   const bool whole =
       form.MemoEditor->document()->characterCount() - 1 == QString::fromStdString(text).size();
@@ -169,5 +193,6 @@ int main(int argc, char** argv) {
   std::printf("editor-open-50mb-bare-s %.3f\n", bare);
   std::printf("editor-open-50mb-ratio %.2f\n", bare / open);
   std::printf("editor-save-50mb-s %.3f\n", save);
+  std::printf("editor-open-50mb-longest-stall-s %.3f\n", stall);
   return whole ? 0 : 1;
 }

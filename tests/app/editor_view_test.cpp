@@ -11,9 +11,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/find_bar.h"
+#include "app/lock_panel.h"
+#include "app/lock_panel.h"
 #include "containers/document_text.h"
 #include "containers/sealing.h"
 #include "platform/file_stream.h"
@@ -80,6 +83,8 @@ class EditorViewTest : public QObject {
   void goToLine();
   void bigDocumentOpensAndSavesWhole_data();
   void bigDocumentOpensAndSavesWhole();
+  void bigDocumentKeepsTheWindowResponsive_data();
+  void bigDocumentKeepsTheWindowResponsive();
 };
 
 // Each step is a key and the selection it leaves; "w" marks a step that
@@ -513,6 +518,9 @@ void EditorViewTest::bigDocumentOpensAndSavesWhole() {
   QCOMPARE(w.Title(), "Quillbox L V1.0 - " + Q(path) + " (not modified) ");
   QCOMPARE(w->MemoEditor->document()->blockCount(), lines);
   QVERIFY(w->EditorText() == text);
+  // Showing the document is no step that Undo could take back.
+  QVERIFY(!w->MemoEditor->document()->isUndoAvailable());
+  QVERIFY(!w->Busy() && !w->MemoEditor->isReadOnly() && w->btnNew->isEnabled());
   Press(w->MemoEditor, Qt::Key_End, Qt::ControlModifier);
   QCOMPARE(w->StatusCursor->text(), QString("Ln %1, Col 1").arg(lines));
   QCOMPARE(w->MemoEditor->verticalScrollBar()->value(),
@@ -527,6 +535,70 @@ void EditorViewTest::bigDocumentOpensAndSavesWhole() {
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
   QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
   QVERIFY(w->EditorText() == text + "end");
+}
+
+// A large document shows a slice at a time with the window's events running
+// in between; meanwhile nothing can change the text or start a command, and
+// a close waits until the whole text shows.
+void EditorViewTest::bigDocumentKeepsTheWindowResponsive_data() {
+  QTest::addColumn<bool>("lock");  // else close
+  QTest::newRow("close meanwhile") << false;
+  QTest::newRow("lock meanwhile") << true;
+}
+
+void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
+  QFETCH(bool, lock);
+  std::string text;
+  for (int line = 1; text.size() < 3 * 1000 * 1000; ++line) {
+    text += "line " + std::to_string(line) + "\n";
+  }
+  Window w;
+  w.form().show();
+  const std::string path = w.Path("big.sec");
+  {
+    quillbox::platform::MemoryStream plain;
+    quillbox::containers::WriteDocumentPlaintext(text, plain);
+    quillbox::platform::MemoryStream sealed;
+    quillbox::cipher::TRijndael cipher;
+    quillbox::containers::SealToBuffer(cipher, sealed, "pw", plain);
+    quillbox::platform::FileStream file(path, quillbox::platform::FileMode::Create);
+    file.Write(sealed.Data(), sealed.Size());
+  }
+  w.TypePassword("pw");
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
+  int shownBlocks = -1;
+  bool heldBack = false;
+  // Runs at the first moment the open lets events through.
+  QTimer::singleShot(0, &w.form(), [&] {
+    shownBlocks = w->MemoEditor->document()->blockCount();
+    heldBack = w->Busy() && w->MemoEditor->isReadOnly() && !w->btnNew->isEnabled() &&
+               !w->btnOpenEditor->isEnabled() && !w->btnEncrypt->isEnabled();
+    if (lock) {
+      w->mnuLock->trigger();
+      // The password is no longer needed: it goes at once.
+      QVERIFY(w->pwEdit->text().isEmpty());
+    } else {
+      QTest::mouseClick(w->btnExit, Qt::LeftButton);
+    }
+  });
+  QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
+  QVERIFY(shownBlocks > 0);
+  QVERIFY(shownBlocks < w->MemoEditor->document()->blockCount());
+  QVERIFY(heldBack);
+  QVERIFY(w->EditorText() == text);
+  if (lock) {
+    QVERIFY(w->Locked() && w->pwEdit->text().isEmpty());
+    QVERIFY(!w->btnNew->isEnabled());
+    w->LockPanel->edUnlockPassword->setText("pw");
+    w->LockPanel->btnUnlock->click();
+    QVERIFY(!w->Locked());
+    QCOMPARE(w->pwEdit->text(), QString("pw"));
+    QVERIFY(w->btnNew->isEnabled() && !w->MemoEditor->isReadOnly());
+    return;
+  }
+  QVERIFY(w.LogMessages().contains("Closing once the document is open"));
+  QTRY_VERIFY(!w->isVisible());
+  QVERIFY(w.dialogs().Of("yesnocancel").empty());
 }
 
 QTEST_MAIN(EditorViewTest)
