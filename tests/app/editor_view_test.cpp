@@ -16,7 +16,6 @@
 
 #include "app/find_bar.h"
 #include "app/lock_panel.h"
-#include "app/lock_panel.h"
 #include "containers/document_text.h"
 #include "containers/sealing.h"
 #include "platform/file_stream.h"
