@@ -50,6 +50,18 @@ void SetCursor(Window& w, int position) {
   w->MemoEditor->setTextCursor(cursor);
 }
 
+// A document sealed with the container code, as the window would save it.
+void WriteSealedDocument(const std::string& path, const std::string& text,
+                         const std::string& password) {
+  quillbox::platform::MemoryStream plain;
+  quillbox::containers::WriteDocumentPlaintext(text, plain);
+  quillbox::platform::MemoryStream sealed;
+  quillbox::cipher::TRijndael cipher;
+  quillbox::containers::SealToBuffer(cipher, sealed, password, plain);
+  quillbox::platform::FileStream file(path, quillbox::platform::FileMode::Create);
+  file.Write(sealed.Data(), sealed.Size());
+}
+
 bool SlowTestsEnabled() {
   const char* value = std::getenv("QUILLBOX_SLOW_TESTS");
   return value != nullptr && std::string(value) == "1";
@@ -502,15 +514,7 @@ void EditorViewTest::bigDocumentOpensAndSavesWhole() {
   const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
   Window w;
   const std::string path = w.Path("big.sec");
-  {
-    quillbox::platform::MemoryStream plain;
-    quillbox::containers::WriteDocumentPlaintext(text, plain);
-    quillbox::platform::MemoryStream sealed;
-    quillbox::cipher::TRijndael cipher;
-    quillbox::containers::SealToBuffer(cipher, sealed, "pw", plain);
-    quillbox::platform::FileStream file(path, quillbox::platform::FileMode::Create);
-    file.Write(sealed.Data(), sealed.Size());
-  }
+  WriteSealedDocument(path, text, "pw");
   w.TypePassword("pw");
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
   QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
@@ -554,15 +558,7 @@ void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
   Window w;
   w.form().show();
   const std::string path = w.Path("big.sec");
-  {
-    quillbox::platform::MemoryStream plain;
-    quillbox::containers::WriteDocumentPlaintext(text, plain);
-    quillbox::platform::MemoryStream sealed;
-    quillbox::cipher::TRijndael cipher;
-    quillbox::containers::SealToBuffer(cipher, sealed, "pw", plain);
-    quillbox::platform::FileStream file(path, quillbox::platform::FileMode::Create);
-    file.Write(sealed.Data(), sealed.Size());
-  }
+  WriteSealedDocument(path, text, "pw");
   w.TypePassword("pw");
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
   int shownBlocks = -1;
