@@ -7,21 +7,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "app/control_setup.h"
 #include "app/main_form.h"
 
 namespace quillbox::app {
-namespace {
-
-struct Description {
-  QWidget* control;
-  const char* name;
-  const char* description;
-};
-
-}  // namespace
 
 void TMainForm::DescribeControls() {
-  const Description descriptions[] = {
+  Describe({
       {pwEdit, "Password", "The password every command uses, read when the command runs"},
       {btnExit, "Close", "Close the program; during a batch, stop after the current file"},
       {PageControl1, "Pages", "The editor, the file commands and the log"},
@@ -37,11 +29,7 @@ void TMainForm::DescribeControls() {
       {btnCancel, "Cancel", "Stop the running batch after the current file (Esc)"},
       {ProgressBar1, "Progress", "How far the running batch of files has got"},
       {MemoLog, "Log", "Everything done in this run, one time-stamped line each"},
-  };
-  for (const Description& d : descriptions) {
-    d.control->setAccessibleName(d.name);
-    d.control->setAccessibleDescription(d.description);
-  }
+  });
 }
 
 }  // namespace quillbox::app

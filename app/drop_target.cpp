@@ -19,6 +19,20 @@ QStringList LocalFiles(const QMimeData* data) {
   return paths;
 }
 
+namespace {
+
+// The local files of a drag or drop, which is accepted as a copy when it
+// carries any; nothing, and the event left alone, otherwise.
+QStringList TakeLocalFiles(QDropEvent* event) {
+  QStringList paths = LocalFiles(event->mimeData());
+  if (paths.isEmpty()) return paths;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return paths;
+}
+
+}  // namespace
+
 TDropTarget::TDropTarget(QWidget* widget) : QObject(widget) {
   widget->setAcceptDrops(true);
   widget->installEventFilter(this);
@@ -28,11 +42,8 @@ bool TDropTarget::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
-      auto* drag = static_cast<QDropEvent*>(event);
-      const QStringList paths = LocalFiles(drag->mimeData());
+      const QStringList paths = TakeLocalFiles(static_cast<QDropEvent*>(event));
       if (paths.isEmpty()) return false;
-      drag->setDropAction(Qt::CopyAction);
-      drag->accept();
       if (event->type() == QEvent::DragEnter) emit Entered(static_cast<int>(paths.size()));
       return true;
     }
@@ -40,11 +51,8 @@ bool TDropTarget::eventFilter(QObject* watched, QEvent* event) {
       emit Left();
       return false;
     case QEvent::Drop: {
-      auto* drop = static_cast<QDropEvent*>(event);
-      const QStringList paths = LocalFiles(drop->mimeData());
+      const QStringList paths = TakeLocalFiles(static_cast<QDropEvent*>(event));
       if (paths.isEmpty()) return false;
-      drop->setDropAction(Qt::CopyAction);
-      drop->accept();
       emit Left();
       QMetaObject::invokeMethod(
           this, [this, paths] { emit Dropped(paths); }, Qt::QueuedConnection);

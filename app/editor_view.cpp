@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/control_setup.h"
 #include "app/find_bar.h"
 #include "app/main_form.h"
 
@@ -36,15 +37,6 @@ int Column(const QTextCursor& cursor) {
   const auto pairs =
       std::count_if(before.begin(), before.end(), [](QChar c) { return c.isLowSurrogate(); });
   return units - static_cast<int>(pairs) + 1;
-}
-
-QAction* WindowAction(QWidget* window, const char* name, const char* caption,
-                      const QList<QKeySequence>& keys) {
-  auto* action = new QAction(caption, window);
-  action->setObjectName(name);
-  action->setShortcuts(keys);
-  window->addAction(action);
-  return action;
 }
 
 }  // namespace
@@ -101,9 +93,8 @@ void TMainForm::BuildEditorActions() {
 }
 
 void TMainForm::ConnectEditorView() {
-  using Handler = void (TMainForm::*)();
-  const auto guarded = [this](const char* command, Handler handler) {
-    return [this, command, handler] { Guard(command, [this, handler] { (this->*handler)(); }); };
+  const auto guarded = [this](const char* command, void (TMainForm::*handler)()) {
+    return Guarded(command, handler);
   };
   connect(actFind, &QAction::triggered, this, guarded("Find", &TMainForm::actFindClick));
   connect(actReplace, &QAction::triggered, this, guarded("Replace", &TMainForm::actReplaceClick));

@@ -10,7 +10,6 @@
 #include "app/find_bar.h"
 #include "app/main_form.h"
 #include "containers/file_batch.h"
-#include "containers/secure_deletion.h"
 #include "platform/file_name.h"
 
 namespace quillbox::app {
@@ -113,10 +112,7 @@ void TMainForm::DecryptPaths(const std::vector<std::string>& paths) {
 
 void TMainForm::SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named) {
   FileBatch files(paths, BatchKind::Delete, *this, true);
-  const std::string question = files.HasFolders()
-                                   ? containers::SecureDeleteBatchQuestion(paths, files)
-                                   : containers::SecureDeleteQuestion(named, paths.size());
-  if (!AskYesNo(question)) {
+  if (!AskYesNo(containers::SecureDeleteBatchQuestion(named, paths.size(), files))) {
     Log("secure delete canceled");
     return;
   }

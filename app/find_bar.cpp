@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/control_setup.h"
+
 namespace quillbox::app {
 namespace {
 
@@ -37,12 +39,6 @@ QLineEdit* Field(QWidget* parent, const char* name, const QString& placeholder) 
   field->setPlaceholderText(placeholder);
   return field;
 }
-
-struct Description {
-  QWidget* control;
-  const char* name;
-  const char* description;
-};
 
 }  // namespace
 
@@ -124,7 +120,7 @@ void TFindBar::BuildRows() {
 }
 
 void TFindBar::Describe() {
-  const Description descriptions[] = {
+  app::Describe({
       {edFind, "Find", "The text or regular expression to find in the document"},
       {btnFindPrevious, "Find Previous", "Select the previous match, wrapping around"},
       {btnFindNext, "Find Next", "Select the next match, wrapping around"},
@@ -136,11 +132,7 @@ void TFindBar::Describe() {
       {edReplace, "Replace with", "The text that replaces a match"},
       {btnReplace, "Replace", "Replace the selected match and find the next"},
       {btnReplaceAll, "Replace All", "Replace every match in the document"},
-  };
-  for (const Description& d : descriptions) {
-    d.control->setAccessibleName(d.name);
-    d.control->setAccessibleDescription(d.description);
-  }
+  });
 }
 
 void TFindBar::OpenForFind() {

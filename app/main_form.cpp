@@ -29,6 +29,7 @@
 #include <exception>
 
 #include "app/about_form.h"
+#include "app/control_setup.h"
 #include "app/drop_target.h"
 #include "app/idle_watch.h"
 #include "app/lock_panel.h"
@@ -244,17 +245,8 @@ void TMainForm::BuildLayout() {
   encryptColumn->addLayout(progressRow);
   auto* encryptDrops = new TDropTarget(TabSheetEncrypt);
   encryptDrops->setObjectName("EncryptDrops");
-  connect(encryptDrops, &TDropTarget::Entered, this, [this](int count) {
-    DropHint->setProperty("dragging", true);
-    DropHint->setText(count == 1 ? QString("Drop to encrypt or decrypt this item")
-                                 : QString("Drop to encrypt or decrypt these %1 items").arg(count));
-    DropHint->style()->polish(DropHint);
-  });
-  connect(encryptDrops, &TDropTarget::Left, this, [this] {
-    DropHint->setProperty("dragging", false);
-    DropHint->setText(kDropHint);
-    DropHint->style()->polish(DropHint);
-  });
+  connect(encryptDrops, &TDropTarget::Entered, this, &TMainForm::ShowDropHint);
+  connect(encryptDrops, &TDropTarget::Left, this, [this] { ShowDropHint(0); });
   connect(encryptDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
     Guard("Drop", [&] { FilesDropped(StdPaths(paths)); });
   });
@@ -286,6 +278,16 @@ void TMainForm::BuildLayout() {
   // The password comes first: every command reads it.
   pwEdit->setFocus();
   DescribeControls();
+}
+
+void TMainForm::ShowDropHint(int dragging) {
+  DropHint->setProperty("dragging", dragging > 0);
+  DropHint->setText(dragging == 0 ? QString(kDropHint)
+                    : dragging == 1
+                        ? QString("Drop to encrypt or decrypt this item")
+                        : QString("Drop to encrypt or decrypt these %1 items").arg(dragging));
+  // The style sheet picks its rule by the property only when polished anew.
+  DropHint->style()->polish(DropHint);
 }
 
 void TMainForm::BuildMenu() {
@@ -332,19 +334,10 @@ void TMainForm::BuildMenu() {
 
   // New has no menu item; as a window action its key works on every tab,
   // where the button's own would work only while the button shows.
-  actNew = new QAction("New", this);
-  actNew->setObjectName("actNew");
-  actNew->setShortcut(QKeySequence::New);
-  addAction(actNew);
-  actMenuBar = new QAction("Menu", this);
-  actMenuBar->setObjectName("actMenuBar");
-  actMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
-  addAction(actMenuBar);
-  actCancel = new QAction("Cancel", this);
-  actCancel->setObjectName("actCancel");
-  actCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  actNew = WindowAction(this, "actNew", "New", {QKeySequence::New});
+  actMenuBar = WindowAction(this, "actMenuBar", "Menu", {QKeySequence(Qt::Key_F10)});
+  actCancel = WindowAction(this, "actCancel", "Cancel", {QKeySequence(Qt::Key_Escape)});
   actCancel->setEnabled(false);
-  addAction(actCancel);
 
   MenuOpen->setShortcut(QKeySequence::Open);
   MenuSaveFile->setShortcut(QKeySequence::Save);
@@ -353,10 +346,8 @@ void TMainForm::BuildMenu() {
 }
 
 void TMainForm::Connect() {
-  using Handler = void (TMainForm::*)();
-  // `command` is how the user knows the command: the error box names it.
-  const auto guarded = [this](const char* command, Handler handler) {
-    return [this, command, handler] { Guard(command, [this, handler] { (this->*handler)(); }); };
+  const auto guarded = [this](const char* command, void (TMainForm::*handler)()) {
+    return Guarded(command, handler);
   };
   connect(btnExit, &QPushButton::clicked, this, guarded("Close", &TMainForm::btnExitClick));
   connect(btnNew, &QPushButton::clicked, this, guarded("New", &TMainForm::btnNewClick));
@@ -418,6 +409,11 @@ void TMainForm::Connect() {
   // The flag can change after the text (typing, undo), and the title shows it.
   connect(MemoEditor->document(), &QTextDocument::modificationChanged, this,
           guarded("Edit", &TMainForm::MemoEditorChange));
+}
+
+// `command` is how the user knows the command: the error box names it.
+std::function<void()> TMainForm::Guarded(const char* command, void (TMainForm::*handler)()) {
+  return [this, command, handler] { Guard(command, [this, handler] { (this->*handler)(); }); };
 }
 
 bool TMainForm::Guard(const std::string& command, const std::function<void()>& handler) {

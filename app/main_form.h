@@ -203,6 +203,11 @@ class TMainForm : public QMainWindow, public containers::Host {
   // names `command` and the file in hand. True when the handler ran to its
   // end.
   bool Guard(const std::string& command, const std::function<void()>& handler);
+  // A slot that runs `handler` through Guard under `command`.
+  std::function<void()> Guarded(const char* command, void (TMainForm::*handler)());
+  // The free part of the Encrypt / Decrypt tab: its invitation, or while
+  // files are dragged over it, lit up with `dragging` of them.
+  void ShowDropHint(int dragging);
   void SetCommandsEnabled(bool enabled);
   // Every command but Close off while locked; the usual ones back after.
   void SetLockedControls(bool locked);

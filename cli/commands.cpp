@@ -21,7 +21,6 @@
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/output_file.h"
-#include "containers/secure_deletion.h"
 #include "containers/session.h"
 #include "containers/text_loader.h"
 #include "platform/file_name.h"
@@ -38,8 +37,8 @@ using containers::Session;
 int Shred(const Options& options, Session& session, CliHost& host) {
   Batch batch(options, host);
   if (!options.yes) {
-    const auto answer =
-        AskYesNo(containers::SecureDeleteBatchQuestion(options.files, batch.Files()));
+    const auto answer = AskYesNo(containers::SecureDeleteBatchQuestion(
+        options.files[0], options.files.size(), batch.Files()));
     if (!answer) {
       Complain("no terminal to ask on; confirm with --yes");
       return kCommandFailed;

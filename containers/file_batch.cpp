@@ -177,12 +177,12 @@ ContainerCount CountContainers(const std::vector<std::string>& paths, bool encry
   return count;
 }
 
-std::string SecureDeleteBatchQuestion(const std::vector<std::string>& paths,
+std::string SecureDeleteBatchQuestion(const std::string& named, std::size_t count,
                                       const FileBatch& batch) {
-  const std::string first = WithoutTrailingSlashes(paths.at(0));
-  if (!batch.HasFolders()) return SecureDeleteQuestion(first, paths.size());
+  const std::string first = WithoutTrailingSlashes(named);
+  if (!batch.HasFolders()) return SecureDeleteQuestion(first, count);
   std::string question = "Do you realy want to delete " + platform::FileNameOf(first);
-  if (paths.size() > 1) question += " plus " + std::to_string(paths.size() - 1) + " other items";
+  if (count > 1) question += " plus " + std::to_string(count - 1) + " other items";
   return question + ": " + std::to_string(batch.FileCount()) + " files, and the folders left empty";
 }
 

@@ -141,6 +141,29 @@ class ShootingDialogs : public ScriptedDialogs {
   bool shot_ = false;
 };
 
+// Starts a batch with `start` and saves the window once the progress bar
+// has reached `percent`; true when that happened and the shot was saved.
+bool ShootDuringRun(TMainForm& form, int percent, const QString& path,
+                    const std::function<void()>& start) {
+  bool grabbed = false;
+  bool saved = false;
+  QObject context;  // a grab still waiting when the run ends is dropped with it
+  const auto connection =
+      QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+        if (grabbed || value < percent) return;
+        grabbed = true;
+        // The bar repaints once this signal returns; the run then lets events
+        // through, and the grab comes among them.
+        QTimer::singleShot(0, &context, [&] {
+          Settle();
+          saved = Save(path, {&form});
+        });
+      });
+  start();
+  QObject::disconnect(connection);
+  return grabbed && saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,21 +212,7 @@ int main(int argc, char** argv) {
   }
   form.PageControl1->setCurrentWidget(form.TabSheetEncrypt);
   dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{files, {}});
-  bool grabbed = false;
-  const auto halfWay =
-      QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
-        if (grabbed || value < 50) return;
-        grabbed = true;
-        // The bar repaints once this signal returns; the run then lets events
-        // through, and the grab comes among them.
-        QTimer::singleShot(0, [&] {
-          Settle();
-          ok &= Save(out.filePath("encrypting.png"), {&form});
-        });
-      });
-  form.btnEncrypt->click();
-  ok &= grabbed;
-  QObject::disconnect(halfWay);
+  ok &= ShootDuringRun(form, 50, out.filePath("encrypting.png"), [&] { form.btnEncrypt->click(); });
   // Two containers and a file that is none, which the summary counts as skipped.
   WriteFile(work.filePath("shopping-list.txt"), "milk, eggs");
   std::vector<std::string> containers;
@@ -233,17 +242,8 @@ int main(int argc, char** argv) {
   }
   form.pwEdit->setText(kPassword);
   dialogs.folderChoices.push_back(folder.toStdString());
-  grabbed = false;
-  QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
-    if (grabbed || value < 60) return;
-    grabbed = true;
-    QTimer::singleShot(0, [&] {
-      Settle();
-      ok &= Save(out.filePath("folder-encrypting.png"), {&form});
-    });
-  });
-  form.MenuEncryptFolder->trigger();
-  ok &= grabbed;
+  ok &= ShootDuringRun(form, 60, out.filePath("folder-encrypting.png"),
+                       [&] { form.MenuEncryptFolder->trigger(); });
 
   // Files dragged over the Encrypt / Decrypt tab, not yet dropped.
   QMimeData dragged;
