@@ -25,8 +25,7 @@ using containers::FileBatch;
 }  // namespace
 
 void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
-                         const std::function<containers::Outcome(const std::string&)>& step,
-                         const std::function<void()>& beforeSummary) {
+                         const FileBatch::Operation& step) {
   // Ends the run on every way out, an error included, before the summary and
   // before the error is reported.
   struct RunEnd {
@@ -42,13 +41,10 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
     }
   };
   containers::BatchSummary summary(verb);
-  std::string whyStopped;  // read before the run's end clears the requests
-  const auto finish = [&] {
-    files.Conclude(whyStopped);
-    if (beforeSummary) beforeSummary();
-    Log(summary.Text());
-  };
-  try {
+  if (!currentFileName_.empty()) {
+    files.LeaveAlone(currentFileName_, "it is the document open in the editor");
+  }
+  {
     const RunEnd end{*this};
     busy_ = true;
     session_->BeginBatch();
@@ -67,22 +63,17 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
       MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),
                       static_cast<std::int64_t>(batch_->Total()));
     };
-    const bool completed = files.Run(
+    files.Run(
         summary,
-        [&](const std::string& file) {
-          const Subject subject(*this, file);
-          return step(file);
+        [&](const platform::Folder& folder, const std::string& name) {
+          const Subject subject(*this, folder.PathOf(name));
+          return step(folder, name);
         },
-        [this] { return closeRequested_ || stopRequested_ || cancelRequested_; });
-    whyStopped = WhyStopped();
-    if (completed && files.Kind() == BatchKind::Delete) files.RemoveEmptiedFolders();
-  } catch (...) {
-    // The file the error came from did not get done.
-    summary.Add(containers::Outcome::Failed);
-    finish();
-    throw;
+        [this]() -> std::optional<std::string> {
+          if (!closeRequested_ && !stopRequested_ && !cancelRequested_) return std::nullopt;
+          return WhyStopped();
+        });
   }
-  finish();
 }
 
 std::string TMainForm::WhyStopped() const {
@@ -100,14 +91,16 @@ void TMainForm::btnCancelClick() {
 
 void TMainForm::EncryptPaths(const std::vector<std::string>& paths) {
   FileBatch files(paths, BatchKind::Encrypt, *this, true);
-  RunBatch(files, "encrypted",
-           [this](const std::string& file) { return session_->EncryptFile(file); });
+  RunBatch(files, "encrypted", [this](const platform::Folder& folder, const std::string& name) {
+    return session_->EncryptFile(folder, name);
+  });
 }
 
 void TMainForm::DecryptPaths(const std::vector<std::string>& paths) {
   FileBatch files(paths, BatchKind::Decrypt, *this, true);
-  RunBatch(files, "decrypted",
-           [this](const std::string& file) { return session_->DecryptFile(file); });
+  RunBatch(files, "decrypted", [this](const platform::Folder& folder, const std::string& name) {
+    return session_->DecryptFile(folder, name);
+  });
 }
 
 void TMainForm::SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named) {
@@ -116,16 +109,9 @@ void TMainForm::SecureDeletePaths(const std::vector<std::string>& paths, const s
     Log("secure delete canceled");
     return;
   }
-  // Every file the run finished, whatever became of it.
-  int count = 0;
-  RunBatch(
-      files, "deleted",
-      [&](const std::string& file) {
-        const containers::Outcome outcome = session_->SecureDeleteFile(file);
-        ++count;
-        return outcome;
-      },
-      [&] { Log(std::to_string(count) + " files deleted"); });
+  RunBatch(files, "deleted", [this](const platform::Folder& folder, const std::string& name) {
+    return session_->SecureDeleteFile(folder, name);
+  });
 }
 
 void TMainForm::btnEncryptClick() {

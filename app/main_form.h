@@ -232,14 +232,11 @@ class TMainForm : public QMainWindow, public containers::Host {
 
   // Runs `step` on each file of `files` (walked already), commands disabled
   // and the progress bar and Cancel shown throughout, the bar moving by bytes
-  // across the whole batch. Ends with the batch's closing lines,
-  // `beforeSummary` (when given) and the summary line of the outcomes, also
-  // when an error ends the run (the file in hand then counts as failed).
-  // Cancel, locking or closing the window meanwhile stop the run after the
-  // file in hand. A deletion run to its end removes the folders it emptied.
+  // across the whole batch; the batch ends itself (see FileBatch). The
+  // document open in the editor is left alone. Cancel, locking or closing
+  // the window meanwhile stop the run after the file in hand.
   void RunBatch(containers::FileBatch& files, const std::string& verb,
-                const std::function<containers::Outcome(const std::string&)>& step,
-                const std::function<void()>& beforeSummary = {});
+                const containers::FileBatch::Operation& step);
   // The batches the buttons, the folder items and a drop start.
   void EncryptPaths(const std::vector<std::string>& paths);
   void DecryptPaths(const std::vector<std::string>& paths);

@@ -56,22 +56,11 @@ Batch::Batch(const Options& options, CliHost& host)
 
 int Batch::Run(containers::BatchSummary& summary, const Operation& op) {
   const StopOnInterrupt stop;
-  bool completed = false;
-  try {
-    completed = files_.Run(summary, op, [&stop] { return stop.Requested(); });
-  } catch (...) {
-    Conclude(summary);
-    throw;
-  }
-  if (kind_ == BatchKind::Delete && completed) files_.RemoveEmptiedFolders();
-  Conclude(summary);
+  const bool completed = files_.Run(summary, op, [&stop]() -> std::optional<std::string> {
+    if (!stop.Requested()) return std::nullopt;
+    return "Interrupted";
+  });
   return completed ? StatusOf(summary) : kInterrupted;
-}
-
-void Batch::Conclude(const containers::BatchSummary& summary) {
-  files_.Conclude("Interrupted");
-  if (kind_ == BatchKind::Delete) host_.Log(std::to_string(summary.Done()) + " files deleted");
-  host_.Log(summary.Text());
 }
 
 }  // namespace quillbox::cli

@@ -26,16 +26,12 @@ class Batch {
   std::size_t FileCount() const { return files_.FileCount(); }
   const containers::FileBatch& Files() const { return files_; }
 
-  // Runs `op` on every file, ending with the summary line, also when an error
-  // ends the batch early (then the files not reached are not counted).
-  // Returns the exit status. A deletion also counts the deleted files before
-  // the summary and removes the folders the batch emptied.
+  // Runs `op` on every file; the batch ends itself (see FileBatch), also when
+  // an error ends it early. Returns the exit status.
   int Run(containers::BatchSummary& summary, const Operation& op);
+  containers::FileBatch& Files() { return files_; }
 
  private:
-  // The closing lines, the count of deleted files and the summary line.
-  void Conclude(const containers::BatchSummary& summary);
-
   containers::BatchKind kind_;
   CliHost& host_;
   containers::FileBatch files_;

@@ -51,7 +51,9 @@ int Shred(const Options& options, Session& session, CliHost& host) {
   // The count of deleted files the window also shows comes first, then the summary line,
   // also when an error ends the batch.
   containers::BatchSummary summary("deleted");
-  return batch.Run(summary, [&](const std::string& p) { return session.SecureDeleteFile(p); });
+  return batch.Run(summary, [&](const platform::Folder& folder, const std::string& name) {
+    return session.SecureDeleteFile(folder, name);
+  });
 }
 
 std::vector<std::uint8_t> ReadStandardInput() {
@@ -207,13 +209,15 @@ int RunWithHost(const Options& options, CliHost& host) {
   containers::BatchSummary encrypted("encrypted"), decrypted("decrypted");
   switch (options.command) {
     case Command::Encrypt:
-      return Batch(options, host).Run(encrypted, [&](const std::string& p) {
-        return session.EncryptFile(p);
-      });
+      return Batch(options, host)
+          .Run(encrypted, [&](const platform::Folder& folder, const std::string& name) {
+            return session.EncryptFile(folder, name);
+          });
     case Command::Decrypt:
-      return Batch(options, host).Run(decrypted, [&](const std::string& p) {
-        return session.DecryptFile(p);
-      });
+      return Batch(options, host)
+          .Run(decrypted, [&](const platform::Folder& folder, const std::string& name) {
+            return session.DecryptFile(folder, name);
+          });
     case Command::Shred:
       return Shred(options, session, host);
     case Command::Seal:

@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "containers/file_names.h"
+#include "containers/leftovers.h"
+#include "containers/output_file.h"
 #include "containers/secure_deletion.h"
 #include "platform/file_name.h"
+#include "platform/file_opener.h"
 #include "platform/file_system.h"
+#include "platform/temporary_name.h"
 
 namespace quillbox::containers {
 namespace {
@@ -32,6 +36,12 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
+// A walked file that is ours to take up at all: not the temporary file of
+// an interrupted run.
+bool IsWorkFile(const FolderEntry& entry) {
+  return entry.kind == FolderEntry::Kind::File && !platform::IsTemporaryName(entry.name);
+}
+
 }  // namespace
 
 FileBatch::FileBatch(std::vector<std::string> paths, BatchKind kind, Host& host, bool walkFolders)
@@ -42,7 +52,7 @@ FileBatch::FileBatch(std::vector<std::string> paths, BatchKind kind, Host& host,
       item.plan = static_cast<int>(plans_.size());
       plans_.push_back(FolderPlan::Make(item.path));
       for (const auto& entry : plans_.back().Entries()) {
-        if (entry.kind != FolderEntry::Kind::File || !Wants(entry.path)) continue;
+        if (!IsWorkFile(entry) || !Wants(entry)) continue;
         ++fileCount_;
         sizes_.push_back(entry.size);
       }
@@ -54,21 +64,49 @@ FileBatch::FileBatch(std::vector<std::string> paths, BatchKind kind, Host& host,
   }
 }
 
-bool FileBatch::Wants(const std::string& path) const {
+bool FileBatch::Wants(const FolderEntry& entry) const {
   switch (kind_) {
     case BatchKind::Encrypt:
-      return !IsAlreadyEncrypted(path, host_.EncryptFileNames());
+      return !IsAlreadyEncrypted(entry.path, host_.EncryptFileNames());
     case BatchKind::Decrypt:
-      return LooksEncrypted(path, host_.EncryptFileNames());
+      return LooksEncrypted(entry.path, host_.EncryptFileNames());
     case BatchKind::Delete:
       return true;
   }
   return true;
 }
 
-bool FileBatch::Run(BatchSummary& summary, const Operation& op,
-                    const std::function<bool()>& stopRequested) {
-  stopRequested_ = stopRequested;
+void FileBatch::LeaveAlone(const std::string& path, const std::string& why) {
+  const auto identity = platform::IdentityOf(path);
+  if (identity) untouchables_.push_back({identity->device, identity->inode, path, why});
+}
+
+bool FileBatch::LeftAlone(std::uint64_t device, std::uint64_t inode) {
+  for (const auto& u : untouchables_) {
+    if (u.device != device || u.inode != inode) continue;
+    host_.Log("Leaving " + u.path + " alone: " + u.why);
+    return true;
+  }
+  return false;
+}
+
+bool FileBatch::Run(BatchSummary& summary, const Operation& op, const StopReason& stop) {
+  stop_ = stop;
+  bool completed = false;
+  try {
+    completed = RunAll(summary, op);
+  } catch (...) {
+    // The file the error came from did not get done.
+    summary.Add(Outcome::Failed);
+    Conclude(summary);
+    throw;
+  }
+  if (completed && kind_ == BatchKind::Delete) RemoveEmptiedFolders();
+  Conclude(summary);
+  return completed;
+}
+
+bool FileBatch::RunAll(BatchSummary& summary, const Operation& op) {
   for (const auto& item : items_) {
     const bool goOn =
         item.plan < 0 ? RunFile(item.path, summary, op) : RunPlan(plans_[item.plan], summary, op);
@@ -80,35 +118,83 @@ bool FileBatch::Run(BatchSummary& summary, const Operation& op,
   return true;
 }
 
+bool FileBatch::StopNow() {
+  if (!stop_) return false;
+  const auto why = stop_();
+  if (!why) return false;
+  whyStopped_ = *why;
+  return true;
+}
+
+void FileBatch::Tidy(const platform::Folder& folder) {
+  const auto identity = platform::IdentityOf(folder.Descriptor());
+  if (!identity || !tidied_.insert({identity->device, identity->inode}).second) return;
+  RemoveLeftovers(host_, folder, platform::SystemFileOpener());
+}
+
 bool FileBatch::RunFile(const std::string& path, BatchSummary& summary, const Operation& op) {
-  if (stopRequested_ && stopRequested_()) return false;
+  if (StopNow()) return false;
   ++reached_;
   lastFolder_.clear();
-  summary.Add(!CheckNamed || CheckNamed(path) ? op(path) : Outcome::Skipped);
+  const auto identity = platform::IdentityOf(path);
+  if (identity && LeftAlone(identity->device, identity->inode)) {
+    Finished();
+    return true;
+  }
+  Outcome outcome = Outcome::Skipped;
+  if (platform::IsTemporaryName(platform::FileNameOf(path))) {
+    host_.Log("Skipping " + path + ": it is a temporary file of an interrupted run");
+  } else if (!CheckNamed || CheckNamed(path)) {
+    std::optional<platform::Folder> folder;
+    try {
+      folder.emplace(platform::Folder::Holding(path));
+    } catch (const platform::EFileError&) {
+      // No folder, no file: the operation would find nothing either.
+    }
+    if (folder) {
+      Tidy(*folder);
+      outcome = op(*folder, platform::FileNameOf(path));
+    }
+  }
+  summary.Add(outcome);
   Finished();
   return true;
 }
 
 bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op) {
-  for (const auto& entry : plan.Entries()) {
+  const auto& entries = plan.Entries();
+  std::optional<platform::Folder> folder;
+  std::size_t folderIndex = FolderEntry::kNoFolder;
+  for (const auto& entry : entries) {
     if (entry.kind == FolderEntry::Kind::Folder) continue;
     if (entry.kind == FolderEntry::Kind::Skipped) {
       host_.Log(entry.reason);
       summary.Add(Outcome::Skipped);
       continue;
     }
-    if (!Wants(entry.path)) {
+    if (!IsWorkFile(entry)) continue;
+    if (!Wants(entry)) {
       ++leftAlone_;
       continue;
     }
-    if (stopRequested_ && stopRequested_()) return false;
+    if (StopNow()) return false;
     ++reached_;
-    Announce(plan.Entries()[entry.folder].path);
-    if (!plan.StillInPlace(entry)) {
+    Announce(entries[entry.folder].path);
+    if (LeftAlone(entry.device, entry.inode)) {
+      Finished();
+      continue;
+    }
+    if (entry.folder != folderIndex) {
+      folder = plan.OpenFolderAt(entry.folder);
+      folderIndex = entry.folder;
+      if (folder) Tidy(*folder);
+    }
+    const auto seen = folder ? folder->Examine(entry.name) : std::nullopt;
+    if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
       host_.Log("Skipping " + entry.path + ": it was moved or replaced after its folder was read");
       summary.Add(Outcome::Skipped);
     } else {
-      summary.Add(op(entry.path));
+      summary.Add(op(*folder, entry.name));
     }
     Finished();
   }
@@ -146,15 +232,17 @@ void FileBatch::RemoveEmptiedFolders() {
   }
 }
 
-void FileBatch::Conclude(const std::string& whyStopped) {
+void FileBatch::Conclude(const BatchSummary& summary) {
   if (leftAlone_ > 0) {
     host_.Log(Files(leftAlone_) + " in the folders left as they are: " +
               (kind_ == BatchKind::Encrypt ? "encrypted already" : "not file containers"));
   }
   if (stopped_) {
-    host_.Log(whyStopped + ": stopped after the file in progress; " + Files(fileCount_ - reached_) +
-              " not reached, left as they are");
+    host_.Log(whyStopped_ + ": stopped after the file in progress; " +
+              Files(fileCount_ - reached_) + " not reached, left as they are");
   }
+  if (kind_ == BatchKind::Delete) host_.Log(std::to_string(summary.Done()) + " files deleted");
+  host_.Log(summary.Text());
 }
 
 ContainerCount CountContainers(const std::vector<std::string>& paths, bool encryptFileNames) {

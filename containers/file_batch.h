@@ -13,18 +13,35 @@
 // does nothing the second time and says so. What the walk skipped (links,
 // named pipes, folders that cannot be read) is logged and counted as
 // skipped. A stop takes effect between two files, never inside one.
+//
+// Every file is handed to the operation as a name in an open folder: a named
+// file in the folder that holds it, a walked file in its folder opened
+// anew from the walked root down, each folder on the way checked against the
+// walk (see folder_walk.h), so nothing is reached through a folder replaced
+// or swapped for a link meanwhile. A batch never takes up the files it must
+// not consume (see LeaveAlone) nor the temporary files of an interrupted run:
+// those it removes instead, in every folder it works in (see leftovers.h).
+//
+// The batch also ends itself, the same way for the window and the command
+// line: the file in hand when an error ends the batch counts as failed; after
+// a complete deletion the folders it emptied go; then come the closing lines,
+// "N files deleted" (the files whose deletion was done) and the summary.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "containers/batch_summary.h"
 #include "containers/folder_walk.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
+#include "platform/folder.h"
 
 namespace quillbox::containers {
 
@@ -32,7 +49,10 @@ enum class BatchKind { Encrypt, Decrypt, Delete };
 
 class FileBatch {
  public:
-  using Operation = std::function<Outcome(const std::string&)>;
+  // Works on the file `name` in `folder`.
+  using Operation = std::function<Outcome(const platform::Folder& folder, const std::string& name)>;
+  // Asked before each file: why the batch must stop ("Canceled"), or nothing.
+  using StopReason = std::function<std::optional<std::string>()>;
 
   // Walks the folders among `paths` when `walkFolders`; otherwise a folder
   // is handed on like a file (to `CheckNamed`, see below).
@@ -53,29 +73,42 @@ class FileBatch {
   // Called after each file of Sizes() is finished, worked on or not.
   std::function<void()> FileFinished;
 
-  // Runs `op` on every file until `stopRequested` (asked before each file)
-  // says to stop. Returns false when stopped.
-  bool Run(BatchSummary& summary, const Operation& op, const std::function<bool()>& stopRequested);
-  // After a deletion: removes the walked folders left empty, deepest first,
-  // with a line for each folder removed or kept.
-  void RemoveEmptiedFolders();
-  // The closing lines: the files left alone in the folders, and after a stop
-  // "<why>: stopped after the file in progress; N files not reached, left as
-  // they are". The count of deleted files and the summary line are the
-  // caller's.
-  void Conclude(const std::string& whyStopped);
+  // The file `path` leads to (links followed), wherever the batch meets it,
+  // is left as it is with the line "Leaving <path> alone: <why>", and counted
+  // nowhere: the password file in use, an output of the same command, the
+  // document open in the window. Nothing when no file has that path.
+  void LeaveAlone(const std::string& path, const std::string& why);
+
+  // Runs `op` on every file until `stop` gives a reason, then ends the
+  // batch (see above) with `summary`. Returns false when stopped. An error
+  // that ends the batch leaves after the closing lines.
+  bool Run(BatchSummary& summary, const Operation& op, const StopReason& stop);
 
  private:
   struct Item {
     std::string path;
     int plan = -1;  // the index in plans_ of a walked folder
   };
-  bool Wants(const std::string& path) const;
+  struct Untouchable {
+    std::uint64_t device, inode;
+    std::string path, why;
+  };
+  bool Wants(const FolderEntry& entry) const;
+  bool RunAll(BatchSummary& summary, const Operation& op);
   bool RunFile(const std::string& path, BatchSummary& summary, const Operation& op);
   bool RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op);
+  bool StopNow();
+  // Whether the file is one to leave alone; if so, says so.
+  bool LeftAlone(std::uint64_t device, std::uint64_t inode);
+  // Removes the leftovers of interrupted runs, once per folder.
+  void Tidy(const platform::Folder& folder);
   // Says which folder the next log lines are about, unless the last one did.
   void Announce(const std::string& folder);
   void Finished();
+  // After a deletion: removes the walked folders left empty, deepest first,
+  // with a line for each folder removed or kept.
+  void RemoveEmptiedFolders();
+  void Conclude(const BatchSummary& summary);
 
   BatchKind kind_;
   Host& host_;
@@ -86,7 +119,10 @@ class FileBatch {
   std::size_t reached_ = 0;
   std::size_t leftAlone_ = 0;
   bool stopped_ = false;
-  std::function<bool()> stopRequested_;
+  std::string whyStopped_;
+  StopReason stop_;
+  std::vector<Untouchable> untouchables_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> tidied_;  // folders, by device and inode
   std::string lastFolder_;  // the folder the last "In folder" line named
 };
 

@@ -1,16 +1,20 @@
 // DecryptFile: a file container becomes the plain file beside it, then the
 // container is removed, but only when the plain file proves the password
-// right.
+// right and the container is still the file that was decrypted.
 //
-// Steps: read the hidden name (the container keeps its name and trailer
-// throughout), check the container, decipher it through a staging file into
-// a plain file under a temporary name, judge the result, publish the plain
-// file, and remove the container only when the result was verified. A crash
-// at any moment leaves the container as it was, beside at most an obviously
-// temporary file.
+// Steps: open the container once (held open throughout) and read the hidden
+// name (the container keeps its name and trailer throughout), check it,
+// decipher it through a staging file into an output, judge the result,
+// publish the plain file, and remove the container only when the result was
+// verified. A crash at any moment leaves the container as it was, beside at
+// most an obviously temporary file.
 #include "containers/file_decryption.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -18,14 +22,18 @@
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
 #include "containers/keying.h"
+#include "containers/limits.h"
 #include "containers/output_file.h"
 #include "containers/plaintext_check.h"
+#include "platform/checked_file.h"
 #include "platform/file_name.h"
-#include "platform/file_system.h"
 #include "platform/temp_folder.h"
+#include "platform/temporary_name.h"
 
 namespace quillbox::containers {
 namespace {
+
+using Kind = platform::FolderEntryInfo::Kind;
 
 // The ciphertext passes through the staging file one window at a time, each
 // written over the last: the staging file never grows beyond one window, so a
@@ -33,128 +41,184 @@ namespace {
 // costs fresh cache pages for every byte.
 constexpr std::uint64_t kStagingWindow = 8 << 20;
 
+// The staging file in the temporary folder. Without a name where the file
+// system allows it: nothing for other users to list, nothing left after a
+// crash. Elsewhere under a temporary name that never carries the container's
+// (a hidden name stays hidden), removed on every way out.
+class StagingFile {
+ public:
+  explicit StagingFile(platform::FileOpener& opener) : folder_(OpenTempFolder()) {
+    const std::string shown = folder_->Path();
+    try {
+      file_ = AsTargetFile(
+          opener.Open({folder_->Descriptor(), "", shown}, platform::FileMode::Unnamed));
+      return;
+    } catch (const platform::EFileError& e) {
+      if (e.ErrorNumber() != EOPNOTSUPP && e.ErrorNumber() != EISDIR && e.ErrorNumber() != EINVAL) {
+        throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
+      }
+    }
+    for (;;) {
+      name_ = platform::TemporaryName();
+      try {
+        file_ = AsTargetFile(opener.Open(folder_->At(name_), platform::FileMode::CreateNew));
+        return;
+      } catch (const platform::EFileError& e) {
+        if (e.ErrorNumber() != EEXIST) throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
+      }
+    }
+  }
+  ~StagingFile() {
+    if (!name_.empty()) ::unlinkat(folder_->Descriptor(), name_.c_str(), 0);
+    try {
+      file_->Close();
+    } catch (...) {
+      // Its content is thrown away.
+    }
+  }
+  StagingFile(const StagingFile&) = delete;
+  StagingFile& operator=(const StagingFile&) = delete;
+  platform::File& File() { return *file_; }
+
+ private:
+  static std::unique_ptr<platform::Folder> OpenTempFolder() {
+    std::string path = platform::TempFolder();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      const int e = errno;
+      throw ETargetError(platform::DescribeFailure("Cannot create file", path, e), path, e);
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return std::make_unique<platform::Folder>(fd, path);
+  }
+
+  std::unique_ptr<platform::Folder> folder_;
+  std::string name_;  // empty while the file has no name
+  std::unique_ptr<platform::File> file_;
+};
+
 // The container as the run found it.
 struct Container {
-  std::string path;   // the file itself, under its ordinary or hidden name
+  std::string name;   // the file itself, under its ordinary or hidden name
   std::string named;  // the name it stands for: its own, or the hidden one
   bool hiddenName = false;
   std::uint64_t trailer = 0;
   std::uint64_t size = 0;
-  std::unique_ptr<platform::File> file;
-  platform::FileAttributes attributes;
+  std::optional<platform::CheckedFile> file;
 };
 
 // The steps of one file's decryption, over the session's parts.
 class Decryption {
  public:
-  Decryption(Host& host, platform::FileOpener& opener, cipher::TRijndael& cipher)
-      : host_(host), opener_(opener), RijndaelCipher(cipher) {}
+  Decryption(const FileOperation& operation, const platform::Folder& folder)
+      : host_(operation.host),
+        opener_(operation.opener),
+        RijndaelCipher(operation.cipher),
+        folder_(folder) {}
 
+  std::optional<Outcome> CheckName(const std::string& name);
+  std::optional<Outcome> Open(Container& c);
   std::optional<Outcome> ReadHiddenName(Container& c);
   std::optional<Outcome> CheckContainer(Container& c);
-  std::unique_ptr<platform::File> CreateStagingFile(const std::string& stem, std::string& path);
   std::vector<std::uint8_t> Decipher(Container& c, platform::File& staging, platform::File& plain);
-  Outcome Conclude(const Container& c, PlaintextVerdict verdict, const std::string& plainPath,
+  Outcome Conclude(Container& c, PlaintextVerdict verdict, const std::string& plainPath,
                    const std::string& shownName, std::size_t sampleSize);
 
  private:
   Host& host_;
   platform::FileOpener& opener_;
   cipher::TRijndael& RijndaelCipher;
+  const platform::Folder& folder_;
 };
 
-std::unique_ptr<platform::File> OpenOrNull(platform::FileOpener& opener, const std::string& path) {
-  try {
-    return opener.Open(path, platform::FileMode::Read);
-  } catch (const platform::EFileError&) {
-    return nullptr;
+// What the name alone says: not a file to decrypt.
+std::optional<Outcome> Decryption::CheckName(const std::string& name) {
+  const auto seen = folder_.Examine(name);
+  if (!seen || seen->kind == Kind::Folder) return Outcome::Skipped;
+  if (host_.PasswordMissing()) return Outcome::Skipped;
+  if (seen->kind == Kind::Link) {
+    if (!folder_.LeadsToFile(name)) return Outcome::Skipped;
+    host_.Log("Skipping decryption of symbolic link [" + folder_.PathOf(name) + "]");
+    return Outcome::Skipped;
   }
+  if (seen->kind != Kind::File) {
+    host_.Log("Skipping decryption of [" + folder_.PathOf(name) + "]: it is not a regular file");
+    return Outcome::Skipped;
+  }
+  return std::nullopt;
 }
 
-std::optional<Outcome> LockedOrUnreadable(Host& host, const std::string& path) {
-  host.Log("Error: " + path + " appears to be locked or not readable");
-  return Outcome::Failed;
+// Opens the container once, for everything that follows; a container that
+// cannot be opened is this file's failure.
+std::optional<Outcome> Decryption::Open(Container& c) {
+  if (c.file) return std::nullopt;
+  const std::string path = folder_.PathOf(c.name);
+  try {
+    c.file.emplace(folder_, c.name, opener_, platform::FileMode::Read);
+  } catch (const platform::EFileError& e) {
+    if (e.ErrorNumber() == ELOOP) {
+      host_.Log("Skipping decryption of symbolic link [" + path + "]");
+      return Outcome::Skipped;
+    }
+    host_.Log("Error: " + path + " appears to be locked or not readable");
+    return Outcome::Failed;
+  }
+  if (!c.file->Attributes().regular) {
+    host_.Log("Skipping decryption of [" + path + "]: it is not a regular file");
+    return Outcome::Skipped;
+  }
+  return std::nullopt;
 }
 
 // With hidden names on, a braced name is read back from the trailer; the
 // file itself is neither renamed nor changed.
 std::optional<Outcome> Decryption::ReadHiddenName(Container& c) {
-  c.named = c.path;
-  if (!host_.EncryptFileNames() || !LooksLikeHiddenName(c.path)) return std::nullopt;
-  c.file = OpenOrNull(opener_, c.path);
-  if (!c.file) return LockedOrUnreadable(host_, c.path);
-  const TRestoredName r = ReadContainerName(host_, *c.file, c.path);
+  c.named = c.name;
+  if (!host_.EncryptFileNames() || !LooksLikeHiddenName(c.name)) return std::nullopt;
+  if (const auto refusal = Open(c)) return refusal;
+  const TRestoredName r = ReadContainerName(host_, c.file->Stream(), folder_.PathOf(c.name));
   if (r.TrailerLength == 0) {
-    const std::string name = platform::FileNameOf(c.path);
-    host_.Log("WARNING: Either " + name + " is not an encrypted file.");
+    host_.Log("WARNING: Either " + c.name + " is not an encrypted file.");
     host_.Log("or the wrong password was used.");
-    host_.Log(name + " has not been decrypted.");
+    host_.Log(c.name + " has not been decrypted.");
     return Outcome::Refused;
   }
-  c.named = r.NewPath;
+  c.named = platform::FileNameOf(r.NewPath);
   c.hiddenName = true;
   c.trailer = static_cast<std::uint64_t>(r.TrailerLength);
   return std::nullopt;
 }
 
-// The refusals by name and size, then the container opened for reading.
+// The refusals by name and size, the container opened for reading.
 std::optional<Outcome> Decryption::CheckContainer(Container& c) {
+  const std::string namedPath = folder_.PathOf(c.named);
   switch (ClassifyName(c.named)) {
     case NameClass::NotEncrypted:
-      host_.Log("Skipping decryption of unencrypted file [" + c.named + "]");
+      host_.Log("Skipping decryption of unencrypted file [" + namedPath + "]");
       return Outcome::Skipped;
     case NameClass::Document:
-      host_.Log("Skipping decryption of encrypted text file [" + c.named + "]");
+      host_.Log("Skipping decryption of encrypted text file [" + namedPath + "]");
       host_.Log("Open this file in the text editor");
       return Outcome::Skipped;
     case NameClass::FileContainer:
       break;
   }
-  // Measured without opening, so that a locked or unreadable container
-  // reaches the refusal below instead of ending the command.
-  const auto measured = platform::FileSize(c.path);
-  if (!measured) MeasureByOpening(c.path);  // raises the file error that explains why
-  c.size = *measured;
-  if (c.size > kMaxFileSize) {
+  if (const auto refusal = Open(c)) return refusal;
+  c.size = c.file->Identity().size;
+  if (c.size == 0) {
+    host_.Log("Note: Skipping empty file. [" + c.name + "]");
+    return Outcome::Skipped;
+  }
+  if (c.size < c.trailer + kSaltSize) {
+    host_.Log("Error: " + folder_.PathOf(c.name) + " is too short to be an encrypted file");
+    return Outcome::Refused;
+  }
+  if (!CipherPartFits(c.size, c.trailer + kSaltSize)) {
     host_.Log("Error: File is too large to decrypt.");
     host_.Log("Files must be smaller than 4GB");
     return Outcome::Refused;
   }
-  if (c.size == 0) {
-    host_.Log("Note: Skipping empty file. [" + platform::FileNameOf(c.path) + "]");
-    return Outcome::Skipped;
-  }
-  if (c.size < c.trailer + kSaltSize) {
-    host_.Log("Error: " + c.path + " is too short to be an encrypted file");
-    return Outcome::Refused;
-  }
-  if (!c.file) c.file = OpenOrNull(opener_, c.path);
-  if (!c.file) return LockedOrUnreadable(host_, c.path);
-  // The plain file gets the container's mode and times; 0600 and now when
-  // they cannot be read.
-  if (const auto attributes = platform::AttributesOf(c.file->Descriptor())) {
-    c.attributes = *attributes;
-  } else {
-    c.attributes.mode = 0600;
-  }
   return std::nullopt;
-}
-
-// Creates the staging file for `stem` (the container's name without its last
-// extension) in the temporary folder, exclusively, taking a free variant of
-// the name on a clash.
-std::unique_ptr<platform::File> Decryption::CreateStagingFile(const std::string& stem,
-                                                              std::string& path) {
-  path = platform::TempFolder() + platform::FileNameOf(stem) + ".tmp";
-  for (;;) {
-    MakeUniquePath(path);
-    try {
-      return opener_.Open(path, platform::FileMode::CreateNew);
-    } catch (const platform::EFileError&) {
-      // Lost a race for the name: try the next variant; any other failure stands.
-      if (!platform::EntryExists(path)) throw;
-    }
-  }
 }
 
 // Deciphers the container's ciphertext into `plain`, staging it one window
@@ -164,9 +228,10 @@ std::unique_ptr<platform::File> Decryption::CreateStagingFile(const std::string&
 std::vector<std::uint8_t> Decryption::Decipher(Container& c, platform::File& staging,
                                                platform::File& plain) {
   const std::uint64_t cipherSize = c.size - c.trailer - kSaltSize;
+  platform::File& container = c.file->Stream();
   std::vector<std::uint8_t> salt(kSaltSize);
-  c.file->SetPosition(cipherSize);
-  c.file->ReadBuffer(salt.data(), salt.size());
+  container.SetPosition(cipherSize);
+  container.ReadBuffer(salt.data(), salt.size());
 
   {
     CipherWipeGuard guard(RijndaelCipher);
@@ -176,12 +241,12 @@ std::vector<std::uint8_t> Decryption::Decipher(Container& c, platform::File& sta
     }
     WritebackStream toPlain(plain);
     ProgressStream progress(toPlain, host_, 0, cipherSize);
-    c.file->SetPosition(0);
+    container.SetPosition(0);
     CopyBuffer buffer;
     for (std::uint64_t left = cipherSize; left > 0;) {
       const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kStagingWindow));
       staging.SetPosition(0);
-      CopyBytes(*c.file, staging, n, buffer);
+      CopyBytes(container, staging, n, buffer);
       staging.SetPosition(0);
       RijndaelCipher.DecipherStream(staging, progress, n);
       left -= n;
@@ -195,21 +260,27 @@ std::vector<std::uint8_t> Decryption::Decipher(Container& c, platform::File& sta
   return sample;
 }
 
-// Removes the container when the plain file proved the password right, and
-// says what happened.
-Outcome Decryption::Conclude(const Container& c, PlaintextVerdict verdict,
-                             const std::string& plainPath, const std::string& shownName,
-                             std::size_t sampleSize) {
+// Removes the container when the plain file proved the password right and
+// the container is still the file that was decrypted, and says what happened.
+Outcome Decryption::Conclude(Container& c, PlaintextVerdict verdict, const std::string& plainPath,
+                             const std::string& shownName, std::size_t sampleSize) {
   const std::string plainName = platform::FileNameOf(plainPath);
-  const std::string containerName = platform::FileNameOf(c.path);
+  const std::string containerName = c.name;
+  host_.Log("Finished Decrypting " + shownName);
   if (verdict == PlaintextVerdict::Verified) {
-    platform::DeleteFile(c.path);
-    host_.Log("Finished Decrypting " + shownName);
-    if (!platform::EntryExists(c.path)) return Outcome::Done;
+    if (!c.file->Unchanged()) {
+      host_.Log("Error: " + containerName + " was changed or replaced while it was being" +
+                " decrypted; it has been kept. " + plainName + " holds what it was before.");
+      return Outcome::Failed;
+    }
+    c.file->Close();
+    if (c.file->Remove()) {
+      folder_.Sync();
+      return Outcome::Done;
+    }
     host_.Log("Error: " + containerName + " could not be removed");
     return Outcome::Failed;
   }
-  host_.Log("Finished Decrypting " + shownName);
   if (verdict == PlaintextVerdict::Noise) {
     host_.Log("WARNING: " + plainName + " looks like random data.");
     host_.Log("The password may be wrong; " + containerName + " has been kept.");
@@ -222,38 +293,27 @@ Outcome Decryption::Conclude(const Container& c, PlaintextVerdict verdict,
   return Outcome::KeptUnverified;
 }
 
-// The steps of DecryptFile, each failure that ends the batch named by NamingTheFile.
-Outcome DecryptFileSteps(const FileOperation& operation, const std::string& path) {
+Outcome DecryptFileSteps(const FileOperation& operation, const platform::Folder& folder,
+                         const std::string& name) {
   Host& host_ = operation.host;
-  platform::FileOpener& opener_ = operation.opener;
-  cipher::TRijndael& RijndaelCipher = operation.cipher;
-  if (!platform::FileExists(path) || host_.PasswordMissing()) return Outcome::Skipped;
-  if (platform::IsSymbolicLink(path)) {
-    host_.Log("Skipping decryption of symbolic link [" + path + "]");
-    return Outcome::Skipped;
-  }
-  Decryption run(host_, opener_, RijndaelCipher);
+  Decryption run(operation, folder);
+  if (const auto refusal = run.CheckName(name)) return *refusal;
   Container c;
-  c.path = path;
+  c.name = name;
   if (const auto refusal = run.ReadHiddenName(c)) return *refusal;
   if (const auto refusal = run.CheckContainer(c)) return *refusal;
 
-  const std::string plainPath0 = PlainPathFor(c.named);
-  std::string plainPath = plainPath0;
-  if (MakeUniquePath(plainPath)) {
+  const std::string plainName0 = platform::FileNameOf(PlainPathFor(c.named));
+  std::string plainName = plainName0;
+  if (MakeUniquePath(folder, plainName)) {
     host_.Log("Note: Decrypted file already exists.");
-    host_.Log("Decrypted file will be renamed to " + plainPath);
+    host_.Log("Decrypted file will be renamed to " + folder.PathOf(plainName));
   }
-  const std::string shownName =
-      c.hiddenName ? platform::FileNameOf(path) + " [" + platform::FileNameOf(plainPath0) + "]"
-                   : platform::FileNameOf(plainPath0);
-  std::string stagingPath;
-  const auto staging = run.CreateStagingFile(platform::WithoutExtension(c.named), stagingPath);
-  PartialFile stagingCleanup(stagingPath);
-  OutputFile plain(opener_, plainPath);
+  const std::string shownName = c.hiddenName ? name + " [" + plainName0 + "]" : plainName0;
+  StagingFile staging(operation.opener);
+  OutputFile plain(operation.opener, folder, plainName);
   host_.Log("Decrypting " + shownName);
-  const std::vector<std::uint8_t> sample = run.Decipher(c, *staging, plain.File());
-  staging->Close();
+  const std::vector<std::uint8_t> sample = run.Decipher(c, staging.File(), plain.File());
   // A hidden name that reads back as a valid container name is itself proof
   // of the password (see IsRestorableName); an empty file is right under any
   // password.
@@ -261,15 +321,22 @@ Outcome DecryptFileSteps(const FileOperation& operation, const std::string& path
   const PlaintextVerdict verdict = c.hiddenName || plainSize == 0
                                        ? PlaintextVerdict::Verified
                                        : CheckPlaintext(sample, plainSize);
-  plainPath = plain.Publish(c.attributes);
-  c.file->Close();
+  const std::string plainPath = plain.Publish(c.file->Attributes());
   return run.Conclude(c, verdict, plainPath, shownName, sample.size());
 }
 
 }  // namespace
 
+Outcome DecryptFile(const FileOperation& operation, const platform::Folder& folder,
+                    const std::string& name) {
+  return UnderFailureRule(operation.host, "decrypt", folder.PathOf(name),
+                          [&] { return DecryptFileSteps(operation, folder, name); });
+}
+
 Outcome DecryptFile(const FileOperation& operation, const std::string& path) {
-  return NamingTheFile("decrypt", path, [&] { return DecryptFileSteps(operation, path); });
+  return AtNamedPath(path, [&](const platform::Folder& folder, const std::string& name) {
+    return DecryptFile(operation, folder, name);
+  });
 }
 
 }  // namespace quillbox::containers

@@ -1,14 +1,18 @@
 // EncryptFile: a plain file becomes a container beside it, then the plain
 // file is overwritten with the container's first bytes and removed.
 //
-// Steps: check the file, stage the container under a temporary name (cipher
-// run, salt, and the name trailer when names are hidden), publish it under
-// its real or hidden name once it is on the device, then overwrite and remove
-// the plain file, but only while it is still the file that was encrypted.
-// A crash at any moment leaves the plain file whole or a complete container
-// that decrypts to it.
+// Steps: open and check the plain file (held open and locked throughout),
+// stage the container as an output (cipher run, salt, and the name trailer
+// when names are hidden), publish it under its real or hidden name once it
+// is on the device, then move the plain file aside to a temporary name,
+// overwrite it there and remove it, each only while it is still the file that
+// was encrypted. A crash at any moment leaves the plain file whole under its
+// name, or a complete container that decrypts to it beside at most an
+// obviously temporary file; never a damaged file under a real name.
 #include "containers/file_encryption.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -17,40 +21,28 @@
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
 #include "containers/keying.h"
+#include "containers/limits.h"
 #include "containers/output_file.h"
 #include "hash/converters.h"
+#include "platform/checked_file.h"
 #include "platform/file_name.h"
-#include "platform/file_system.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::containers {
 namespace {
 
+using Kind = platform::FolderEntryInfo::Kind;
+
 constexpr const char* kFileChanged = "The file changed while it was being encrypted";
 
-// The plain file as the run found it, held open (and locked) throughout.
-struct PlainFile {
-  std::string path;
-  std::string name;
-  std::unique_ptr<platform::File> file;
-  std::uint64_t size = 0;
-  platform::FileAttributes attributes;
-  platform::FileIdentity identity;
-};
-
-bool Unchanged(const PlainFile& plain) {
-  return platform::IdentityOf(plain.file->Descriptor()) == plain.identity &&
-         platform::IdentityOf(plain.path) == plain.identity;
-}
-
 // Whether the container's name can be hidden; if not, says why.
-bool CanHideName(Host& host, const std::string& container) {
-  const std::string name = platform::FileNameOf(container);
-  if (IsRestorableName(name)) return true;
-  if (name.size() > kMaxHiddenNameLength) {
-    host.Log("Note: The name " + name + " is too long to be hidden (more than 243 bytes).");
+bool CanHideName(Host& host, const std::string& containerName) {
+  if (IsRestorableName(containerName)) return true;
+  if (containerName.size() > kMaxHiddenNameLength) {
+    host.Log("Note: The name " + containerName +
+             " is too long to be hidden (more than 243 bytes).");
   } else {
-    host.Log("Note: The name " + name +
+    host.Log("Note: The name " + containerName +
              " cannot be hidden: it is not valid UTF-8 or holds control characters.");
   }
   host.Log("The encrypted file keeps its name.");
@@ -60,55 +52,84 @@ bool CanHideName(Host& host, const std::string& container) {
 // The steps of one file's encryption, over the session's parts.
 class Encryption {
  public:
-  Encryption(Host& host, platform::FileOpener& opener, cipher::TRijndael& cipher)
-      : host_(host), opener_(opener), RijndaelCipher(cipher) {}
+  Encryption(const FileOperation& operation, const platform::Folder& folder)
+      : host_(operation.host),
+        opener_(operation.opener),
+        RijndaelCipher(operation.cipher),
+        folder_(folder) {}
 
-  std::optional<Outcome> CheckPlainFile(const std::string& path, PlainFile& plain);
-  bool StageContainer(PlainFile& plain, platform::File& out);
-  std::string PublishContainer(OutputFile& out, const PlainFile& plain, std::string container);
-  Outcome ReplacePlainFile(PlainFile& plain, const std::string& container);
+  std::optional<Outcome> CheckName(const std::string& name);
+  std::optional<Outcome> CheckPlainFile(const std::string& name);
+  bool StageContainer(platform::File& out);
+  std::string PublishContainer(OutputFile& out, const std::string& containerName);
+  Outcome ReplacePlainFile(const std::string& container);
+
+  platform::CheckedFile& Plain() { return *plain_; }
 
  private:
+  Outcome Keep(const std::string& containerName, const std::string& why);
+  Outcome GiveBack(const std::string& originalName, const std::string& containerName);
+
   Host& host_;
   platform::FileOpener& opener_;
   cipher::TRijndael& RijndaelCipher;
+  const platform::Folder& folder_;
+  std::optional<platform::CheckedFile> plain_;
 };
 
-// Opens and examines the plain file; a refusal is logged and returned.
-std::optional<Outcome> Encryption::CheckPlainFile(const std::string& path, PlainFile& plain) {
-  plain.path = path;
-  plain.name = platform::FileNameOf(path);
-  const std::string& name = plain.name;
-  if (platform::IsSymbolicLink(path)) {
+// What the name alone says: not a file to encrypt, or a container name the
+// folder cannot take.
+std::optional<Outcome> Encryption::CheckName(const std::string& name) {
+  const auto seen = folder_.Examine(name);
+  if (!seen || seen->kind == Kind::Folder) return Outcome::Skipped;
+  if (host_.PasswordMissing()) return Outcome::Skipped;
+  if (seen->kind == Kind::Link) {
+    if (!folder_.LeadsToFile(name)) return Outcome::Skipped;
     host_.Log("Skipping encryption of symbolic link " + name);
     return Outcome::Skipped;
   }
-  const auto kind = platform::AttributesOf(path);
-  if (kind && !kind->regular) {
+  if (seen->kind != Kind::File) {
     host_.Log("Skipping encryption of " + name + ": it is not a regular file");
     return Outcome::Skipped;
   }
-  plain.file = opener_.Open(path, platform::FileMode::ReadWrite);
-  const auto attributes = platform::AttributesOf(plain.file->Descriptor());
-  const auto identity = platform::IdentityOf(plain.file->Descriptor());
-  if (!attributes || !identity) plain.file->Size();  // raises the error that explains why
-  plain.attributes = *attributes;
-  plain.identity = *identity;
-  plain.size = identity->size;
-  if (plain.size > kMaxFileSize) {
+  const std::string containerName = platform::FileNameOf(ContainerPathFor(name));
+  if (containerName.size() > kMaxNameBytes && !IsAlreadyEncrypted(name, host_.EncryptFileNames())) {
+    host_.Log("Error: " + name + " cannot be encrypted: the name of its container would be longer" +
+              " than 255 bytes, which the folder cannot take. It has been kept.");
+    return Outcome::Refused;
+  }
+  return std::nullopt;
+}
+
+// Opens and examines the plain file; a refusal is logged and returned.
+std::optional<Outcome> Encryption::CheckPlainFile(const std::string& name) {
+  try {
+    plain_.emplace(folder_, name, opener_, platform::FileMode::ReadWrite);
+  } catch (const platform::EFileError& e) {
+    if (e.ErrorNumber() != ELOOP) throw;
+    host_.Log("Skipping encryption of symbolic link " + name);
+    return Outcome::Skipped;
+  }
+  const platform::FileAttributes& attributes = plain_->Attributes();
+  const std::uint64_t size = plain_->Identity().size;
+  if (!attributes.regular) {
+    host_.Log("Skipping encryption of " + name + ": it is not a regular file");
+    return Outcome::Skipped;
+  }
+  if (size > kMaxPlainFileSize) {
     host_.Log("Error:" + name + " is too large to encrypt.");
     host_.Log("Files must be smaller than 4GB.");
     return Outcome::Refused;
   }
-  if (plain.size == 0) {
+  if (size == 0) {
     host_.Log("Skipping encryption of empty file - \"" + name + "\"");
     return Outcome::Skipped;
   }
-  if (IsAlreadyEncrypted(path, host_.EncryptFileNames())) {
+  if (IsAlreadyEncrypted(name, host_.EncryptFileNames())) {
     host_.Log("Skipping encryption of " + name);
     return Outcome::Skipped;
   }
-  if (plain.attributes.links > 1) {
+  if (attributes.links > 1) {
     host_.Log("Skipping encryption of " + name +
               ": it has other names (hard links), whose content the overwrite would destroy");
     return Outcome::Skipped;
@@ -117,8 +138,10 @@ std::optional<Outcome> Encryption::CheckPlainFile(const std::string& path, Plain
 }
 
 // Enciphers the plain file into `out` and appends the salt. False (logged)
-// when the cipher run fails or the file changes meanwhile.
-bool Encryption::StageContainer(PlainFile& plain, platform::File& out) {
+// when the cipher run fails or the file changes meanwhile; a failure of the
+// output itself raises.
+bool Encryption::StageContainer(platform::File& out) {
+  const std::uint64_t size = plain_->Identity().size;
   const std::vector<std::uint8_t> salt = MakeSalt(kSaltSize);
   const platform::WipedBytes key = [&] {
     const platform::WipedText password(host_.Password());
@@ -129,17 +152,20 @@ bool Encryption::StageContainer(PlainFile& plain, platform::File& out) {
     CipherWipeGuard guard(RijndaelCipher);
     const platform::WipedText keyString(KeyString(key.value));
     RijndaelCipher.KeyFromText(keyString.value, cipher::TSha256Component::Class());
-    const auto count = static_cast<std::uint32_t>(plain.size);
+    const auto count = static_cast<std::uint32_t>(size);
     WritebackStream toContainer(out);
     // Enciphering is the first half of the work, overwriting the second.
-    ProgressStream progress(toContainer, host_, 0, 2 * plain.size);
-    plain.file->SetPosition(0);
-    if (RijndaelCipher.EncipherStream(*plain.file, progress, count) != count || !Unchanged(plain)) {
+    ProgressStream progress(toContainer, host_, 0, 2 * size);
+    plain_->Stream().SetPosition(0);
+    if (RijndaelCipher.EncipherStream(plain_->Stream(), progress, count) != count ||
+        !plain_->Unchanged()) {
       throw Error(kFileChanged);
     }
     FinishWithCipher(RijndaelCipher);
+  } catch (const ETargetError&) {
+    throw;
   } catch (const std::exception& e) {
-    host_.Log("Error: Unable to encrypt - " + plain.path + " ");
+    host_.Log("Error: Unable to encrypt - " + plain_->Path() + " ");
     host_.Log(std::string("Error: ") + e.what());
     return false;
   }
@@ -150,81 +176,115 @@ bool Encryption::StageContainer(PlainFile& plain, platform::File& out) {
 // Gives the finished container its name: a GUID when names are hidden (the
 // trailer goes in first, so that a container never carries one under an
 // ordinary name), else its container name. Returns the published path.
-std::string Encryption::PublishContainer(OutputFile& out, const PlainFile& plain,
-                                         std::string container) {
-  if (!host_.EncryptFileNames() || !CanHideName(host_, container)) {
-    return out.Publish(plain.attributes);
+std::string Encryption::PublishContainer(OutputFile& out, const std::string& containerName) {
+  if (!host_.EncryptFileNames() || !CanHideName(host_, containerName)) {
+    return out.Publish(plain_->Attributes());
   }
   {
     const platform::WipedText password(host_.Password());
-    const auto trailer = NameTrailer(password.value, platform::FileNameOf(container));
+    const auto trailer = NameTrailer(password.value, containerName);
     out.File().Write(trailer.data(), trailer.size());
   }
-  return out.PublishAs(plain.attributes, [&] { return GuidPathBeside(container); });
+  return out.PublishAs(plain_->Attributes(),
+                       [&] { return platform::FileNameOf(GuidPathBeside(containerName)); });
 }
 
-// Overwrites the plain file with the container's first bytes (exactly its own
-// length, so the overwrite needs no new space) and removes it, each only while
-// it is still the file that was encrypted.
-Outcome Encryption::ReplacePlainFile(PlainFile& plain, const std::string& container) {
+// Another program wrote to the plain file through a descriptor of its own
+// while it was overwritten: what it added exists nowhere else, so the file
+// gets a real name again (its own, or a free variant) instead of being
+// removed as a temporary.
+Outcome Encryption::GiveBack(const std::string& originalName, const std::string& containerName) {
+  std::string name = originalName;
+  MakeUniquePath(folder_, name);
+  plain_->Rename(name);
+  host_.Log("Error: " + plain_->Path() + " was written to by another program while it was" +
+            " overwritten; it has been kept with what was added at its end. Its content as it" +
+            " was encrypted is in " + containerName);
+  return Outcome::Failed;
+}
+
+Outcome Encryption::Keep(const std::string& containerName, const std::string& why) {
+  host_.Log("Error: " + plain_->Path() + " " + why + "; it has been kept, and so has " +
+            containerName);
+  return Outcome::Failed;
+}
+
+// Moves the plain file aside, overwrites it there with the container's first
+// bytes (exactly its own length, so the overwrite needs no new space) and
+// removes it, each only while it is still the file that was encrypted. From
+// the move on, the plain file's name is free and no longer names anything
+// partial: a crash leaves its remains under the temporary name, beside the
+// complete container.
+Outcome Encryption::ReplacePlainFile(const std::string& container) {
   const std::string containerName = platform::FileNameOf(container);
-  const auto keep = [&] {
-    host_.Log("Error: " + plain.name + " changed after it was encrypted; it has been kept, and so" +
-              " has " + containerName);
-    return Outcome::Failed;
-  };
-  if (!Unchanged(plain)) return keep();
-  {
-    const auto written = opener_.Open(container, platform::FileMode::Read);
-    plain.file->SetPosition(0);
-    WritebackStream overwrite(*plain.file);
-    ProgressStream progress(overwrite, host_, plain.size, 2 * plain.size);
-    CopyBuffer buffer;
-    CopyBytes(*written, progress, plain.size, buffer);
+  const std::string shown = plain_->Path();
+  const std::uint64_t size = plain_->Identity().size;
+  if (!plain_->Unchanged()) return Keep(containerName, "changed after it was encrypted");
+  if (!plain_->MoveAside()) {
+    return Keep(containerName, errno == ESTALE ? "was moved or replaced after it was encrypted"
+                                               : std::string("could not be renamed (") +
+                                                     std::strerror(errno) + ")");
   }
-  plain.file->Sync();
-  // From here on the change time is our own overwrite's.
-  const auto overwritten = platform::IdentityOf(plain.file->Descriptor());
-  if (!overwritten || overwritten->size != plain.size) return keep();
-  plain.identity = *overwritten;
-  if (!Unchanged(plain)) return keep();
-  platform::DeleteFile(plain.path);
-  plain.file->Close();
-  if (platform::EntryExists(plain.path)) {
+  try {
+    platform::CheckedFile written(folder_, containerName, opener_, platform::FileMode::Read);
+    platform::File& file = plain_->Stream();
+    file.SetPosition(0);
+    WritebackStream overwrite(file);
+    ProgressStream progress(overwrite, host_, size, 2 * size);
+    CopyBuffer buffer;
+    CopyBytes(written.Stream(), progress, size, buffer);
+    file.Sync();
+  } catch (const std::exception& e) {
+    host_.Log("Error: " + shown + " could not be overwritten (" + e.what() + "). " + containerName +
+              " holds its content; what is left of it is in " + plain_->Name() +
+              ", which the next run removes.");
+    return Outcome::Failed;
+  }
+  if (!plain_->Remember() || plain_->Identity().size != size)
+    return GiveBack(platform::FileNameOf(shown), containerName);
+  if (!plain_->Remove()) {
     host_.Log("Error: can not remove original file. It may be locked by another process");
     return Outcome::Failed;
   }
-  platform::SyncFolderOf(plain.path);
+  plain_->Close();
+  folder_.Sync();
   return Outcome::Done;
 }
 
-// The steps of EncryptFile, each failure that ends the batch named by NamingTheFile.
-Outcome EncryptFileSteps(const FileOperation& operation, const std::string& path) {
+Outcome EncryptFileSteps(const FileOperation& operation, const platform::Folder& folder,
+                         const std::string& name) {
   Host& host_ = operation.host;
-  platform::FileOpener& opener_ = operation.opener;
-  cipher::TRijndael& RijndaelCipher = operation.cipher;
-  if (!platform::FileExists(path) || host_.PasswordMissing()) return Outcome::Skipped;
-  Encryption run(host_, opener_, RijndaelCipher);
-  PlainFile plain;
-  if (const auto refusal = run.CheckPlainFile(path, plain)) return *refusal;
+  Encryption run(operation, folder);
+  if (const auto refusal = run.CheckName(name)) return *refusal;
+  if (const auto refusal = run.CheckPlainFile(name)) return *refusal;
 
-  std::string container = ContainerPathFor(path);
-  if (MakeUniquePath(container)) {
+  std::string container = ContainerPathFor(name);
+  if (MakeUniquePath(folder, container)) {
     host_.Log("Note: Encrypted file already exists.");
-    host_.Log("Encrypted file will be renamed to " + container);
+    host_.Log("Encrypted file will be renamed to " + folder.PathOf(container));
   }
-  OutputFile out(opener_, container);
-  host_.Log("Encrypting " + platform::FileNameOf(container) + " [" + plain.name + "]");
-  if (!run.StageContainer(plain, out.File())) return Outcome::Failed;
-  container = run.PublishContainer(out, plain, container);
-  if (operation.notes) operation.notes->BeforeOverwrite(host_, path, plain.file->Descriptor());
-  return run.ReplacePlainFile(plain, container);
+  OutputFile out(operation.opener, folder, container);
+  host_.Log("Encrypting " + container + " [" + name + "]");
+  if (!run.StageContainer(out.File())) return Outcome::Failed;
+  const std::string published = run.PublishContainer(out, container);
+  if (operation.notes) {
+    operation.notes->BeforeOverwrite(host_, folder.PathOf(name), run.Plain().Descriptor());
+  }
+  return run.ReplacePlainFile(published);
 }
 
 }  // namespace
 
+Outcome EncryptFile(const FileOperation& operation, const platform::Folder& folder,
+                    const std::string& name) {
+  return UnderFailureRule(operation.host, "encrypt", folder.PathOf(name),
+                          [&] { return EncryptFileSteps(operation, folder, name); });
+}
+
 Outcome EncryptFile(const FileOperation& operation, const std::string& path) {
-  return NamingTheFile("encrypt", path, [&] { return EncryptFileSteps(operation, path); });
+  return AtNamedPath(path, [&](const platform::Folder& folder, const std::string& name) {
+    return EncryptFile(operation, folder, name);
+  });
 }
 
 }  // namespace quillbox::containers

@@ -2,6 +2,7 @@
 
 #include "platform/file_name.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/tick_counter.h"
 
 namespace quillbox::containers {
@@ -84,8 +85,11 @@ bool LooksLikeHiddenName(const std::string& path) {
   return !name.empty() && name.front() == '{' && name.back() == '}';
 }
 
-bool MakeUniquePath(std::string& path) {
-  if (!platform::EntryExists(path)) return false;
+namespace {
+
+template <typename Taken>
+bool MakeUnique(std::string& path, Taken taken) {
+  if (!taken(path)) return false;
   const std::string folder = platform::FolderPart(path);
   const std::string name = platform::FileNameOf(path);
   const std::string bare = platform::BareNameOf(path);
@@ -93,7 +97,7 @@ bool MakeUniquePath(std::string& path) {
   const std::string suffix = name.substr(stem.size());
   std::string base = folder + stem;
   std::string candidate = path;
-  for (int round = 0; round < 1000 && platform::EntryExists(candidate); ++round) {
+  for (int round = 0; round < 1000 && taken(candidate); ++round) {
     const int n = TrailingNumber(base);
     if (n > 0 && n + 1 > 999) break;
     if (n > 0) {
@@ -103,11 +107,21 @@ bool MakeUniquePath(std::string& path) {
     }
     candidate = base + suffix;
   }
-  if (platform::EntryExists(candidate)) {
+  if (taken(candidate)) {
     candidate = folder + stem + std::to_string(platform::TickCountMs()) + suffix;
   }
   path = candidate;
   return true;
+}
+
+}  // namespace
+
+bool MakeUniquePath(std::string& path) {
+  return MakeUnique(path, [](const std::string& p) { return platform::EntryExists(p); });
+}
+
+bool MakeUniquePath(const platform::Folder& folder, std::string& name) {
+  return MakeUnique(name, [&](const std::string& n) { return folder.Has(n); });
 }
 
 }  // namespace quillbox::containers

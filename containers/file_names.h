@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/folder.h"
+
 namespace quillbox::containers {
 
 // The extension, lower-cased (ASCII), is ".txt".
@@ -46,5 +48,7 @@ bool LooksLikeHiddenName(const std::string& path);
 // past 999 the stem gets the millisecond tick count. A dangling link or a
 // folder counts as taken, so the caller never writes through one.
 bool MakeUniquePath(std::string& path);
+// The same for a name in `folder`.
+bool MakeUniquePath(const platform::Folder& folder, std::string& name);
 
 }  // namespace quillbox::containers

@@ -21,11 +21,6 @@ constexpr std::uint64_t kProgressStep = 4 << 20;
 
 }  // namespace
 
-std::uint64_t MeasureByOpening(const std::string& path) {
-  platform::FileStream file(path, platform::FileMode::ReadWrite);
-  return file.Size();
-}
-
 CopyBuffer::~CopyBuffer() {
   platform::secure_zero(bytes_.get(), kSize);
 }
@@ -58,10 +53,6 @@ void ProgressStream::Write(const void* buffer, std::size_t count) {
   unreported_ = 0;
   host_.ShowProgress(static_cast<std::int64_t>(base_ + written_),
                      static_cast<std::int64_t>(total_));
-}
-
-PartialFile::~PartialFile() {
-  if (!keep_) platform::DeleteFile(path_);
 }
 
 }  // namespace quillbox::containers

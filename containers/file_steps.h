@@ -1,25 +1,23 @@
 // Steps that the file pipelines (encryption, decryption, secure deletion)
-// share: measuring, creating without replacing, copying with large buffers,
-// and holding password copies.
+// share: the failure rule, copying with large buffers, writeback and
+// progress.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "containers/host.h"
+#include "containers/outcome.h"
+#include "containers/output_file.h"
+#include "platform/file_name.h"
 #include "platform/file_stream.h"
+#include "platform/folder.h"
 #include "platform/stream.h"
 #include "platform/wiped.h"
 
 namespace quillbox::containers {
-
-// The largest file the 32-bit stream operations can take.
-inline constexpr std::uint64_t kMaxFileSize = 4294967295u;
-
-// The file's size, measured with the file opened for reading and writing (so
-// a file another process holds locked raises platform::EFileError).
-std::uint64_t MeasureByOpening(const std::string& path);
 
 // One large buffer for copies between files, wiped when it goes out of scope.
 // Large enough that every read and write bypasses the file streams' own
@@ -84,34 +82,39 @@ class ProgressStream final : public platform::Stream {
   std::uint64_t unreported_ = 0;
 };
 
-// Runs `step`, one file's operation, and lets a file or stream error that
-// ends the batch leave with the operation and the file it concerns in front
-// of its message ("Cannot encrypt "/home/u/report.pdf": ..."), so that
-// whoever shows it can say what was being done to which file.
+// Runs `step`, one file's operation, under the failure rule (see
+// session.h): a failure of the target (ETargetError: a full disk, a folder
+// that takes no files) leaves with the operation and the file in front of its
+// message ("Cannot encrypt "/home/u/report.pdf": ..."), so that whoever shows
+// it can say what was being done to which file, and ends the batch; any
+// other file or stream error concerns this one file: it is logged the same
+// way and the file counts as failed.
 template <typename Step>
-auto NamingTheFile(const char* verb, const std::string& path, Step step) -> decltype(step()) {
+Outcome UnderFailureRule(Host& host, const char* verb, const std::string& path, Step step) {
+  const std::string doing = std::string("Cannot ") + verb + " \"" + path + "\": ";
   try {
     return step();
+  } catch (const ETargetError& e) {
+    throw ETargetError(doing + e.what(), e.Path(), e.ErrorNumber());
   } catch (const platform::EFileError& e) {
-    throw platform::EFileError(std::string("Cannot ") + verb + " \"" + path + "\": " + e.what());
+    host.Log("Error: " + doing + e.what());
   } catch (const platform::EStreamError& e) {
-    throw platform::EStreamError(std::string("Cannot ") + verb + " \"" + path + "\": " + e.what());
+    host.Log("Error: " + doing + e.what());
   }
+  return Outcome::Failed;
 }
 
-// A file that an operation is making: removed when the object goes out of
-// scope, unless Keep() was called once the file is complete.
-class PartialFile {
- public:
-  explicit PartialFile(std::string path) : path_(std::move(path)) {}
-  ~PartialFile();
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-  void Keep() { keep_ = true; }
-
- private:
-  std::string path_;
-  bool keep_ = false;
-};
+// Runs `step` on the file `path` names, through the folder that holds it;
+// when that folder cannot be opened there is no file to work on.
+template <typename Step>
+Outcome AtNamedPath(const std::string& path, Step step) {
+  std::optional<platform::Folder> folder;
+  try {
+    folder.emplace(platform::Folder::Holding(path));
+  } catch (const platform::EFileError&) {
+    return Outcome::Skipped;
+  }
+  return step(*folder, platform::FileNameOf(path));
+}
 
 }  // namespace quillbox::containers

@@ -224,6 +224,12 @@ int FolderPlan::OpenFolder(std::size_t index) const {
   return fd;
 }
 
+std::optional<platform::Folder> FolderPlan::OpenFolderAt(std::size_t index) const {
+  const int fd = OpenFolder(index);
+  if (fd < 0) return std::nullopt;
+  return std::optional<platform::Folder>(std::in_place, fd, entries_[index].path);
+}
+
 bool FolderPlan::StillInPlace(const FolderEntry& entry) const {
   if (entries_.empty() || &entry < entries_.data() || &entry >= entries_.data() + entries_.size()) {
     return false;

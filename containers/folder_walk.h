@@ -13,18 +13,19 @@
 // read become skipped entries carrying the log line that says why; nothing
 // ends the walk.
 //
-// The per-file work runs later, by path; StillInPlace checks, just before a
-// file is worked on, that no folder on its way has been replaced since the
-// walk (a link put in a folder's place would otherwise lead outside the
-// tree). A replacement in the instant between that check and the work
-// itself is not caught; the per-file operations refuse a file that is
-// itself a link.
+// The per-file work runs later, on a name in its folder: OpenFolderAt opens
+// that folder anew from the root down, each folder on the way checked
+// against the walk, and the work acts through that descriptor only, so a
+// folder replaced or swapped for a link after the walk leads nowhere.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/folder.h"
 
 namespace quillbox::containers {
 
@@ -58,6 +59,10 @@ class FolderPlan {
   std::uint64_t TotalBytes() const { return totalBytes_; }
   std::size_t SkippedCount() const { return skippedCount_; }
 
+  // The folder entry `index`, opened through its chain of folders from the
+  // root, each checked against the walk; nothing when any of them was
+  // replaced or cannot be opened.
+  std::optional<platform::Folder> OpenFolderAt(std::size_t index) const;
   // The entry (a file or folder of this plan) is still the one the walk saw
   // under its path, reached from the root without following any link.
   bool StillInPlace(const FolderEntry& entry) const;

@@ -1,147 +1,192 @@
 #include "containers/output_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "containers/file_names.h"
 #include "platform/file_name.h"
-#include "platform/pseudo_random.h"
+#include "platform/temporary_name.h"
 
 namespace quillbox::containers {
 namespace {
 
-constexpr const char* kTemporaryMark = ".quillbox-incomplete-";
-// The longest file name most Linux file systems take.
-constexpr std::size_t kMaxNameBytes = 255;
-
-std::string RandomSuffix(std::size_t n) {
-  static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  platform::PseudoRandom generator;
-  std::string suffix(n, '0');
-  for (char& c : suffix) c = kAlphabet[generator.Below(sizeof kAlphabet - 1)];
-  return suffix;
-}
-
-// The message of `e` with the temporary path replaced by the target's.
-platform::EFileError NamingTarget(const std::exception& e, const std::string& temporary,
-                                  const std::string& target) {
-  std::string text = e.what();
-  for (auto at = text.find(temporary); at != std::string::npos; at = text.find(temporary, at)) {
-    text.replace(at, temporary.size(), target);
-    at += target.size();
-  }
-  return platform::EFileError(text);
-}
-
-// Passes everything on to the temporary file and, when it fails, raises the
-// same error naming the target.
-class TargetNamingFile final : public platform::File {
+// Passes everything on to the output's file and turns its failures into
+// ETargetError: whatever goes wrong while an output is written is the
+// target's failure.
+class TargetFile final : public platform::File {
  public:
-  TargetNamingFile(std::unique_ptr<platform::File> file, std::string target)
-      : file_(std::move(file)), target_(std::move(target)) {}
+  explicit TargetFile(std::unique_ptr<platform::File> file) : file_(std::move(file)) {}
   std::size_t Read(void* buffer, std::size_t count) override {
-    return Named([&] { return file_->Read(buffer, count); });
+    return AsTarget([&] { return file_->Read(buffer, count); });
   }
   void Write(const void* buffer, std::size_t count) override {
-    Named([&] { file_->Write(buffer, count); });
+    AsTarget([&] { file_->Write(buffer, count); });
   }
   std::uint64_t Position() const override { return file_->Position(); }
   void SetPosition(std::uint64_t position) override { file_->SetPosition(position); }
   std::uint64_t Size() const override {
-    return Named([&] { return file_->Size(); });
+    return AsTarget([&] { return file_->Size(); });
   }
   void SetSize(std::uint64_t size) override {
-    Named([&] { file_->SetSize(size); });
+    AsTarget([&] { file_->SetSize(size); });
   }
   void Flush() override {
-    Named([&] { file_->Flush(); });
+    AsTarget([&] { file_->Flush(); });
   }
   void Sync() override {
-    Named([&] { file_->Sync(); });
+    AsTarget([&] { file_->Sync(); });
   }
   void Close() override {
-    Named([&] { file_->Close(); });
+    AsTarget([&] { file_->Close(); });
   }
   const std::string& Path() const override { return file_->Path(); }
   int Descriptor() const override { return file_->Descriptor(); }
 
  private:
   template <typename F>
-  auto Named(F f) const -> decltype(f()) {
+  static auto AsTarget(F f) -> decltype(f()) {
     try {
       return f();
+    } catch (const ETargetError&) {
+      throw;
     } catch (const platform::EFileError& e) {
-      throw NamingTarget(e, file_->Path(), target_);
+      throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
     }
   }
 
   std::unique_ptr<platform::File> file_;
-  std::string target_;
 };
 
-// The temporary name an output of `target` is written under.
-std::string TemporaryNameFor(const std::string& target) {
-  const std::string name = platform::FileNameOf(target);
-  std::string temporary = name + kTemporaryMark + RandomSuffix(6);
-  if (temporary.size() > kMaxNameBytes) temporary = kTemporaryMark + RandomSuffix(10);
-  return platform::JoinFolder(platform::FolderPart(target), temporary);
+// The file systems that cannot make a file without a name say so in one of
+// these ways.
+bool UnnamedUnsupported(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
 }
 
 }  // namespace
 
-OutputFile::OutputFile(platform::FileOpener& opener, std::string target)
-    : target_(std::move(target)) {
-  for (;;) {
-    temporary_ = TemporaryNameFor(target_);
+std::unique_ptr<platform::File> AsTargetFile(std::unique_ptr<platform::File> file) {
+  return std::make_unique<TargetFile>(std::move(file));
+}
+
+OutputFile::OutputFile(platform::FileOpener& opener, const platform::Folder& folder,
+                       std::string target)
+    : folder_(folder), target_(std::move(target)) {
+  Create(opener);
+}
+
+OutputFile::OutputFile(platform::FileOpener& opener, const std::string& target)
+    : ownFolder_(std::make_unique<platform::Folder>(platform::Folder::Holding(target))),
+      folder_(*ownFolder_),
+      target_(platform::FileNameOf(target)) {
+  Create(opener);
+}
+
+void OutputFile::Create(platform::FileOpener& opener) {
+  const std::string shown = folder_.PathOf(target_);
+  // A file without a name is linked through /proc; without /proc it could
+  // not be given one.
+  if (::access("/proc/self/fd", X_OK) == 0) {
     try {
-      file_ = std::make_unique<TargetNamingFile>(
-          opener.Open(temporary_, platform::FileMode::CreateNew), target_);
+      file_ = std::make_unique<TargetFile>(
+          opener.Open({folder_.Descriptor(), "", shown}, platform::FileMode::Unnamed));
+      return;
+    } catch (const platform::EFileError& e) {
+      if (!UnnamedUnsupported(e.ErrorNumber())) {
+        throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
+      }
+    }
+  }
+  for (;;) {
+    temporary_ = platform::TemporaryName();
+    try {
+      file_ = std::make_unique<TargetFile>(
+          opener.Open({folder_.Descriptor(), temporary_, shown}, platform::FileMode::CreateNew));
       return;
     } catch (const platform::EFileError& e) {
       // Lost a race for a random name: draw again; any other failure stands.
-      if (!platform::EntryExists(temporary_)) throw NamingTarget(e, temporary_, target_);
+      if (e.ErrorNumber() != EEXIST) throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
     }
   }
 }
 
 OutputFile::~OutputFile() {
   if (published_) return;
+  const auto held = platform::IdentityOf(file_->Descriptor());
+  if (!temporary_.empty() && held) {
+    const auto seen = folder_.Examine(temporary_);
+    if (seen && seen->identity.inode == held->inode && seen->identity.device == held->device) {
+      ::unlinkat(folder_.Descriptor(), temporary_.c_str(), 0);
+    }
+  }
   try {
     file_->Close();
   } catch (...) {
     // The file is being thrown away; its removal is what counts.
   }
-  platform::DeleteFile(temporary_);
+}
+
+void OutputFile::Fail(const char* what, int error_number) const {
+  const std::string shown = folder_.PathOf(target_);
+  throw ETargetError(platform::DescribeFailure(what, shown, error_number), shown, error_number);
 }
 
 void OutputFile::Finish(const platform::FileAttributes& attributes) {
   file_->Flush();
-  if (!platform::ApplyAttributes(file_->Descriptor(), attributes)) {
-    throw platform::EFileError("Cannot write file \"" + target_ + "\". " + std::strerror(errno));
-  }
+  if (!platform::ApplyAttributes(file_->Descriptor(), attributes)) Fail("Cannot write file", errno);
   file_->Sync();
-  file_->Close();
 }
 
-bool OutputFile::RenameInto(const std::string& path) {
-  if (platform::RenameNoReplace(temporary_, path)) return true;
-  if (errno == EEXIST) return false;
-  throw platform::EFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-}
-
-std::string OutputFile::Published(const std::string& path) {
-  published_ = true;
-  if (!platform::SyncFolderOf(path)) {
-    throw platform::EFileError("Cannot write file \"" + path +
-                               "\". The folder could not be synced.");
+bool OutputFile::LinkAs(const std::string& name) {
+  int result;
+  if (temporary_.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file_->Descriptor());
+    result =
+        ::linkat(AT_FDCWD, self.c_str(), folder_.Descriptor(), name.c_str(), AT_SYMLINK_FOLLOW);
+  } else {
+    result = folder_.RenameNoReplace(temporary_, name) ? 0 : -1;
   }
-  return path;
+  if (result == 0) return true;
+  if (errno == EEXIST) return false;
+  const int e = errno;
+  const std::string shown = folder_.PathOf(name);
+  throw ETargetError(platform::DescribeFailure("Cannot create file", shown, e), shown, e);
+}
+
+std::string OutputFile::Published(const std::string& name) {
+  published_ = true;
+  temporary_.clear();
+  const std::string shown = folder_.PathOf(name);
+  file_->Close();
+  if (!folder_.Sync()) {
+    const int e = errno;
+    throw ETargetError("Cannot write file \"" + shown + "\". The folder could not be synced (" +
+                           std::strerror(e) + ").",
+                       shown, e);
+  }
+  return shown;
 }
 
 void OutputFile::PublishOver(const platform::FileAttributes& attributes) {
   Finish(attributes);
-  if (!platform::RenameFile(temporary_, target_)) {
-    throw platform::EFileError("Cannot create file \"" + target_ + "\". " + std::strerror(errno));
+  const auto existing = folder_.Examine(target_);
+  if (existing && existing->kind != platform::FolderEntryInfo::Kind::File) {
+    const std::string shown = folder_.PathOf(target_);
+    throw ETargetError("Cannot replace \"" + shown + "\": it is not a regular file.", shown,
+                       EEXIST);
+  }
+  if (temporary_.empty()) {
+    // A name first, so that the rename below can put it over the target.
+    std::string name = platform::TemporaryName();
+    while (!LinkAs(name)) name = platform::TemporaryName();
+    temporary_ = name;
+  }
+  if (::renameat(folder_.Descriptor(), temporary_.c_str(), folder_.Descriptor(), target_.c_str()) !=
+      0) {
+    Fail("Cannot create file", errno);
   }
   Published(target_);
 }
@@ -149,8 +194,8 @@ void OutputFile::PublishOver(const platform::FileAttributes& attributes) {
 std::string OutputFile::Publish(const platform::FileAttributes& attributes) {
   Finish(attributes);
   std::string path = target_;
-  while (!RenameInto(path)) MakeUniquePath(path);
-  return Published(path);
+  while (!LinkAs(platform::FileNameOf(path))) MakeUniquePath(folder_, path);
+  return Published(platform::FileNameOf(path));
 }
 
 }  // namespace quillbox::containers

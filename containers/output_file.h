@@ -1,12 +1,18 @@
 // A file an operation makes (a container, a decrypted file, a saved
-// document): written under an obviously temporary name in its target's
-// folder, created exclusively with mode 0600 and never through a link, and
-// given its real name only when it is complete and on the device. A crash
-// leaves at most the temporary file, never a real-looking partial one; every
-// other way out removes it.
+// document): written where no one sees it, private (mode 0600), and given its
+// real name only when it is complete and on the device.
 //
-// Errors while it is written name the target, the file the user knows, not
-// the temporary name.
+// Where the file system allows it the file is made without any name
+// (O_TMPFILE) and linked into its folder when complete, so that a crash,
+// even kill -9, leaves nothing behind at all. Elsewhere it is written under a
+// temporary name (see platform/temporary_name.h), held locked while it is
+// written, and renamed into place; a crash then leaves at most that
+// obviously temporary file, which a later run removes. Every other way out
+// removes it at once.
+//
+// Every failure is an ETargetError naming the target, the file the user
+// knows: a failure of where the output goes (a full disk, a folder that takes
+// no files), which ends a batch.
 #pragma once
 
 #include <memory>
@@ -14,49 +20,65 @@
 
 #include "platform/file_opener.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
 
 namespace quillbox::containers {
 
+// The output's target failed: it could not be created, written, synced or
+// given its name.
+class ETargetError : public platform::EFileError {
+ public:
+  using platform::EFileError::EFileError;
+};
+
+// `file` with every failure turned into an ETargetError: for files that
+// serve an output on its way (a staging file).
+std::unique_ptr<platform::File> AsTargetFile(std::unique_ptr<platform::File> file);
+
 class OutputFile {
  public:
-  // Raises platform::EFileError (naming `target`) when the folder takes no
-  // new file.
-  OutputFile(platform::FileOpener& opener, std::string target);
+  // An output for `target`, a name in `folder` (which must outlive it).
+  OutputFile(platform::FileOpener& opener, const platform::Folder& folder, std::string target);
+  // An output for the path `target`, in the folder that holds it.
+  OutputFile(platform::FileOpener& opener, const std::string& target);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   platform::File& File() { return *file_; }
-  const std::string& TemporaryPath() const { return temporary_; }
 
   // Syncs the data, gives the file `attributes`' mode and times (never wider
-  // than what the caller passes), renames it to the target without replacing
-  // anything (a free variant of the target when something took that name
-  // meanwhile), and syncs the folder. Returns the path it was published
-  // under. Raises platform::EFileError naming the target on any failure; the
-  // temporary file is then removed.
+  // than what the caller passes), gives it the target's name without
+  // replacing anything (a free variant of the target when something took
+  // that name meanwhile), and syncs the folder. Returns the path it was
+  // published under.
   std::string Publish(const platform::FileAttributes& attributes);
-  // The same, replacing whatever has the target's name (a save over the
-  // document's own file).
+  // The same, replacing the regular file that has the target's name (a save
+  // over the document's own file); anything else there is refused.
   void PublishOver(const platform::FileAttributes& attributes);
   // The same under a name of its own choosing (a hidden container's GUID):
   // `nextName` is asked again while the name it gives is taken.
   template <typename NextName>
   std::string PublishAs(const platform::FileAttributes& attributes, NextName nextName) {
     Finish(attributes);
-    std::string path = nextName();
-    while (!RenameInto(path)) path = nextName();
-    return Published(path);
+    std::string name = nextName();
+    while (!LinkAs(name)) name = nextName();
+    return Published(name);
   }
 
  private:
+  void Create(platform::FileOpener& opener);
   void Finish(const platform::FileAttributes& attributes);
-  // False when something has that name; raises on any other failure.
-  bool RenameInto(const std::string& path);
-  std::string Published(const std::string& path);
+  // Gives the finished file the name `name`: false when something has that
+  // name; raises on any other failure.
+  bool LinkAs(const std::string& name);
+  std::string Published(const std::string& name);
+  [[noreturn]] void Fail(const char* what, int error_number) const;
 
-  std::string target_;
-  std::string temporary_;
+  std::unique_ptr<platform::Folder> ownFolder_;  // for a target given as a path
+  const platform::Folder& folder_;
+  std::string target_;     // a name in folder_
+  std::string temporary_;  // empty while the file has no name
   std::unique_ptr<platform::File> file_;
   bool published_ = false;
 };

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "containers/file_steps.h"
+#include "platform/checked_file.h"
 #include "platform/file_name.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -35,16 +38,6 @@ void Overwrite(Host& host, platform::Stream& file, const std::uint8_t* wipe, std
   }
 }
 
-// Renames to a random 10-character name in the same folder, drawing again
-// while the name is taken. Returns the path the file now has.
-std::string RenameToRandomName(const std::string& path, platform::PseudoRandom& generator) {
-  for (;;) {
-    const std::string target = platform::FolderPart(path) + RandomName(10, generator);
-    if (platform::RenameNoReplace(path, target)) return target;
-    if (errno != EEXIST) return path;
-  }
-}
-
 }  // namespace
 
 std::string SecureDeleteQuestion(const std::string& named, std::size_t count) {
@@ -59,71 +52,106 @@ std::string RandomName(std::size_t n, platform::PseudoRandom& generator) {
   return name;
 }
 
-void TruncateFile(const std::string& path) {
-  try {
-    platform::FileStream(path, platform::FileMode::Create).Close();
-  } catch (...) {
-    // Emptying is a courtesy before the removal; the removal is what counts.
-  }
-}
-
 namespace {
 
-// The steps of SecureDeleteFile, each failure that ends the batch named by NamingTheFile.
-Outcome SecureDeleteFileSteps(const FileOperation& operation, const std::string& path) {
+using Kind = platform::FolderEntryInfo::Kind;
+
+// The refusals by what the entry is, before it is opened.
+std::optional<Outcome> CheckEntry(Host& host, const platform::Folder& folder,
+                                  const std::string& name) {
+  const auto seen = folder.Examine(name);
+  if (!seen || seen->kind == Kind::Folder) return Outcome::Skipped;
+  if (seen->kind == Kind::Link) {
+    host.Log("Skipping secure deletion of symbolic link " + name);
+    return Outcome::Skipped;
+  }
+  return std::nullopt;
+}
+
+// The same refusals on the file as opened, where they count.
+std::optional<Outcome> CheckOpened(Host& host, const platform::CheckedFile& file) {
+  const std::string& name = file.Name();
+  if (!file.Attributes().regular) {
+    host.Log("Skipping secure deletion of " + name + ": it is not a regular file");
+    return Outcome::Skipped;
+  }
+  if (file.Attributes().links > 1) {
+    host.Log("Skipping secure deletion of " + name +
+             ": it has other names (hard links), whose content the overwrite would destroy");
+    return Outcome::Skipped;
+  }
+  return std::nullopt;
+}
+
+// The steps of SecureDeleteFile. The file is opened once and moved aside to
+// a temporary name before anything is written, so its real name never names
+// a half-overwritten file; it is then overwritten through its descriptor,
+// synced, emptied, and its name removed, while it is still the file opened.
+Outcome SecureDeleteFileSteps(const FileOperation& operation, const platform::Folder& folder,
+                              const std::string& name) {
   Host& host_ = operation.host;
-  platform::FileOpener& opener_ = operation.opener;
-  const std::string name = platform::FileNameOf(path);
-  if (platform::IsSymbolicLink(path)) {
+  if (const auto refusal = CheckEntry(host_, folder, name)) return *refusal;
+  std::optional<platform::CheckedFile> file;
+  try {
+    file.emplace(folder, name, operation.opener, platform::FileMode::ReadWrite);
+  } catch (const platform::EFileError& e) {
+    if (e.ErrorNumber() != ELOOP) throw;
     host_.Log("Skipping secure deletion of symbolic link " + name);
     return Outcome::Skipped;
   }
-  const auto attributes = platform::AttributesOf(path);
-  if (attributes && !attributes->regular) {
-    host_.Log("Skipping secure deletion of " + name + ": it is not a regular file");
-    return Outcome::Skipped;
+  if (const auto refusal = CheckOpened(host_, *file)) return *refusal;
+  const std::uint64_t size = file->Identity().size;
+  if (!file->MoveAside()) {
+    host_.Log("Error: " + name + " could not be deleted: " +
+              (errno == ESTALE ? std::string("it was moved or replaced meanwhile")
+                               : "it cannot be renamed in its folder (" +
+                                     std::string(std::strerror(errno)) + ")") +
+              "; it has been kept as it was");
+    return Outcome::Failed;
   }
-  if (attributes && attributes->links > 1) {
-    host_.Log("Skipping secure deletion of " + name +
-              ": it has other names (hard links), whose content the overwrite would destroy");
-    return Outcome::Skipped;
-  }
-  platform::PseudoRandom generator;
-  const auto wipe = std::make_unique<std::uint8_t[]>(kWipeBufferSize);
-  generator.FillBelow255(wipe.get(), kWipeBufferSize);
-  const std::uint64_t size = MeasureByOpening(path);
-  if (size == 0) {
-    platform::DeleteFile(path);
-    if (platform::EntryExists(path)) {
-      host_.Log("Error: " + name + " could not be removed");
+  if (size > 0) {
+    platform::PseudoRandom generator;
+    const auto wipe = std::make_unique<std::uint8_t[]>(kWipeBufferSize);
+    generator.FillBelow255(wipe.get(), kWipeBufferSize);
+    if (operation.notes) {
+      operation.notes->BeforeOverwrite(host_, folder.PathOf(name), file->Descriptor());
+    }
+    try {
+      WritebackStream writer(file->Stream());
+      Overwrite(host_, writer, wipe.get(), size);
+      // Only an overwrite that reached the device counts as done.
+      file->Stream().Sync();
+    } catch (const platform::EFileError& e) {
+      host_.Log(std::string("Error: ") + e.what());
+      host_.Log("Error: " + name + " could not be overwritten; it is now " + file->Name() +
+                ", which the next run overwrites and removes");
       return Outcome::Failed;
     }
-    host_.Log("Deleted empty file " + name);
-    return Outcome::Done;
-  }
-  {
-    const auto file = opener_.Open(path, platform::FileMode::ReadWrite);
-    if (operation.notes) operation.notes->BeforeOverwrite(host_, path, file->Descriptor());
-    WritebackStream writer(*file);
-    Overwrite(host_, writer, wipe.get(), size);
-    // Only an overwrite that reached the device counts as done.
-    file->Sync();
     host_.Log("Securely Deleted " + name);
-    file->Close();
+    file->Stream().SetSize(0);
   }
-  const std::string renamed = RenameToRandomName(path, generator);
-  TruncateFile(renamed);
-  platform::DeleteFile(renamed);
-  if (!platform::EntryExists(renamed)) return Outcome::Done;
-  host_.Log("Error: " + name + " was overwritten but could not be removed");
-  return Outcome::Failed;
+  if (!file->Remove()) {
+    host_.Log("Error: " + name + " was overwritten but could not be removed");
+    return Outcome::Failed;
+  }
+  file->Close();
+  folder.Sync();
+  if (size == 0) host_.Log("Deleted empty file " + name);
+  return Outcome::Done;
 }
 
 }  // namespace
 
+Outcome SecureDeleteFile(const FileOperation& operation, const platform::Folder& folder,
+                         const std::string& name) {
+  return UnderFailureRule(operation.host, "securely delete", folder.PathOf(name),
+                          [&] { return SecureDeleteFileSteps(operation, folder, name); });
+}
+
 Outcome SecureDeleteFile(const FileOperation& operation, const std::string& path) {
-  return NamingTheFile("securely delete", path,
-                       [&] { return SecureDeleteFileSteps(operation, path); });
+  return AtNamedPath(path, [&](const platform::Folder& folder, const std::string& name) {
+    return SecureDeleteFile(operation, folder, name);
+  });
 }
 
 }  // namespace quillbox::containers

@@ -1,6 +1,6 @@
-// Secure deletion: every byte of a file is overwritten once with
-// pseudo-random data that is flushed to the device, then the file gets a
-// random name, is emptied and removed.
+// Secure deletion: the file gets a random temporary name, every byte of it
+// is overwritten once with pseudo-random data that is flushed to the device,
+// then it is emptied and removed.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 
 #include "containers/file_operation.h"
 #include "containers/outcome.h"
+#include "platform/folder.h"
 #include "platform/pseudo_random.h"
 
 namespace quillbox::containers {
@@ -16,8 +17,11 @@ inline constexpr std::size_t kWipeBufferSize = 1000000;
 // Files larger than this report their progress while they are overwritten.
 inline constexpr std::uint64_t kProgressThreshold = 104857600;
 
-// Overwrites, renames, empties and removes one file (see the failure rule in
-// session.h). The operation's cipher is not used.
+// Renames, overwrites, empties and removes the file `name` in `folder` (see
+// the failure rule in session.h). The operation's cipher is not used.
+Outcome SecureDeleteFile(const FileOperation& operation, const platform::Folder& folder,
+                         const std::string& name);
+// The file `path` names, in the folder that holds it.
 Outcome SecureDeleteFile(const FileOperation& operation, const std::string& path);
 
 // The question asked once before a secure-delete batch of `count` files:
@@ -27,8 +31,5 @@ std::string SecureDeleteQuestion(const std::string& named, std::size_t count);
 
 // n characters, each uniform over 0-9, a-z and A-Z.
 std::string RandomName(std::size_t n, platform::PseudoRandom& generator);
-
-// Creates the file at path anew, empty, and closes it; errors are ignored.
-void TruncateFile(const std::string& path);
 
 }  // namespace quillbox::containers

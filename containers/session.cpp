@@ -122,4 +122,16 @@ Outcome Session::SecureDeleteFile(const std::string& path) {
   return containers::SecureDeleteFile(Operation(), path);
 }
 
+Outcome Session::EncryptFile(const platform::Folder& folder, const std::string& name) {
+  return containers::EncryptFile(Operation(), folder, name);
+}
+
+Outcome Session::DecryptFile(const platform::Folder& folder, const std::string& name) {
+  return containers::DecryptFile(Operation(), folder, name);
+}
+
+Outcome Session::SecureDeleteFile(const platform::Folder& folder, const std::string& name) {
+  return containers::SecureDeleteFile(Operation(), folder, name);
+}
+
 }  // namespace quillbox::containers

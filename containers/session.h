@@ -6,12 +6,13 @@
 //
 // How the file operations fail (EncryptFile, DecryptFile, SecureDeleteFile):
 // - A file that does not qualify, or a problem confined to that one file (it
-//   is locked, unreadable, changed under us, its cipher run failed, its output
-//   cannot be verified), is an Outcome with its log line; the batch goes on.
-// - Any other failure (a file that cannot be measured, created, written,
-//   synced or renamed: a full disk, a read-only folder) raises
-//   platform::EFileError, whose message names the user's file, and ends the
-//   batch.
+//   is locked, unreadable, changed or replaced under us, its name would be too
+//   long, its cipher run failed, its output cannot be verified), is an
+//   Outcome with its log line; the batch goes on.
+// - A failure of the target itself (an output that cannot be created,
+//   written, synced or given its name: a full disk, a read-only folder, a
+//   temporary folder that takes no files) raises ETargetError (see
+//   output_file.h), whose message names the user's file, and ends the batch.
 // Either way nothing of the user's is lost: outputs are written under a
 // temporary name and published only when complete and on the device, the
 // temporary file is removed on every way out, and an original is removed only
@@ -26,6 +27,7 @@
 #include "containers/outcome.h"
 #include "containers/overwrite_reach.h"
 #include "platform/file_opener.h"
+#include "platform/folder.h"
 #include "platform/memory_stream.h"
 
 namespace quillbox::containers {
@@ -83,6 +85,10 @@ class Session {
   Outcome EncryptFile(const std::string& path);
   Outcome DecryptFile(const std::string& path);
   Outcome SecureDeleteFile(const std::string& path);
+  // The same on a name in an open folder, which every act goes through.
+  Outcome EncryptFile(const platform::Folder& folder, const std::string& name);
+  Outcome DecryptFile(const platform::Folder& folder, const std::string& name);
+  Outcome SecureDeleteFile(const platform::Folder& folder, const std::string& name);
 
   platform::MemoryStream ContainerBuffer;
   cipher::TRijndael RijndaelCipher;

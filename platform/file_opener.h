@@ -13,9 +13,13 @@ namespace quillbox::platform {
 class FileOpener {
  public:
   virtual ~FileOpener() = default;
-  // Opens `path` as a FileStream would (locks included); raises EFileError.
-  virtual std::unique_ptr<File> Open(const std::string& path, FileMode mode) {
-    return std::make_unique<FileStream>(path, mode);
+  // Opens the file as a FileStream would (locks included); raises EFileError.
+  virtual std::unique_ptr<File> Open(const FileAt& at, FileMode mode) {
+    return std::make_unique<FileStream>(at, mode);
+  }
+  // A path of the working folder, links followed.
+  std::unique_ptr<File> Open(const std::string& path, FileMode mode) {
+    return Open(FileAt{FileAt::kWorkingFolder, path, path}, mode);
   }
 };
 

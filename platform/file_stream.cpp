@@ -28,36 +28,59 @@ int OpenFlags(FileMode mode) {
       return O_RDWR | O_CREAT | O_TRUNC;
     case FileMode::CreateNew:
       return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case FileMode::Unnamed:
+      return O_RDWR | O_TMPFILE;
   }
   return O_RDONLY;
 }
 
 mode_t CreateMode(FileMode mode) {
-  return mode == FileMode::CreateNew ? 0600 : 0666;
+  return mode == FileMode::Create ? 0666 : 0600;
 }
 
-std::string Describe(const char* what, const std::string& path, int error_number) {
-  return std::string(what) + " \"" + path + "\". " + std::strerror(error_number);
+EFileError Failure(const char* what, const std::string& path, int error_number) {
+  return EFileError(DescribeFailure(what, path, error_number), path, error_number);
 }
 
 }  // namespace
 
+std::string DescribeFailure(const char* what, const std::string& path, int error_number) {
+  return std::string(what) + " \"" + path + "\". " + std::strerror(error_number);
+}
+
 FileStream::FileStream(const std::string& path, FileMode mode) : path_(path) {
+  // A path of the working folder follows links, as the person who named it
+  // expects; names relative to an open folder never do.
+  OpenAt({FileAt::kWorkingFolder, path, path}, mode);
+}
+
+FileStream::FileStream(const FileAt& at, FileMode mode) : path_(at.shown) {
+  OpenAt(at, mode);
+}
+
+void FileStream::OpenAt(const FileAt& at, FileMode mode) {
   // Truncation must wait until the lock is ours: O_TRUNC at open would empty a
   // file that another process is still working on.
   const bool truncate = mode == FileMode::Create;
-  const int flags = (OpenFlags(mode) & ~O_TRUNC) | O_CLOEXEC;
-  const char* verb = (mode == FileMode::Create || mode == FileMode::CreateNew)
-                         ? "Cannot create file"
-                         : "Cannot open file";
-  fd_ = ::open(path.c_str(), flags, CreateMode(mode));
-  if (fd_ < 0) throw EFileError(Describe(verb, path, errno));
+  const bool relative = at.folder != FileAt::kWorkingFolder;
+  int flags = (OpenFlags(mode) & ~O_TRUNC) | O_CLOEXEC;
+  if (relative) flags |= O_NOFOLLOW | O_NONBLOCK;
+  const char* verb =
+      (mode == FileMode::Create || mode == FileMode::CreateNew || mode == FileMode::Unnamed)
+          ? "Cannot create file"
+          : "Cannot open file";
+  const char* name = mode == FileMode::Unnamed && at.name.empty() ? "." : at.name.c_str();
+  fd_ = ::openat(at.folder, name, flags, CreateMode(mode));
+  if (fd_ < 0) throw Failure(verb, path_, errno);
+  // O_NONBLOCK only kept a named pipe from blocking the open; reads and
+  // writes of a regular file block as usual.
+  if (relative) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   Lock(verb, mode != FileMode::Read);
   if (truncate && ::ftruncate(fd_, 0) != 0) {
     const int e = errno;
     ::close(fd_);
     fd_ = -1;
-    throw EFileError(Describe(verb, path, e));
+    throw Failure(verb, path_, e);
   }
   buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
 }
@@ -79,10 +102,10 @@ void FileStream::Lock(const char* verb, bool forWriting) {
   ::close(fd_);
   fd_ = -1;
   if (e == EWOULDBLOCK || e == EAGAIN || e == EACCES) {
-    throw EFileError(std::string(verb) + " \"" + path_ +
-                     "\". The file is in use by another process.");
+    throw EFileError(
+        std::string(verb) + " \"" + path_ + "\". The file is in use by another process.", path_, e);
   }
-  throw EFileError(Describe(verb, path_, e));
+  throw Failure(verb, path_, e);
 }
 
 FileStream::~FileStream() {
@@ -94,7 +117,7 @@ FileStream::~FileStream() {
 }
 
 void FileStream::Fail(const char* what, int error_number) const {
-  throw EFileError(Describe(what, path_, error_number));
+  throw Failure(what, path_, error_number);
 }
 
 std::size_t FileStream::ReadThrough(std::uint8_t* data, std::size_t count, std::uint64_t offset) {

@@ -13,17 +13,31 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/file.h"
 
 namespace quillbox::platform {
 
 // A file could not be opened, created, read or written. The message names the
-// file and the system's reason.
+// file and the system's reason; both are also kept as fields, so that a caller
+// that names the file differently builds a new message instead of editing this
+// one. errno is 0 where the failure has no system error behind it.
 class EFileError : public Error {
  public:
-  using Error::Error;
+  explicit EFileError(const std::string& message) : Error(message) {}
+  EFileError(const std::string& message, std::string path, int error_number)
+      : Error(message), path_(std::move(path)), errno_(error_number) {}
+  const std::string& Path() const { return path_; }
+  int ErrorNumber() const { return errno_; }
+
+ private:
+  std::string path_;
+  int errno_ = 0;
 };
+
+// The message for a failed `what` ("Cannot write file") on `path`.
+std::string DescribeFailure(const char* what, const std::string& path, int error_number);
 
 enum class FileMode {
   Read,       // existing file, read only
@@ -31,6 +45,21 @@ enum class FileMode {
   ReadWrite,  // existing file, read and write
   Create,     // create or truncate, write (and read)
   CreateNew,  // create only if absent (O_EXCL, mode 0600), never following a link
+  // A file without a name in the folder (O_TMPFILE, mode 0600), which no one
+  // else can open and which vanishes with the process unless it is linked
+  // into the folder; file systems without it refuse (EOPNOTSUPP, EISDIR).
+  Unnamed,
+};
+
+// Where a file is opened: a name relative to an open folder, or a path
+// relative to the working folder (folder == kWorkingFolder). `shown` is what
+// messages call the file. Opening relative to a folder never follows a link
+// in the last place of the name, and never blocks on a named pipe.
+struct FileAt {
+  static constexpr int kWorkingFolder = -100;  // AT_FDCWD
+  int folder = kWorkingFolder;
+  std::string name;
+  std::string shown;
 };
 
 class FileStream final : public File {
@@ -38,6 +67,7 @@ class FileStream final : public File {
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
   FileStream(const std::string& path, FileMode mode);
+  FileStream(const FileAt& at, FileMode mode);
   ~FileStream() override;
 
   std::size_t Read(void* buffer, std::size_t count) override;
@@ -54,6 +84,7 @@ class FileStream final : public File {
   int Descriptor() const override { return fd_; }
 
  private:
+  void OpenAt(const FileAt& at, FileMode mode);
   void Lock(const char* verb, bool forWriting);
   void DropReadAhead();
   void WriteThrough(const std::uint8_t* data, std::size_t count, std::uint64_t offset);

@@ -68,8 +68,8 @@ class FileCommandsTest : public QObject {
   void runHoldsTheWindow_data();
   void runHoldsTheWindow();
   void progressMovesOnceAcrossTheBatch();
-  void errorEndsTheRun_data();
-  void errorEndsTheRun();
+  void aLockedFileFailsAloneAndTheRunGoesOn_data();
+  void aLockedFileFailsAloneAndTheRunGoesOn();
 };
 
 void FileCommandsTest::encryptThenDecrypt() {
@@ -416,23 +416,21 @@ void FileCommandsTest::progressMovesOnceAcrossTheBatch() {
   QVERIFY(!w->ProgressBar1->isTextVisible());
 }
 
-void FileCommandsTest::errorEndsTheRun_data() {
+void FileCommandsTest::aLockedFileFailsAloneAndTheRunGoesOn_data() {
   QTest::addColumn<QString>("command");
-  QTest::addColumn<QString>("name");  // as the error box gives it
   QTest::addColumn<QStringList>("last");
   QTest::newRow("encrypt") << "btnEncrypt"
-                           << "Encrypt Files"
-                           << QStringList({"Encrypting b.noext.sec [b]",
-                                           "1 encrypted, 0 skipped, 0 kept unverified, 1 failed"});
+                           << QStringList({"Encrypting d.noext.sec [d]",
+                                           "2 encrypted, 0 skipped, 0 kept unverified, 1 failed"});
   QTest::newRow("secure delete")
       << "btnSecureDelete"
-      << "Secure Delete"
-      << QStringList({"1 files deleted", "1 deleted, 0 skipped, 0 kept unverified, 1 failed"});
+      << QStringList({"2 files deleted", "2 deleted, 0 skipped, 0 kept unverified, 1 failed"});
 }
 
-void FileCommandsTest::errorEndsTheRun() {
+void FileCommandsTest::aLockedFileFailsAloneAndTheRunGoesOn() {
+  // A file another program holds is a problem of that one file: it is
+  // logged and counted, and the files after it are still done.
   QFETCH(QString, command);
-  QFETCH(QString, name);
   QFETCH(QStringList, last);
   Window w;
   const std::vector<std::string> files = {w.Path("b"), w.Path("locked"), w.Path("d")};
@@ -445,15 +443,13 @@ void FileCommandsTest::errorEndsTheRun() {
     const FileLock lock(files[1]);
     QTest::mouseClick(w->findChild<QPushButton*>(command), Qt::LeftButton);
   }
-  const auto errors = w.dialogs().Of("error");
-  QCOMPARE(errors.size(), 1u);
-  QVERIFY2(Q(errors[0].text).startsWith(name + " failed on " + Q(files[1]) + ":\n"),
-           errors[0].text.c_str());
+  QVERIFY(w.dialogs().Of("error").empty());
   const QStringList log = w.LogMessages();
   QCOMPARE(log.mid(log.size() - 2), last);
+  QVERIFY(log.filter("The file is in use by another process").size() == 1);
   QVERIFY(!Exists(files[0]));
   QCOMPARE(ReadAll(files[1]), QByteArray("content"));
-  QCOMPARE(ReadAll(files[2]), QByteArray("content"));
+  QVERIFY(!Exists(files[2]));
   QVERIFY(!w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
   QVERIFY(w->btnEncrypt->isEnabled());
 }

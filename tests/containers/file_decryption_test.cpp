@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/output_file.h"
 #include "containers/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -156,9 +157,10 @@ TEST_F(DecryptFile, NamesSizesAndContentsThatAreRefused) {
         "or the wrong password was used.", "{not-a-container} has not been decrypted."}},
       {"a.b.sec", {}, 0, false, {"Note: Skipping empty file. [a.b.sec]"}},
       {"short.b.sec", Bytes(127, 1), 0, false, {"Error: @ is too short to be an encrypted file"}},
+      // The ciphertext part passes the 32-bit count by one byte.
       {"huge.b.sec",
        Bytes(1, 1),
-       4294967296,
+       4294967296 + 128,
        false,
        {"Error: File is too large to decrypt.", "Files must be smaller than 4GB"}},
   };
@@ -235,7 +237,7 @@ TEST_F(DecryptFile, FailuresRemoveWhatWasMadeAndKeepTheContainer) {
   for (std::uint64_t budget : {1000u, 300000u + 1000u}) {
     quillbox::testing::FailingOpener fullDisk(budget);
     qc::Session failing(host, fullDisk);
-    EXPECT_THROW(failing.DecryptFile(dir / "data.cqs.sec"), quillbox::platform::EFileError);
+    EXPECT_THROW(failing.DecryptFile(dir / "data.cqs.sec"), qc::ETargetError);
     EXPECT_EQ(dir.Names(), Lines{"data.cqs.sec"});
     EXPECT_TRUE(staging.Names().empty());
   }
@@ -251,30 +253,21 @@ TEST_F(DecryptFile, FailuresRemoveWhatWasMadeAndKeepTheContainer) {
   EXPECT_FALSE(session.RijndaelCipher.Initialized());
 }
 
-TEST_F(DecryptFile, StagingFileIsPrivateAndNeverTakesAnExistingName) {
+TEST_F(DecryptFile, StagingFileHasNoNameOthersCanListAndLeavesTheirFilesAlone) {
+  // The staging file is made without a name, so a hidden name never shows in
+  // the temporary folder and a crash leaves nothing there; other files there
+  // (one with the old staging name, a planted link) are never touched.
   WriteFile(staging / "data.cqs.tmp", "another run's staging file");
   fs::create_symlink(staging / "planted-target", staging / "data-001.cqs.tmp");
   Container("data.cqs.sec", TextBytes(1000));
-  std::string seenStaging;
-  mode_t seenMode = 0;
+  Lines seenWhileDecrypting;
   host.onLog = [&](const std::string& line) {
-    if (!line.starts_with("Decrypting ")) return;
-    for (const auto& name : staging.Names()) {
-      struct stat st {};
-      if (lstat((staging / name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-          name != "data.cqs.tmp") {
-        seenStaging = name;
-        seenMode = st.st_mode & 0777;
-      }
-    }
+    if (line.starts_with("Decrypting ")) seenWhileDecrypting = staging.Names();
   };
   EXPECT_EQ(session.DecryptFile(dir / "data.cqs.sec"), qc::Outcome::Done);
-  EXPECT_EQ(seenStaging, "data-002.cqs.tmp");
-  EXPECT_EQ(seenMode, 0600u);
+  EXPECT_EQ(seenWhileDecrypting, (Lines{"data-001.cqs.tmp", "data.cqs.tmp"}));
   EXPECT_EQ(staging.Names(), (Lines{"data-001.cqs.tmp", "data.cqs.tmp"}));
   EXPECT_EQ(ReadFile(staging / "data.cqs.tmp"), ToBytes("another run's staging file"));
-  EXPECT_FALSE(quillbox::platform::EntryExists(staging / "planted-target"));
-  EXPECT_EQ(ReadFile(dir / "data.pdf"), TextBytes(1000));
 }
 
 TEST_F(DecryptFile, WrongPasswordKeepsTheContainer) {

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/output_file.h"
 #include "containers/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/temporary_name.h"
 #include "test_support.h"
 #include "tests/support/failing_file.h"
 
@@ -127,54 +129,81 @@ TEST_F(EncryptFile, ModesAndTimesComeBackAfterARoundTrip) {
     EXPECT_EQ(plain->modifySeconds, 1600000000);
     EXPECT_EQ(plain->modifyNanoseconds, 123456789);
     EXPECT_EQ(ReadFile(folder / "plan.txt"), TextBytes(2000));
-    EXPECT_EQ(modesWhileWritten, (std::vector<mode_t>{0600u, 0600u}));
+    // Outputs have no name at all while they are written where the file
+    // system allows it; a named one must be private.
+    for (const mode_t seen : modesWhileWritten) EXPECT_EQ(seen, 0600u);
     host.onLog = nullptr;
   }
 }
 
-TEST_F(EncryptFile, AFileThatChangesMeanwhileIsKeptWithNothingRemoved) {
-  // Another program appends while the file is enciphered, or after its
-  // container is complete: the appended data must never be overwritten or
-  // removed.
+TEST_F(EncryptFile, WhatAnotherProgramWritesMeanwhileIsNeverOverwrittenOrRemoved) {
+  // Another program appends while the file is enciphered, or while it is
+  // overwritten: through the name, or through a descriptor it opened before.
+  // The appended data must never be overwritten or removed.
   const std::int64_t size = (9 << 20) + 5;
+  const Bytes appended = ToBytes("appended");
   struct Case {
     const char* what;
     std::int64_t appendAt;  // the progress report after which to append
+    bool throughDescriptor;
+    qc::Outcome outcome;
     Lines names;
+    bool plainAtItsName;  // big.bin holds the plain file with the appended bytes
   };
   const Case cases[] = {
-      {"while enciphering", 4 << 20, {"big.bin"}},
-      {"while overwriting", size + (4 << 20), {"big.bin", "big.ova.sec"}},
+      {"by name while enciphering", 4 << 20, false, qc::Outcome::Failed, {"big.bin"}, true},
+      // The plain file has left its name: the other program writes a new file.
+      {"by name while overwriting",
+       size + (4 << 20),
+       false,
+       qc::Outcome::Done,
+       {"big.bin", "big.ova.sec"},
+       false},
+      {"through a descriptor while overwriting",
+       size + (4 << 20),
+       true,
+       qc::Outcome::Failed,
+       {"big.bin", "big.ova.sec"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir folder;
     const Bytes plain = RandomBytes(size, 5);
     WriteFile(folder / "big.bin", plain);
-    bool appended = false;
-    host.onProgress = [&](std::int64_t done, std::int64_t) {
-      if (appended || done < c.appendAt) return;
-      std::ofstream(folder / "big.bin", std::ios::app) << "appended";
-      appended = true;
+    const int held = open((folder / "big.bin").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    bool done = false;
+    host.onProgress = [&](std::int64_t at, std::int64_t) {
+      if (done || at < c.appendAt) return;
+      if (c.throughDescriptor) {
+        ASSERT_EQ(write(held, appended.data(), appended.size()), 8);
+      } else {
+        std::ofstream(folder / "big.bin", std::ios::app) << "appended";
+      }
+      done = true;
     };
     host.log.clear();
-    EXPECT_EQ(session.EncryptFile(folder / "big.bin"), qc::Outcome::Failed);
-    ASSERT_TRUE(appended);
+    EXPECT_EQ(session.EncryptFile(folder / "big.bin"), c.outcome);
+    close(held);
+    ASSERT_TRUE(done);
     EXPECT_EQ(folder.Names(), c.names);
     const Bytes now = ReadFile(folder / "big.bin");
-    ASSERT_EQ(now.size(), plain.size() + 8);
-    EXPECT_EQ(Bytes(now.end() - 8, now.end()), ToBytes("appended"));
     if (c.names.size() == 2) {
       EXPECT_EQ(Decrypted(folder / "big.ova.sec"), plain);
-      EXPECT_EQ(host.log.back(),
-                "Error: big.bin changed after it was encrypted; it has been kept, and so has "
-                "big.ova.sec");
+    }
+    if (c.plainAtItsName) {
+      Bytes expected = plain;
+      expected.insert(expected.end(), appended.begin(), appended.end());
+      EXPECT_EQ(now, expected);
+    } else if (c.throughDescriptor) {
+      ASSERT_EQ(now.size(), plain.size() + 8);
+      EXPECT_EQ(Bytes(now.end() - 8, now.end()), appended);
+      EXPECT_TRUE(host.log.back().starts_with("Error: " + (folder / "big.bin") +
+                                              " was written to by another program"))
+          << host.log.back();
     } else {
-      EXPECT_EQ(now, [&] {
-        Bytes b = plain;
-        for (char ch : std::string("appended")) b.push_back(static_cast<std::uint8_t>(ch));
-        return b;
-      }());
+      EXPECT_EQ(now, appended);
     }
   }
   host.onProgress = nullptr;
@@ -256,18 +285,22 @@ TEST_F(EncryptFile, AnExistingContainerNameIsNeverReplaced) {
   EXPECT_EQ(Decrypted(dir / "report-001.cqs.sec"), ToBytes("new plain"));
 }
 
-TEST_F(EncryptFile, WriteFailureWhileEncipheringIsLoggedAndRemovesTheContainer) {
+TEST_F(EncryptFile, WriteFailureWhileEncipheringEndsTheCommandAndRemovesTheContainer) {
+  // A full disk is a failure of the target, not of this one file: it ends the
+  // command, naming both files, with nothing left of the container.
   const Bytes plain = RandomBytes(600000, 3);
   WriteFile(dir / "data.bin", plain);
   quillbox::testing::FailingOpener fullDisk(1000);
   qc::Session failing(host, fullDisk);
-  EXPECT_EQ(failing.EncryptFile(dir / "data.bin"), qc::Outcome::Failed);
-  ASSERT_EQ(host.log.size(), 3u);
-  EXPECT_EQ(host.log[0], "Encrypting data.ova.sec [data.bin]");
-  EXPECT_EQ(host.log[1], "Error: Unable to encrypt - " + (dir / "data.bin") + " ");
-  EXPECT_TRUE(
-      host.log[2].starts_with("Error: Cannot write file \"" + (dir / "data.ova.sec") + "\"."))
-      << host.log[2];
+  try {
+    failing.EncryptFile(dir / "data.bin");
+    ADD_FAILURE() << "no error";
+  } catch (const qc::ETargetError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot encrypt \"" + (dir / "data.bin") +
+                                         "\": Cannot write file \"" + (dir / "data.ova.sec") +
+                                         "\". No space left on device");
+    EXPECT_EQ(e.ErrorNumber(), ENOSPC);
+  }
   EXPECT_EQ(dir.Names(), Lines{"data.bin"});
   EXPECT_EQ(ReadFile(dir / "data.bin"), plain);
   EXPECT_FALSE(failing.RijndaelCipher.Initialized());
@@ -284,32 +317,46 @@ TEST_F(EncryptFile, FailureBeforeThePlainFileIsTouchedRemovesTheContainer) {
 }
 
 TEST_F(EncryptFile, FailureWhileOverwritingKeepsACompleteContainer) {
+  // The plain file has left its name before the overwrite starts: what is
+  // left of it waits under a temporary name, which the next batch in the
+  // folder removes, and its real name never holds a damaged file.
   const Bytes plain = RandomBytes(300000, 4);
   WriteFile(dir / "data.bin", plain);
   quillbox::testing::FailingOpener fullDisk(plain.size() + 128 + 1000);
   qc::Session failing(host, fullDisk);
-  EXPECT_THROW(failing.EncryptFile(dir / "data.bin"), quillbox::platform::EFileError);
+  EXPECT_EQ(failing.EncryptFile(dir / "data.bin"), qc::Outcome::Failed);
+  EXPECT_TRUE(
+      host.log.back().starts_with("Error: " + (dir / "data.bin") + " could not be overwritten"))
+      << host.log.back();
   EXPECT_EQ(Decrypted(dir / "data.ova.sec"), plain);
+  const Lines names = dir.Names();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[1], "data.ova.sec");
+  EXPECT_TRUE(quillbox::platform::IsTemporaryName(names[0])) << names[0];
 }
 
-TEST_F(EncryptFile, LockedUnreadableAndReadOnlyPlacesEndTheCommandUntouched) {
+TEST_F(EncryptFile, LockedAndUnreadableFilesFailAloneAReadOnlyFolderEndsTheCommand) {
   WriteFile(dir / "locked.txt", "locked");
   for (const LockKind kind : {LockKind::Flock, LockKind::Posix}) {
     LockHolder holder(dir / "locked.txt", kind);
-    EXPECT_THROW(session.EncryptFile(dir / "locked.txt"), quillbox::platform::EFileError);
+    host.log.clear();
+    EXPECT_EQ(session.EncryptFile(dir / "locked.txt"), qc::Outcome::Failed);
+    EXPECT_EQ(host.log,
+              Lines{"Error: Cannot encrypt \"" + (dir / "locked.txt") + "\": Cannot open file \"" +
+                    (dir / "locked.txt") + "\". The file is in use by another process."});
   }
   WriteFile(dir / "unreadable.txt", "unreadable");
   ASSERT_EQ(chmod((dir / "unreadable.txt").c_str(), 0), 0);
   {
     PermissionsEnforced enforced;
-    EXPECT_THROW(session.EncryptFile(dir / "unreadable.txt"), quillbox::platform::EFileError);
+    EXPECT_EQ(session.EncryptFile(dir / "unreadable.txt"), qc::Outcome::Failed);
   }
   TempDir readOnly;
   WriteFile(readOnly / "plain.txt", "plain");
   ASSERT_EQ(chmod(readOnly.Path().c_str(), 0555), 0);
   {
     PermissionsEnforced enforced;
-    EXPECT_THROW(session.EncryptFile(readOnly / "plain.txt"), quillbox::platform::EFileError);
+    EXPECT_THROW(session.EncryptFile(readOnly / "plain.txt"), qc::ETargetError);
   }
   EXPECT_EQ(dir.Names(), (Lines{"locked.txt", "unreadable.txt"}));
   EXPECT_EQ(readOnly.Names(), Lines{"plain.txt"});
@@ -318,17 +365,16 @@ TEST_F(EncryptFile, LockedUnreadableAndReadOnlyPlacesEndTheCommandUntouched) {
 
 TEST_F(EncryptFile, AFolderThatKeepsEveryNameLeavesThePlainFileWhole) {
   // Files can be created in an append-only folder but never renamed or
-  // removed: the container cannot get its name, so nothing else happens.
+  // removed: the plain file cannot leave its name, so it stays whole beside
+  // its complete container.
   WriteFile(dir / "stays.txt", "plain");
   if (!SetAppendOnly(dir.Path(), true)) GTEST_SKIP() << "append-only folders not available here";
-  EXPECT_THROW(session.EncryptFile(dir / "stays.txt"), quillbox::platform::EFileError);
+  const auto outcome = session.EncryptFile(dir / "stays.txt");
   SetAppendOnly(dir.Path(), false);
+  EXPECT_EQ(outcome, qc::Outcome::Failed);
   EXPECT_EQ(ReadFile(dir / "stays.txt"), ToBytes("plain"));
-  const Lines names = dir.Names();  // the temporary file could not be removed either
-  for (const auto& name : names) {
-    EXPECT_TRUE(name == "stays.txt" || name.find(".quillbox-incomplete-") != std::string::npos)
-        << name;
-  }
+  EXPECT_EQ(dir.Names(), (Lines{"stays.gkg.sec", "stays.txt"}));
+  EXPECT_EQ(Decrypted(dir / "stays.gkg.sec"), ToBytes("plain"));
 }
 
 TEST_F(EncryptFile, LargestFileIsEncrypted) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/hidden_names.h"
+#include "containers/output_file.h"
 #include "containers/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -215,7 +216,7 @@ TEST(HiddenNames, AFailedDecryptionLeavesTheHiddenContainerAsItWas) {
   for (const std::uint64_t budget : {0u, 1000u, 200000u}) {
     quillbox::testing::FailingOpener fullDisk(budget);
     qc::Session failing(host, fullDisk);
-    EXPECT_THROW(failing.DecryptFile(dir / hidden[0]), quillbox::platform::EFileError);
+    EXPECT_THROW(failing.DecryptFile(dir / hidden[0]), qc::ETargetError);
     EXPECT_EQ(dir.Names(), hidden);
     EXPECT_EQ(ReadFile(dir / hidden[0]), container);
   }

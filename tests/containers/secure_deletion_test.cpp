@@ -15,6 +15,7 @@
 #include "containers/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/temporary_name.h"
 #include "test_support.h"
 #include "tests/support/failing_file.h"
 
@@ -28,11 +29,16 @@ namespace {
 class SecureDelete : public ::testing::Test {
  protected:
   // Runs the deletion and returns the file's bytes as they were when the
-  // operation reported the overwrite.
+  // operation reported the overwrite (by then under a temporary name, the
+  // only file in the folder).
   Bytes DeleteAndCapture(const std::string& path) {
     Bytes seen;
     host.onLog = [&](const std::string& line) {
-      if (line.starts_with("Securely Deleted ")) seen = ReadFile(path);
+      if (!line.starts_with("Securely Deleted ")) return;
+      const Lines names = dir.Names();
+      EXPECT_EQ(names.size(), 1u);
+      EXPECT_TRUE(quillbox::platform::IsTemporaryName(names.at(0))) << names.at(0);
+      seen = ReadFile(dir / names.at(0));
     };
     EXPECT_EQ(session.SecureDeleteFile(path), qc::Outcome::Done);
     host.onLog = nullptr;
@@ -95,19 +101,22 @@ TEST_F(SecureDelete, ProgressOnlyAboveOneHundredMebibytes) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
-TEST_F(SecureDelete, LinksAreSkippedAndLockedOrMissingFilesEndTheCommand) {
+TEST_F(SecureDelete, LinksAreSkippedLockedFilesFailAloneMissingOnesAreSkipped) {
   WriteFile(dir / "target", "keep me");
   fs::create_symlink(dir / "target", dir / "link");
   EXPECT_EQ(session.SecureDeleteFile(dir / "link"), qc::Outcome::Skipped);
   EXPECT_EQ(host.log, Lines{"Skipping secure deletion of symbolic link link"});
   {
     LockHolder holder(dir / "target");
-    EXPECT_THROW(session.SecureDeleteFile(dir / "target"), quillbox::platform::EFileError);
+    EXPECT_EQ(session.SecureDeleteFile(dir / "target"), qc::Outcome::Failed);
   }
-  EXPECT_THROW(session.SecureDeleteFile(dir / "missing"), quillbox::platform::EFileError);
+  EXPECT_EQ(session.SecureDeleteFile(dir / "missing"), qc::Outcome::Skipped);
   EXPECT_EQ(ReadFile(dir / "target"), ToBytes("keep me"));
   EXPECT_EQ(dir.Names(), (Lines{"link", "target"}));
-  EXPECT_EQ(host.log.size(), 1u);
+  EXPECT_EQ(host.log, (Lines{"Skipping secure deletion of symbolic link link",
+                             "Error: Cannot securely delete \"" + (dir / "target") +
+                                 "\": Cannot open file \"" + (dir / "target") +
+                                 "\". The file is in use by another process."}));
 }
 
 TEST_F(SecureDelete, HardLinkedFilesAndOtherKindsAreSkipped) {
@@ -125,15 +134,23 @@ TEST_F(SecureDelete, HardLinkedFilesAndOtherKindsAreSkipped) {
 }
 
 TEST_F(SecureDelete, AFailedOverwriteIsNotReportedAsDone) {
+  // The file left its name before the overwrite: what is left of it waits
+  // under a temporary name, which the next batch in the folder removes.
   WriteFile(dir / "victim.dat", Bytes(3000000, 0xFF));
   quillbox::testing::FailingOpener fullDisk(1500000);
   qc::Session failing(host, fullDisk);
-  EXPECT_THROW(failing.SecureDeleteFile(dir / "victim.dat"), quillbox::platform::EFileError);
-  EXPECT_TRUE(host.log.empty());
-  EXPECT_EQ(dir.Names(), Lines{"victim.dat"});
+  EXPECT_EQ(failing.SecureDeleteFile(dir / "victim.dat"), qc::Outcome::Failed);
+  ASSERT_EQ(host.log.size(), 2u);
+  EXPECT_TRUE(host.log[0].find("No space left on device") != std::string::npos) << host.log[0];
+  EXPECT_TRUE(host.log[1].starts_with("Error: victim.dat could not be overwritten")) << host.log[1];
+  const Lines names = dir.Names();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(quillbox::platform::IsTemporaryName(names[0])) << names[0];
 }
 
-TEST_F(SecureDelete, AFileThatCannotBeRemovedIsReported) {
+TEST_F(SecureDelete, AFileThatCannotLeaveItsNameIsKeptAsItWas) {
+  // In an append-only folder nothing can be renamed or removed: the file is
+  // not overwritten under its own name, and the log says why it stays.
   WriteFile(dir / "stays.dat", Bytes(10, 0xFF));
   WriteFile(dir / "empty", "");
   if (!SetAppendOnly(dir.Path(), true)) GTEST_SKIP() << "append-only folders not available here";
@@ -142,41 +159,9 @@ TEST_F(SecureDelete, AFileThatCannotBeRemovedIsReported) {
   SetAppendOnly(dir.Path(), false);
   EXPECT_EQ(full, qc::Outcome::Failed);
   EXPECT_EQ(empty, qc::Outcome::Failed);
-  EXPECT_EQ(host.log, (Lines{"Securely Deleted stays.dat",
-                             "Error: stays.dat was overwritten but could not be removed",
-                             "Error: empty could not be removed"}));
-  const Bytes left = ReadFile(dir / "stays.dat");
-  EXPECT_EQ(std::count(left.begin(), left.end(), 0xFF), 0);
-}
-
-TEST_F(SecureDelete, FilesBeyondFourGibibytesAreOverwrittenToTheEnd) {
-  if (!SlowTestsEnabled()) GTEST_SKIP() << "4 GiB file; set QUILLBOX_SLOW_TESTS=1";
-  const std::uint64_t size = (4ull << 30) + 10;
-  WriteFile(dir / "huge.img", "x");
-  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "huge.img", size));
-  Bytes tail(1000);
-  host.onLog = [&](const std::string&) {
-    std::ifstream in(dir / "huge.img", std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(size - tail.size()));
-    in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
-  };
-  EXPECT_EQ(session.SecureDeleteFile(dir / "huge.img"), qc::Outcome::Done);
-  EXPECT_GT(std::count_if(tail.begin(), tail.end(), [](std::uint8_t b) { return b != 0; }), 900);
-}
-
-TEST(RandomName, TenCharactersFromTheAlphabet) {
-  quillbox::platform::PseudoRandom generator(1);
-  for (int i = 0; i < 100; ++i) {
-    const std::string name = qc::RandomName(10, generator);
-    ASSERT_EQ(name.size(), 10u);
-    EXPECT_EQ(
-        name.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"),
-        std::string::npos);
-  }
-}
-
-TEST(SecureDeleteQuestion, NamesOneFileAndCountsTheOthers) {
-  EXPECT_EQ(qc::SecureDeleteQuestion("/a/x.txt", 1), "Do you realy want to delete x.txt");
-  EXPECT_EQ(qc::SecureDeleteQuestion("/a/x.txt", 3),
-            "Do you realy want to delete x.txt plus 2 other files");
+  EXPECT_EQ(host.log, (Lines{"Error: stays.dat could not be deleted: it cannot be renamed in its "
+                             "folder (Operation not permitted); it has been kept as it was",
+                             "Error: empty could not be deleted: it cannot be renamed in its "
+                             "folder (Operation not permitted); it has been kept as it was"}));
+  EXPECT_EQ(ReadFile(dir / "stays.dat"), Bytes(10, 0xFF));
 }

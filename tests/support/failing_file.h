@@ -16,9 +16,10 @@ namespace quillbox::testing {
 class FailingOpener : public platform::FileOpener {
  public:
   explicit FailingOpener(std::uint64_t budget) : budget_(std::make_shared<std::uint64_t>(budget)) {}
-  std::unique_ptr<platform::File> Open(const std::string& path, platform::FileMode mode) override {
-    return std::make_unique<FailingFile>(std::make_unique<platform::FileStream>(path, mode),
-                                         budget_);
+  using platform::FileOpener::Open;
+  std::unique_ptr<platform::File> Open(const platform::FileAt& at,
+                                       platform::FileMode mode) override {
+    return std::make_unique<FailingFile>(std::make_unique<platform::FileStream>(at, mode), budget_);
   }
   // Lets every later write through.
   void Unlimited() { *budget_ = UINT64_MAX; }
@@ -38,8 +39,9 @@ class FailingOpener : public platform::FileOpener {
       *budget_ -= allowed;
       if (allowed < count) {
         file_->Flush();
-        throw platform::EFileError("Cannot write file \"" + file_->Path() + "\". " +
-                                   std::strerror(ENOSPC));
+        throw platform::EFileError(
+            platform::DescribeFailure("Cannot write file", file_->Path(), ENOSPC), file_->Path(),
+            ENOSPC);
       }
     }
     std::uint64_t Position() const override { return file_->Position(); }
