@@ -4,6 +4,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/password.h"
 #include "platform/file_system.h"
 
 namespace quillbox::cli {
@@ -52,24 +53,31 @@ Batch::Batch(const Options& options, CliHost& host)
       host_(host),
       files_(options.files, kind_, host, options.recursive) {
   files_.CheckNamed = CheckIsFile;
+  // Encrypting or shredding the password file would lock the user out of
+  // everything the batch encrypts. A descriptor is followed to the file it
+  // reads (a pipe matches no file).
+  const std::string why = kind_ == BatchKind::Delete ? "it is the password file given"
+                                                     : "it is the password file in use";
+  if (const auto password = PasswordFilePath({options.passwordFile, options.passwordFd})) {
+    files_.LeaveAlone(*password, why);
+  }
 }
 
 int Batch::Run(containers::BatchSummary& summary, const Operation& op) {
-  const StopOnInterrupt stop;
   bool completed = false;
   try {
-    completed = files_.Run(summary, op, [&stop] { return stop.Requested(); });
+    completed = files_.Run(summary, op, [] { return EndingSignal() != 0; });
   } catch (...) {
     Conclude(summary);
     throw;
   }
   if (kind_ == BatchKind::Delete && completed) files_.RemoveEmptiedFolders();
   Conclude(summary);
-  return completed ? StatusOf(summary) : kInterrupted;
+  return ExitStatus(StatusOf(summary));
 }
 
 void Batch::Conclude(const containers::BatchSummary& summary) {
-  files_.Conclude("Interrupted");
+  files_.Conclude(StopReason());
   if (kind_ == BatchKind::Delete) host_.Log(std::to_string(summary.Done()) + " files deleted");
   host_.Log(summary.Text());
 }

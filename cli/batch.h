@@ -2,7 +2,8 @@
 // command line and, with -r, what the named folders hold (see
 // containers/file_batch.h for how a batch treats them). Here: what only the
 // command line does, that is complaining about a named path that is not a
-// file, stopping on SIGINT, and the exit status.
+// file, leaving the password file alone, stopping on an ending signal (see
+// interrupt.h), and the exit status.
 #pragma once
 
 #include <functional>
@@ -27,9 +28,9 @@ class Batch {
   const containers::FileBatch& Files() const { return files_; }
 
   // Runs `op` on every file, ending with the summary line, also when an error
-  // ends the batch early (then the files not reached are not counted).
-  // Returns the exit status. A deletion also counts the deleted files before
-  // the summary and removes the folders the batch emptied.
+  // or an ending signal ends the batch early (then the files not reached are
+  // not counted). Returns the exit status, 128 + N after signal N. A deletion also counts the
+  // deleted files before the summary and removes the folders the batch emptied.
   int Run(containers::BatchSummary& summary, const Operation& op);
 
  private:

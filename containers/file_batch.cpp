@@ -1,5 +1,7 @@
 #include "containers/file_batch.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -66,6 +68,32 @@ bool FileBatch::Wants(const std::string& path) const {
   return true;
 }
 
+void FileBatch::LeaveAlone(const std::string& path, std::string why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;
+  leaveAlone_.push_back({st.st_dev, st.st_ino, std::move(why)});
+}
+
+// Both the name itself and what it leads to are compared: a link to the file
+// is no more to be worked on than the file.
+bool FileBatch::MeetsLeftAlone(const std::string& path) {
+  if (leaveAlone_.empty()) return false;
+  struct stat named {
+  }, followed{};
+  const bool haveNamed = ::lstat(path.c_str(), &named) == 0;
+  const bool haveFollowed = ::stat(path.c_str(), &followed) == 0;
+  for (const auto& file : leaveAlone_) {
+    const auto is = [&](const struct stat& st) {
+      return st.st_dev == file.device && st.st_ino == file.inode;
+    };
+    if ((haveNamed && is(named)) || (haveFollowed && is(followed))) {
+      host_.Log("Leaving " + path + " alone: " + file.why);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool FileBatch::Run(BatchSummary& summary, const Operation& op,
                     const std::function<bool()>& stopRequested) {
   stopRequested_ = stopRequested;
@@ -84,7 +112,9 @@ bool FileBatch::RunFile(const std::string& path, BatchSummary& summary, const Op
   if (stopRequested_ && stopRequested_()) return false;
   ++reached_;
   lastFolder_.clear();
-  summary.Add(!CheckNamed || CheckNamed(path) ? op(path) : Outcome::Skipped);
+  if (!MeetsLeftAlone(path)) {
+    summary.Add(!CheckNamed || CheckNamed(path) ? op(path) : Outcome::Skipped);
+  }
   Finished();
   return true;
 }
@@ -107,7 +137,7 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
     if (!plan.StillInPlace(entry)) {
       host_.Log("Skipping " + entry.path + ": it was moved or replaced after its folder was read");
       summary.Add(Outcome::Skipped);
-    } else {
+    } else if (!MeetsLeftAlone(entry.path)) {
       summary.Add(op(entry.path));
     }
     Finished();

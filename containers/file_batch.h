@@ -53,6 +53,13 @@ class FileBatch {
   // Called after each file of Sizes() is finished, worked on or not.
   std::function<void()> FileFinished;
 
+  // Leaves alone the file `path` names now (a link followed), wherever the
+  // batch meets it, named or in a folder, under any of its names: the
+  // password file in use, an output named on the command line. Meeting it
+  // logs "Leaving <name> alone: <why>"; it counts neither as done nor as
+  // skipped. Nothing happens when `path` names nothing.
+  void LeaveAlone(const std::string& path, std::string why);
+
   // Runs `op` on every file until `stopRequested` (asked before each file)
   // says to stop. Returns false when stopped.
   bool Run(BatchSummary& summary, const Operation& op, const std::function<bool()>& stopRequested);
@@ -71,6 +78,8 @@ class FileBatch {
     int plan = -1;  // the index in plans_ of a walked folder
   };
   bool Wants(const std::string& path) const;
+  // Logs and returns true when `path` is a file to leave alone.
+  bool MeetsLeftAlone(const std::string& path);
   bool RunFile(const std::string& path, BatchSummary& summary, const Operation& op);
   bool RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op);
   // Says which folder the next log lines are about, unless the last one did.
@@ -88,6 +97,11 @@ class FileBatch {
   bool stopped_ = false;
   std::function<bool()> stopRequested_;
   std::string lastFolder_;  // the folder the last "In folder" line named
+  struct LeftAlone {
+    std::uint64_t device, inode;
+    std::string why;
+  };
+  std::vector<LeftAlone> leaveAlone_;
 };
 
 // What a set of files and folders holds (folders walked, links not
