@@ -99,19 +99,23 @@ std::string SealTarget(const Options& options) {
   return containers::DocumentNameFor(options.files[0]);
 }
 
-// Only text becomes a document: a container (its ciphertext would be sealed
-// over it) or bytes that are not text (decoding would change them) are refused.
+// A container is no text to seal (its ciphertext would be sealed over it).
+bool IsContainerInput(const Options& options) {
+  if (FromStandardInput(options)) return false;
+  const std::string& path = options.files[0];
+  if (platform::LowerAscii(platform::ExtensionOf(path)) != ".sec" &&
+      !containers::LooksLikeHiddenName(path)) {
+    return false;
+  }
+  Complain(path + " is an encrypted file, not text; use 'open' to read a document");
+  return true;
+}
+
+// Only text becomes a document: bytes that are not text (decoding would
+// change them) are refused.
 std::optional<std::string> SealInput(const Options& options) {
   const bool fromInput = FromStandardInput(options);
   const std::string source = fromInput ? "standard input" : options.files[0];
-  if (!fromInput) {
-    const std::string& path = options.files[0];
-    if (platform::LowerAscii(platform::ExtensionOf(path)) == ".sec" ||
-        containers::LooksLikeHiddenName(path)) {
-      Complain(path + " is an encrypted file, not text; use 'open' to read a document");
-      return std::nullopt;
-    }
-  }
   std::optional<std::vector<std::uint8_t>> read =
       fromInput ? ReadStandardInput() : containers::ReadWholeFile(options.files[0]);
   if (!read) return std::nullopt;
@@ -162,6 +166,7 @@ bool MayWrite(const Options& options, const std::string& target) {
 }
 
 int Seal(const Options& options, Session& session, CliHost& host) {
+  if (IsContainerInput(options)) return kSomeNotDone;
   const std::string target = SealTarget(options);
   const std::string input = FromStandardInput(options) ? "" : options.files[0];
   if (!OutputSpares(options, target, input,
