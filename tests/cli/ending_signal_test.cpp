@@ -3,6 +3,7 @@
 // beside it or in the temporary folder, prints its summary and exits with
 // 128 + the signal's number; a prompt puts the terminal's echo back.
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -187,6 +188,47 @@ TEST_F(Cli, EndingSignalAtThePasswordPromptPutsTheEchoBack) {
     const auto [status, echo] = SignalAtThePrompt(dir.Path(), {"encrypt", "data.txt"}, signal);
     EXPECT_EQ(status, 128 + signal);
     EXPECT_TRUE(echo);
+    EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw"}));
+  }
+}
+
+// A signal while the program waits on a pipe that stays open (a password
+// or a text still to come) ends the wait, where a resumed read would wait for
+// ever: nothing is written, and the status says which signal it was.
+TEST_F(Cli, EndingSignalWhileWaitingOnAPipe) {
+  WriteFile(dir / "data.txt", "untouched");
+  const Lines cases[] = {
+      {"--password-fd", "0", "encrypt", "data.txt"},
+      {"--password-file", "pw", "seal", "-o", "typed.sec", "-"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[2]);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      if (chdir(dir.Path().c_str()) != 0) _exit(127);
+      dup2(input[0], 0);
+      close(input[1]);
+      dup2(open("/dev/null", O_RDWR), 1);
+      dup2(open("/dev/null", O_RDWR), 2);
+      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(QUILLBOX_CLI, argv.data());
+      _exit(127);
+    }
+    close(input[0]);
+    // Once the program has taken these bytes it is running and waits for more.
+    ASSERT_EQ(write(input[1], "correct", 7), 7);
+    for (int left = 7; left > 0; usleep(1000)) ioctl(input[1], FIONREAD, &left);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(input[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw"}));
   }
 }
