@@ -26,6 +26,7 @@
 #include "containers/session.h"
 #include "containers/text_loader.h"
 #include "platform/file_name.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/secure_zero.h"
 #include "platform/wiped.h"
