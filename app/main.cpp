@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/main_form.h"
+#include "app/termination_signals.h"
 #include "platform/hardening.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   }
   quillbox::app::TMainForm MainForm;
+  // A logout or `kill` closes the window as its close box does.
+  quillbox::app::TTerminationSignals terminationSignals;
+  quillbox::app::CloseOnTermination(terminationSignals, MainForm);
   MainForm.show();
   // The desktop entry passes the file the user opened with the program.
   const QStringList arguments = QApplication::arguments();

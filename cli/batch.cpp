@@ -4,6 +4,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/password.h"
 #include "platform/file_system.h"
 
 namespace quillbox::cli {
@@ -52,15 +53,22 @@ Batch::Batch(const Options& options, CliHost& host)
       host_(host),
       files_(options.files, kind_, host, options.recursive) {
   files_.CheckNamed = CheckIsFile;
+  // Encrypting or shredding the password file would lock the user out of
+  // everything the batch encrypts. A descriptor is followed to the file it
+  // reads (a pipe matches no file).
+  const std::string why = kind_ == BatchKind::Delete ? "it is the password file given"
+                                                     : "it is the password file in use";
+  if (const auto password = PasswordFilePath({options.passwordFile, options.passwordFd})) {
+    files_.LeaveAlone(*password, why);
+  }
 }
 
 int Batch::Run(containers::BatchSummary& summary, const Operation& op) {
-  const StopOnInterrupt stop;
-  const bool completed = files_.Run(summary, op, [&stop]() -> std::optional<std::string> {
-    if (!stop.Requested()) return std::nullopt;
-    return "Interrupted";
+  files_.Run(summary, op, []() -> std::optional<std::string> {
+    if (EndingSignal() == 0) return std::nullopt;
+    return StopReason();
   });
-  return completed ? StatusOf(summary) : kInterrupted;
+  return ExitStatus(StatusOf(summary));
 }
 
 }  // namespace quillbox::cli

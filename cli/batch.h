@@ -2,7 +2,8 @@
 // command line and, with -r, what the named folders hold (see
 // containers/file_batch.h for how a batch treats them). Here: what only the
 // command line does, that is complaining about a named path that is not a
-// file, stopping on SIGINT, and the exit status.
+// file, leaving the password file alone, stopping on an ending signal (see
+// interrupt.h), and the exit status.
 #pragma once
 
 #include <functional>
@@ -27,7 +28,8 @@ class Batch {
   const containers::FileBatch& Files() const { return files_; }
 
   // Runs `op` on every file; the batch ends itself (see FileBatch), also when
-  // an error ends it early. Returns the exit status.
+  // an error or an ending signal ends it early. Returns the exit status,
+  // 128 + N after signal N.
   int Run(containers::BatchSummary& summary, const Operation& op);
   containers::FileBatch& Files() { return files_; }
 

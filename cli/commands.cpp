@@ -2,11 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/batch.h"
 #include "cli/cli_host.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt.h"
 #include "cli/password.h"
 #include "cli/terminal.h"
 #include "containers/batch_summary.h"
@@ -24,6 +26,7 @@
 #include "containers/session.h"
 #include "containers/text_loader.h"
 #include "platform/file_name.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/secure_zero.h"
 #include "platform/wiped.h"
@@ -40,7 +43,7 @@ int Shred(const Options& options, Session& session, CliHost& host) {
     const auto answer = AskYesNo(containers::SecureDeleteBatchQuestion(
         options.files[0], options.files.size(), batch.Files()));
     if (!answer) {
-      Complain("no terminal to ask on; confirm with --yes");
+      if (!EndingSignal()) Complain("no terminal to ask on; confirm with --yes");
       return kCommandFailed;
     }
     if (!*answer) {
@@ -56,8 +59,37 @@ int Shred(const Options& options, Session& session, CliHost& host) {
   });
 }
 
-std::vector<std::uint8_t> ReadStandardInput() {
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(std::cin), {});
+// Standard input to its end; nothing when an ending signal arrives first
+// (a pipe whose writer never closes it would otherwise keep the program).
+std::optional<std::vector<std::uint8_t>> ReadStandardInput() {
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    if (!WaitForInput(STDIN_FILENO)) {
+      platform::secure_zero(bytes);
+      platform::secure_zero(buffer, sizeof buffer);
+      return std::nullopt;
+    }
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      platform::secure_zero(bytes);
+      throw platform::EFileError(std::string("Cannot read standard input. ") + std::strerror(e));
+    }
+    if (n == 0) break;
+    // Grown by hand so that no copy of the text is left behind in freed memory.
+    if (bytes.size() + static_cast<std::size_t>(n) > bytes.capacity()) {
+      std::vector<std::uint8_t> larger;
+      larger.reserve(2 * (bytes.size() + static_cast<std::size_t>(n)));
+      larger.assign(bytes.begin(), bytes.end());
+      platform::secure_zero(bytes);
+      bytes.swap(larger);
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  platform::secure_zero(buffer, sizeof buffer);
+  return bytes;
 }
 
 bool FromStandardInput(const Options& options) {
@@ -70,27 +102,63 @@ std::string SealTarget(const Options& options) {
   return containers::DocumentNameFor(options.files[0]);
 }
 
-// Only text becomes a document: a container (its ciphertext would be sealed
-// over it) or bytes that are not text (decoding would change them) are refused.
+// A container is no text to seal (its ciphertext would be sealed over it).
+bool IsContainerInput(const Options& options) {
+  if (FromStandardInput(options)) return false;
+  const std::string& path = options.files[0];
+  if (platform::LowerAscii(platform::ExtensionOf(path)) != ".sec" &&
+      !containers::LooksLikeHiddenName(path)) {
+    return false;
+  }
+  Complain(path + " is an encrypted file, not text; use 'open' to read a document");
+  return true;
+}
+
+// Only text becomes a document: bytes that are not text (decoding would
+// change them) are refused.
 std::optional<std::string> SealInput(const Options& options) {
   const bool fromInput = FromStandardInput(options);
   const std::string source = fromInput ? "standard input" : options.files[0];
-  if (!fromInput) {
-    const std::string& path = options.files[0];
-    if (platform::LowerAscii(platform::ExtensionOf(path)) == ".sec" ||
-        containers::LooksLikeHiddenName(path)) {
-      Complain(path + " is an encrypted file, not text; use 'open' to read a document");
-      return std::nullopt;
-    }
-  }
-  std::vector<std::uint8_t> bytes =
+  std::optional<std::vector<std::uint8_t>> read =
       fromInput ? ReadStandardInput() : containers::ReadWholeFile(options.files[0]);
+  if (!read) return std::nullopt;
+  std::vector<std::uint8_t>& bytes = *read;
   const bool text = containers::IsLosslessText(bytes);
   std::optional<std::string> decoded;
   if (text) decoded = containers::NormaliseLineBreaks(containers::DecodeTextBytes(bytes));
   platform::secure_zero(bytes);
   if (!text) Complain(source + " is not UTF-8 text; nothing was sealed");
   return decoded;
+}
+
+// Both names lead to one file: the same path however spelt, or the same
+// device and inode (a hard link, a symbolic link).
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path first = fs::absolute(a, error).lexically_normal();
+  const fs::path second = fs::absolute(b, error).lexically_normal();
+  if (!error && first == second) return true;
+  const auto one = platform::IdentityOf(a), other = platform::IdentityOf(b);
+  return one && other && one->device == other->device && one->inode == other->inode;
+}
+
+// Whether the output `target` leaves the command's own inputs alone: the
+// file read (sealing a file over itself, or replacing a document by its own
+// text, would leave the text unencrypted and the only copy gone) and the
+// password file (replacing it locks the user out). Says why not.
+bool OutputSpares(const Options& options, const std::string& target, const std::string& input,
+                  const std::string& whyInput) {
+  if (!input.empty() && SameFile(input, target)) {
+    Complain(target + whyInput);
+    return false;
+  }
+  const auto password = PasswordFilePath({options.passwordFile, options.passwordFd});
+  if (password && SameFile(*password, target)) {
+    Complain(target + " is the password file in use; write to another file");
+    return false;
+  }
+  return true;
 }
 
 // Refuses to replace an existing OUT unless told so.
@@ -101,7 +169,13 @@ bool MayWrite(const Options& options, const std::string& target) {
 }
 
 int Seal(const Options& options, Session& session, CliHost& host) {
+  if (IsContainerInput(options)) return kSomeNotDone;
   const std::string target = SealTarget(options);
+  const std::string input = FromStandardInput(options) ? "" : options.files[0];
+  if (!OutputSpares(options, target, input,
+                    " is the text file itself; seal it into another file")) {
+    return kCommandFailed;
+  }
   if (!MayWrite(options, target)) return kSomeNotDone;
   std::optional<std::string> text = SealInput(options);
   if (!text) return kSomeNotDone;
@@ -118,13 +192,6 @@ int Seal(const Options& options, Session& session, CliHost& host) {
   return empty ? kSomeNotDone : kAllDone;
 }
 
-// Both names lead to one file (replacing a document by its own text would
-// leave the text unencrypted and the document gone).
-bool SameFile(const std::string& a, const std::string& b) {
-  const auto first = platform::IdentityOf(a), second = platform::IdentityOf(b);
-  return first && second && first->device == second->device && first->inode == second->inode;
-}
-
 bool WritesToStandardOutput(const Options& options) {
   return !options.output || *options.output == "-";
 }
@@ -139,16 +206,6 @@ std::string SaveText(const Options& options, const std::string& target, const st
   if (!options.yes) return out.Publish(attributes);
   out.PublishOver(attributes);
   return target;
-}
-
-// Whether `open` may write where it was told to; says why not.
-bool MayOpenInto(const Options& options, const std::string& document) {
-  if (WritesToStandardOutput(options)) return true;
-  if (SameFile(document, *options.output)) {
-    Complain(*options.output + " is the document itself; its text goes to another file");
-    return false;
-  }
-  return MayWrite(options, *options.output);
 }
 
 // Puts the opened text where it was asked for. Returns the exit status.
@@ -177,7 +234,13 @@ int Open(const Options& options, Session& session, CliHost& host) {
     Complain(platform::DirectoryExists(path) ? path + " is a folder" : "cannot find " + path);
     return kSomeNotDone;
   }
-  if (!MayOpenInto(options, path)) return kSomeNotDone;
+  if (!WritesToStandardOutput(options)) {
+    if (!OutputSpares(options, *options.output, path,
+                      " is the document itself; its text goes to another file")) {
+      return kCommandFailed;
+    }
+    if (!MayWrite(options, *options.output)) return kSomeNotDone;
+  }
   const containers::OpenResult result = session.OpenDocument(path);
   if (result == containers::OpenResult::NotLoaded) {
     const bool document = containers::IsDocumentName(path);
@@ -248,6 +311,8 @@ int Run(const Options& options) {
     std::string error;
     auto obtained = ObtainPassword({options.passwordFile, options.passwordFd}, twice, error);
     if (!obtained) {
+      // Stopped at the prompt: the echo is back, and there is nothing to say.
+      if (EndingSignal()) return ExitStatus(kCommandFailed);
       Complain(error);
       return kCommandFailed;
     }
@@ -258,11 +323,13 @@ int Run(const Options& options) {
     }
   }
   CliHost host(std::move(password), options.hideNames);
+  // Stopped before any work began: nothing is started.
+  if (EndingSignal()) return ExitStatus(kCommandFailed);
   try {
-    return RunWithHost(options, host);
+    return ExitStatus(RunWithHost(options, host));
   } catch (const std::exception& e) {
     Complain(e.what());
-    return kCommandFailed;
+    return ExitStatus(kCommandFailed);
   }
 }
 

@@ -7,8 +7,8 @@ inline constexpr int kAllDone = 0;
 inline constexpr int kSomeNotDone = 1;    // skipped, refused or failed
 inline constexpr int kCommandFailed = 2;  // usage, password, or an error that ended it
 inline constexpr int kSomeKeptUnverified = 3;
-// Stopped by SIGINT between two files: what a shell reports for a command
-// that SIGINT ended (128 + 2).
-inline constexpr int kInterrupted = 130;
+// An ending signal N (see interrupt.h) gives 128 + N, what a shell reports
+// for a command that the signal ended: 129 SIGHUP, 130 SIGINT, 131 SIGQUIT,
+// 143 SIGTERM.
 
 }  // namespace quillbox::cli

@@ -1,40 +1,86 @@
 #include "cli/interrupt.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <csignal>
 
 namespace quillbox::cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-struct sigaction previous {};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-extern "C" void OnInterrupt(int) {
-  interrupted = 1;
+// Written by the handler only; a signal handler can reach nothing else.
+volatile std::sig_atomic_t received = 0;
+
+extern "C" void OnEndingSignal(int signal) {
+  if (received == 0) received = signal;
+}
+
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
 }
 
 }  // namespace
 
-StopOnInterrupt::StopOnInterrupt() {
-  interrupted = 0;
-  sigaction(SIGINT, nullptr, &previous);
-  // A command started in the background by a shell without job control
-  // ignores SIGINT, and keeps ignoring it.
-  if (previous.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  // Reads and writes under way resume instead of failing with EINTR: the
-  // file in progress is finished as if nothing had happened.
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &previous);
+void CatchEndingSignals() {
+  for (const int signal : kEndingSignals) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    // While one is being handled the others wait, so the first one is the
+    // one reported.
+    action.sa_mask = EndingSet();
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
-StopOnInterrupt::~StopOnInterrupt() {
-  sigaction(SIGINT, &previous, nullptr);
+int EndingSignal() {
+  return received;
 }
 
-bool StopOnInterrupt::Requested() const {
-  return interrupted != 0;
+int ExitStatus(int status) {
+  const int signal = received;
+  return signal != 0 ? 128 + signal : status;
+}
+
+std::string StopReason() {
+  switch (received) {
+    case SIGINT:
+      return "Interrupted";
+    case SIGTERM:
+      return "Interrupted by SIGTERM";
+    case SIGHUP:
+      return "Interrupted by SIGHUP";
+    case SIGQUIT:
+      return "Interrupted by SIGQUIT";
+    default:
+      return "Interrupted";
+  }
+}
+
+bool WaitForInput(int fd) {
+  // The signals stay blocked between the look at the flag and the wait, and
+  // ppoll lets them in atomically: one arriving in between ends the wait
+  // instead of being missed.
+  const sigset_t ending = EndingSet();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  bool ready = false;
+  while (received == 0) {
+    pollfd p{fd, POLLIN, 0};
+    if (::ppoll(&p, 1, nullptr, &previous) < 0 && errno == EINTR) continue;
+    ready = true;
+    break;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
 }
 
 }  // namespace quillbox::cli

@@ -5,11 +5,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
+#include "cli/interrupt.h"
 #include "cli/terminal.h"
 #include "platform/file_stream.h"
 #include "platform/secure_zero.h"
+#include "platform/utf.h"
 
 namespace quillbox::cli {
 namespace {
@@ -22,6 +25,10 @@ std::string ReadPassword(int fd, const std::string& what) {
   text.reserve(1 << 16);  // a password never moves, leaving no copy behind
   char buffer[4096];
   for (;;) {
+    if (!WaitForInput(fd)) {
+      platform::secure_zero(text);
+      throw std::runtime_error("stopped by a signal while reading " + what);
+    }
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -63,14 +70,38 @@ std::string ReadPasswordDescriptor(int fd) {
   return ReadPassword(fd, "the password from file descriptor " + std::to_string(fd));
 }
 
+// Key derivation takes the password as UTF-8 text, and every ill-formed
+// sequence in it would become the same replacement character: different
+// bytes (a binary key file, text in another encoding) would give one key,
+// weaker than it looks. Such a password is refused rather than changed.
+// Wipes the password when it is refused.
+bool IsUtf8Password(std::string& password, const std::string& what, std::string& error) {
+  if (platform::IsValidUtf8(password)) return true;
+  platform::secure_zero(password);
+  error = what + " is not valid UTF-8 text; a password is used as UTF-8 text, and bytes that " +
+          "are not would all be read as one replacement character, so it is refused";
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> PasswordFilePath(const PasswordSource& source) {
+  if (source.file) return *source.file;
+  if (source.descriptor) return "/proc/self/fd/" + std::to_string(*source.descriptor);
+  return std::nullopt;
+}
 
 std::optional<std::string> ObtainPassword(const PasswordSource& source, bool twice,
                                           std::string& error) {
   if (source.file || source.descriptor) {
+    const std::string what =
+        source.file ? "the password in file \"" + *source.file + "\""
+                    : "the password from file descriptor " + std::to_string(*source.descriptor);
     try {
-      return source.file ? ReadPasswordFile(*source.file)
-                         : ReadPasswordDescriptor(*source.descriptor);
+      std::optional<std::string> read =
+          source.file ? ReadPasswordFile(*source.file) : ReadPasswordDescriptor(*source.descriptor);
+      if (!IsUtf8Password(*read, what, error)) return std::nullopt;
+      return read;
     } catch (const std::exception& e) {
       error = e.what();
       return std::nullopt;
@@ -81,6 +112,7 @@ std::optional<std::string> ObtainPassword(const PasswordSource& source, bool twi
     error = "no terminal to read the password from; use --password-file or --password-fd";
     return std::nullopt;
   }
+  if (!IsUtf8Password(*first, "the password typed", error)) return std::nullopt;
   if (!twice) return first;
   auto second = ReadSecretLine("Repeat password: ");
   const bool same = second && *second == *first;

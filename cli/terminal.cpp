@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "cli/interrupt.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::cli {
@@ -23,13 +24,26 @@ class Tty {
   void Write(const std::string& text) const {
     if (::write(fd_, text.data(), text.size()) < 0) return;
   }
-  // One line without its line break.
-  std::string ReadLine() const {
+  // One line without its line break; nothing when an ending signal came
+  // first.
+  std::optional<std::string> ReadLine() const {
     std::string line;
     char c = 0;
-    while (::read(fd_, &c, 1) == 1 && c != '\n') line += c;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool signalled = false;
+    for (;;) {
+      if (!WaitForInput(fd_)) {
+        signalled = true;
+        break;
+      }
+      if (::read(fd_, &c, 1) != 1 || c == '\n') break;
+      line += c;
+    }
     platform::secure_zero(&c, 1);
+    if (signalled) {
+      platform::secure_zero(line);
+      return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
   }
   int Descriptor() const { return fd_; }
@@ -51,7 +65,8 @@ std::optional<std::string> ReadSecretLine(const std::string& prompt) {
     ::tcsetattr(tty.Descriptor(), TCSAFLUSH, &quiet);
   }
   tty.Write(prompt);
-  std::string line = tty.ReadLine();
+  // The echo comes back however the line ends, a signal included.
+  auto line = tty.ReadLine();
   if (isTerminal) ::tcsetattr(tty.Descriptor(), TCSAFLUSH, &saved);
   tty.Write("\n");
   return line;
@@ -61,8 +76,9 @@ std::optional<bool> AskYesNo(const std::string& question) {
   Tty tty;
   if (!tty.Open()) return std::nullopt;
   tty.Write(question + " [y/N] ");
-  const std::string answer = tty.ReadLine();
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+  const auto answer = tty.ReadLine();
+  if (!answer) return std::nullopt;
+  return *answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes";
 }
 
 }  // namespace quillbox::cli

@@ -78,13 +78,13 @@ bool FileBatch::Wants(const FolderEntry& entry) const {
 
 void FileBatch::LeaveAlone(const std::string& path, const std::string& why) {
   const auto identity = platform::IdentityOf(path);
-  if (identity) untouchables_.push_back({identity->device, identity->inode, path, why});
+  if (identity) untouchables_.push_back({identity->device, identity->inode, why});
 }
 
-bool FileBatch::LeftAlone(std::uint64_t device, std::uint64_t inode) {
+bool FileBatch::LeftAlone(std::uint64_t device, std::uint64_t inode, const std::string& path) {
   for (const auto& u : untouchables_) {
     if (u.device != device || u.inode != inode) continue;
-    host_.Log("Leaving " + u.path + " alone: " + u.why);
+    host_.Log("Leaving " + path + " alone: " + u.why);
     return true;
   }
   return false;
@@ -137,7 +137,7 @@ bool FileBatch::RunFile(const std::string& path, BatchSummary& summary, const Op
   ++reached_;
   lastFolder_.clear();
   const auto identity = platform::IdentityOf(path);
-  if (identity && LeftAlone(identity->device, identity->inode)) {
+  if (identity && LeftAlone(identity->device, identity->inode, path)) {
     Finished();
     return true;
   }
@@ -180,7 +180,7 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
     if (StopNow()) return false;
     ++reached_;
     Announce(entries[entry.folder].path);
-    if (LeftAlone(entry.device, entry.inode)) {
+    if (LeftAlone(entry.device, entry.inode, entry.path)) {
       Finished();
       continue;
     }

@@ -74,7 +74,7 @@ class FileBatch {
   std::function<void()> FileFinished;
 
   // The file `path` leads to (links followed), wherever the batch meets it,
-  // is left as it is with the line "Leaving <path> alone: <why>", and counted
+  // is left as it is with the line "Leaving <where it met it> alone: <why>", and counted
   // nowhere: the password file in use, an output of the same command, the
   // document open in the window. Nothing when no file has that path.
   void LeaveAlone(const std::string& path, const std::string& why);
@@ -91,7 +91,7 @@ class FileBatch {
   };
   struct Untouchable {
     std::uint64_t device, inode;
-    std::string path, why;
+    std::string why;
   };
   bool Wants(const FolderEntry& entry) const;
   bool RunAll(BatchSummary& summary, const Operation& op);
@@ -99,7 +99,7 @@ class FileBatch {
   bool RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op);
   bool StopNow();
   // Whether the file is one to leave alone; if so, says so.
-  bool LeftAlone(std::uint64_t device, std::uint64_t inode);
+  bool LeftAlone(std::uint64_t device, std::uint64_t inode, const std::string& path);
   // Removes the leftovers of interrupted runs, once per folder.
   void Tidy(const platform::Folder& folder);
   // Says which folder the next log lines are about, unless the last one did.

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "cli_fixture.h"
@@ -63,6 +65,103 @@ TEST_F(Cli, PasswordFileLosesOneLineBreakAndNothingElse) {
     ASSERT_EQ(WithPassword({"encrypt", "data.txt"}).status, 0);
     EXPECT_EQ(ref::Open(c.password, ReadFile(dir / "data.gkg.sec")), ToBytes("some text"));
     std::remove((dir / "data.gkg.sec").c_str());
+  }
+}
+
+// Every byte sequence that is not UTF-8 would turn into the same
+// replacement character on its way to the key: such a password is refused,
+// from a file or a descriptor, and nothing is encrypted with it.
+TEST_F(Cli, APasswordThatIsNotUtf8IsRefused) {
+  struct Case {
+    bool descriptor;
+    std::string password;
+  };
+  const Case cases[] = {
+      {false, "Geheimnis\xE4\xF6\xFC\n"},  // Latin-1
+      {true, "Geheimnis\xFF\xFE\x80"},
+      {false, "\xED\xA0\x80 surrogate"},
+      {true, "\xC0\xAF overlong"},
+  };
+  WriteFile(dir / "data.txt", "text");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    WriteFile(io / "key", c.password);
+    inherit.clear();
+    if (c.descriptor) inherit = {{4, io / "key"}};
+    const Result r = c.descriptor ? Run({"--password-fd", "4", "encrypt", "data.txt"})
+                                  : Run({"--password-file", io / "key", "encrypt", "data.txt"});
+    EXPECT_EQ(r.status, 2);
+    const std::string from = c.descriptor ? "the password from file descriptor 4"
+                                          : "the password in file \"" + io / "key" + "\"";
+    EXPECT_EQ(r.err, "quillbox-cli: " + from +
+                         " is not valid UTF-8 text; a password is used as UTF-8 text, and bytes "
+                         "that are not would all be read as one replacement character, so it is "
+                         "refused\n");
+    EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw"}));
+  }
+}
+
+// A TMPDIR that names nothing usable (a folder that is gone, a file, a
+// folder that takes no files) is passed over for /tmp, as other programs do,
+// instead of failing every decryption.
+TEST_F(Cli, AStaleTemporaryFolderFallsBackToTmp) {
+  WriteFile(io / "a file", "x");
+  ASSERT_EQ(mkdir((io / "read-only").c_str(), 0500), 0);
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  for (const std::string& tmpdir : {io / "gone", io / "a file", io / "read-only"}) {
+    SCOPED_TRACE(tmpdir);
+    WriteFile(dir / "report.cqs.sec",
+              ref::Seal("correct horse", TextBytes(5000), RandomBytes(128, 3)));
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    enforcePermissions = true;
+    const Result r = WithPassword({"decrypt", "report.cqs.sec"});
+    if (old) {
+      setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    if (r.status == 126) GTEST_SKIP() << "root cannot give up its file permission capabilities";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "report.pdf"), TextBytes(5000));
+    EXPECT_EQ(dir.Names(), (Lines{"pw", "report.pdf"}));
+    std::remove((dir / "report.pdf").c_str());
+  }
+}
+
+// An output that is the input (under any spelling, or another name of the
+// same file) or the password file is refused before anything is written,
+// --yes or not.
+TEST_F(Cli, SealAndOpenNeverWriteOverTheirInputs) {
+  WriteFile(dir / "notes.txt", "notes to seal");
+  ASSERT_EQ(WithPassword({"seal", "-o", "doc.sec", "notes.txt"}).status, 0);
+  ASSERT_EQ(link((dir / "notes.txt").c_str(), (dir / "same.txt").c_str()), 0);
+  const std::string itself = " is the text file itself; seal it into another file\n";
+  struct Case {
+    Lines args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"seal", "-o", "notes.txt", "notes.txt"}, "notes.txt" + itself},
+      {{"seal", "-o", "sub/../notes.txt", "./notes.txt"}, "sub/../notes.txt" + itself},
+      {{"seal", "-o", "same.txt", "notes.txt"}, "same.txt" + itself},
+      {{"open", "-o", "doc.sec", "doc.sec"},
+       "doc.sec is the document itself; its text goes to another file\n"},
+      {{"seal", "-o", "pw", "notes.txt"},
+       "pw is the password file in use; write to another file\n"},
+      {{"open", "-o", "./pw", "doc.sec"},
+       "./pw is the password file in use; write to another file\n"},
+  };
+  std::map<std::string, Bytes> before;
+  for (const auto& name : dir.Names()) before[name] = ReadFile(dir / name);
+  for (const auto& c : cases) {
+    Lines args = c.args;
+    args.insert(args.begin(), "--yes");
+    const Result r = WithPassword(args);
+    EXPECT_EQ(r.status, 2) << c.args[2];
+    EXPECT_EQ(r.err, "quillbox-cli: " + c.err);
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(ReadFile(dir / name) == bytes) << name;
+    EXPECT_EQ(dir.Names().size(), before.size());
   }
 }
 
@@ -341,7 +440,7 @@ TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
   // Never the document's own text over the document.
   const Bytes document = ReadFile(dir / "typed.sec");
   r = WithPassword({"--yes", "open", "-o", "./typed.sec", "typed.sec"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "quillbox-cli: ./typed.sec is the document itself; its text goes to another "
             "file\n");
@@ -387,7 +486,7 @@ TEST_F(Cli, HelpAndManualPageAgree) {
   const std::string helpStatuses = help.out.substr(help.out.find("Exit status:"));
   const std::string manualStatuses = manual.substr(manual.find(".SH EXIT STATUS"));
   const auto inHelp = statuses(helpStatuses, std::regex(R"(\n  ([0-9]+) )"));
-  EXPECT_EQ(inHelp, (std::set<std::string>{"0", "1", "2", "3", "130"}));
+  EXPECT_EQ(inHelp, (std::set<std::string>{"0", "1", "2", "3", "129", "130", "131", "143"}));
   EXPECT_EQ(statuses(manualStatuses, std::regex(R"(\.TP\n\.B ([0-9]+)\n)")), inHelp);
   for (const auto& option : statuses(help.out, std::regex(R"((--?[a-z][a-z-]*))"))) {
     EXPECT_NE(manual.find(option), std::string::npos) << option << " is not in the manual page";

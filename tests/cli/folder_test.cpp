@@ -208,6 +208,48 @@ TEST_F(CliFolders, ShredRemovesTheFoldersItEmptiesAfterOneQuestion) {
             }));
 }
 
+// The password file in use is never taken up by the batch it unlocks,
+// however it is met (walked, named, through a link, by descriptor): it is left
+// as it is, with a log line, and counts neither as done nor as skipped.
+TEST_F(CliFolders, ABatchLeavesThePasswordFileAlone) {
+  const std::string pw = "My Docs/sub dir/.pw";
+  const std::string inUse = "Leaving " + pw + " alone: it is the password file in use";
+  struct Case {
+    Lines args;
+    std::string line;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{"--password-file", pw, "-r", "encrypt", "My Docs"},
+       inUse,
+       "4 encrypted, 0 skipped, 0 kept unverified, 0 failed"},
+      {{"--password-fd", "3", "-r", "encrypt", "My Docs"},
+       inUse,
+       "4 encrypted, 0 skipped, 0 kept unverified, 0 failed"},
+      {{"--password-file", "link to pw", "encrypt", pw, "My Docs/a b.txt"},
+       inUse,
+       "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"},
+      {{"--password-file", pw, "--yes", "-r", "shred", "My Docs"},
+       "Leaving " + pw + " alone: it is the password file given",
+       "5 deleted, 0 skipped, 0 kept unverified, 0 failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    fs::remove_all(dir / "My Docs");
+    CliFolders::SetUp();
+    WriteFile(dir / pw, "correct horse\n");
+    fs::create_symlink(pw, dir / "link to pw");
+    inherit = {{3, dir / pw}};
+    const Result r = Run(c.args);
+    fs::remove(dir / "link to pw");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Lines log = r.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), c.line), 1) << r.err;
+    EXPECT_EQ(log.back(), c.summary);
+    EXPECT_EQ(Text(ReadFile(dir / pw)), "correct horse\n");
+  }
+}
+
 // SIGINT while a batch runs: the file in progress is finished, the batch
 // stops before the next one, and the summary says how far it got. The log
 // goes into a pipe that holds one page and is not read after the first

@@ -243,21 +243,33 @@ TEST_F(FileSystem, IdentityChangesWithAnyWriteAndAttributesRoundTrip) {
   EXPECT_FALSE(qp::AttributesOf(Path(""))->regular);
 }
 
-TEST(TempFolder, FirstNonEmptyVariableWins) {
+// The first variable that names a usable folder wins; a stale or wrong one
+// (a folder that is gone, a file) is passed over, down to /tmp.
+TEST_F(FileSystem, TempFolderIsTheFirstVariableNamingAFolder) {
+  for (const char* folder : {"a", "b", "c", "Temp\\"}) fs::create_directory(Path(folder));
+  Make("file");
   struct Case {
-    const char* temp;
-    const char* tmp;
-    const char* tmpdir;
-    const char* expected;
+    std::optional<std::string> temp, tmp, tmpdir;
+    std::string expected;
   };
+  const std::string a = Path("a"), b = Path("b"), c = Path("c"), gone = Path("gone"),
+                    file = Path("file"), backslashed = Path("Temp\\");
   const Case cases[] = {
-      {"/a", "/b", "/c", "/a/"}, {nullptr, "/b/", "/c", "/b/"},
-      {"", "", "/c", "/c/"},     {nullptr, nullptr, nullptr, "/tmp/"},
-      {"", "", "", "/tmp/"},     {"C:\\Temp\\", nullptr, nullptr, "C:\\Temp\\"},
+      {a, b, c, a + "/"},
+      {std::nullopt, b + "/", c, b + "/"},
+      {"", "", c, c + "/"},
+      {std::nullopt, std::nullopt, std::nullopt, "/tmp/"},
+      {"", "", "", "/tmp/"},
+      {backslashed, std::nullopt, std::nullopt, backslashed},
+      {gone, std::nullopt, c, c + "/"},
+      {std::nullopt, file, std::nullopt, "/tmp/"},
+      {std::nullopt, std::nullopt, gone + "/", "/tmp/"},
   };
-  for (const auto& c : cases) {
-    ScopedEnv temp("TEMP", c.temp), tmp("TMP", c.tmp), tmpdir("TMPDIR", c.tmpdir);
-    EXPECT_EQ(qp::TempFolder(), c.expected);
+  for (const auto& k : cases) {
+    const auto value = [](const std::optional<std::string>& v) { return v ? v->c_str() : nullptr; };
+    ScopedEnv temp("TEMP", value(k.temp)), tmp("TMP", value(k.tmp)),
+        tmpdir("TMPDIR", value(k.tmpdir));
+    EXPECT_EQ(qp::TempFolder(), k.expected);
   }
 }
 
