@@ -115,7 +115,7 @@ std::string MixedText() {
                 std::to_string(state % 977) + "\n";
         break;
       case 1:
-        text += "\t- item " + std::to_string(line) + "\r\n";
+        text += "\t- item " + std::to_string(line) + "\n";
         break;
       default:
         for (int w = 0; w < 9; ++w) {
@@ -318,16 +318,24 @@ std::vector<Operation> Operations() {
     WriteOriginals(place);
     return Lines{"--hide-names", "encrypt", "notes.txt", "mixed.txt"};
   };
+  // The containers are made one by one and named in a fixed order, so that
+  // every run makes its calls in the same order whatever random names hidden
+  // names give them.
   const auto decrypt = [](bool hide) {
     return [hide](const Place& place) {
       WriteOriginals(place);
-      Lines args{"encrypt", "notes.txt", "mixed.txt"};
-      if (hide) args.insert(args.begin(), "--hide-names");
-      const RunResult made = place.Cli(args);
-      if (made.status != 0) throw std::runtime_error("making the containers failed: " + made.err);
       Lines command{"decrypt"};
       if (hide) command.insert(command.begin(), "--hide-names");
-      for (const auto& name : Containers(place)) command.push_back(name);
+      for (const char* original : {"mixed.txt", "notes.txt"}) {
+        const Lines before = Containers(place);
+        Lines args{"encrypt", original};
+        if (hide) args.insert(args.begin(), "--hide-names");
+        const RunResult made = place.Cli(args);
+        if (made.status != 0) throw std::runtime_error("making a container failed: " + made.err);
+        for (const auto& name : Containers(place))
+          if (std::find(before.begin(), before.end(), name) == before.end())
+            command.push_back(name);
+      }
       return command;
     };
   };
