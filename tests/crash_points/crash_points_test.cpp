@@ -10,6 +10,7 @@
 // QUILLBOX_SLOW_TESTS=1 runs every point in every mode; otherwise kills and
 // failures take every point and signals an even sample of them.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,8 +151,8 @@ struct Shim {
 
 // Runs quillbox-cli in `folder` with TMPDIR set, in its own session with no
 // terminal, under the shim when one is given, and waits at most kTimeout.
-RunResult RunCli(const fs::path& folder, const fs::path& tmpdir, const fs::path& io,
-                 const Lines& args, const Shim* shim) {
+RunResult RunCli(const fs::path& folder, const fs::path& tmpdir, const Lines& args,
+                 const Shim* shim) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -178,7 +179,10 @@ RunResult RunCli(const fs::path& folder, const fs::path& tmpdir, const fs::path&
   std::vector<char*> argv;
   for (auto& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string errPath = (io / "err").string();
+  // The log goes to a pipe, as it would to a terminal or a journal: writes
+  // to a pipe are not counted, so the points are the file system's alone.
+  int log[2];
+  if (pipe2(log, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -190,27 +194,37 @@ RunResult RunCli(const fs::path& folder, const fs::path& tmpdir, const fs::path&
     if (chdir(folder.c_str()) != 0) _exit(127);
     dup2(open("/dev/null", O_RDONLY), 0);
     dup2(open("/dev/null", O_WRONLY), 1);
-    dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    dup2(log[1], 2);
     execve(kCli, argv.data(), envp.data());
     _exit(127);
   }
+  close(log[1]);
   RunResult run;
   int status = 0;
+  bool ended = false;
   const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-  for (auto pause = std::chrono::microseconds(200);;
-       pause = std::min(pause * 2, decltype(pause)(20000))) {
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      run.hung = true;
+  for (;;) {
+    pollfd ready{log[0], POLLIN, 0};
+    if (poll(&ready, 1, 20) > 0) {
+      char buffer[4096];
+      const ssize_t got = read(log[0], buffer, sizeof buffer);
+      if (got > 0) run.err.append(buffer, static_cast<std::size_t>(got));
+      if (got == 0 && ended) break;
+      if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (got > 0) continue;
+    } else if (ended) {
       break;
     }
-    std::this_thread::sleep_for(pause);
+    if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+    if (!ended && std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.hung = ended = true;
+    }
   }
+  close(log[0]);
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  run.err = ReadText(errPath);
   return run;
 }
 
@@ -240,7 +254,7 @@ class Place {
   fs::path Root() const { return root_; }
 
   RunResult Cli(const Lines& args, const Shim* shim = nullptr) const {
-    return RunCli(Work(), Tmp(), Io(), WithPassword(args), shim);
+    return RunCli(Work(), Tmp(), WithPassword(args), shim);
   }
 
   // Runs the program unshimmed on a copy of `name` in an empty scratch folder;
@@ -253,7 +267,7 @@ class Place {
       fs::create_directory(folder);
     }
     fs::copy_file(Work() / name, scratch / name);
-    const RunResult run = RunCli(scratch, scratchTmp, Io(), WithPassword(args), nullptr);
+    const RunResult run = RunCli(scratch, scratchTmp, WithPassword(args), nullptr);
     std::map<std::string, std::string> held;
     for (const auto& entry : Entries(scratch)) held[entry] = ReadText(scratch / entry);
     return {run, held};
@@ -610,6 +624,7 @@ TEST_P(CrashPoints, EveryPointLeavesTheDataWhole) {
       Lines problems;
       if (i <= n && run.signal != SIGKILL)
         problems.push_back("not killed at the point (" + run.Status() + ")");
+      if (i > n && run.status != 0) problems.push_back("the untouched run ended " + run.Status());
       Lines temporaries;
       for (const auto& p : Damage(op, place, &temporaries)) problems.push_back(p);
       const Lines staged = Entries(place.Tmp());
@@ -674,11 +689,13 @@ TEST_P(CrashPoints, EveryPointLeavesTheDataWhole) {
 
   // A signal that ends the process arrives just before each call: the
   // program finishes or abandons the file in hand and exits, leaving no
-  // temporary anywhere.
-  for (const auto& [signalName, stride] :
-       {std::pair{"TERM", 3}, std::pair{"HUP", 3}, std::pair{"QUIT", 7}, std::pair{"INT", 7}}) {
+  // temporary anywhere. Unless every point is asked for, TERM and HUP take
+  // about ten points spread evenly over the run, QUIT and INT about five.
+  for (const auto& [signalName, samples] :
+       {std::pair{"TERM", 10}, std::pair{"HUP", 10}, std::pair{"QUIT", 5}, std::pair{"INT", 5}}) {
+    const int stride = slow ? 1 : (n + samples) / samples;
     Table table{std::string("SIG") + signalName};
-    for (int i : Sample(n, slow ? 1 : stride)) {
+    for (int i : Sample(n, stride)) {
       ++table.tried;
       Place place(Password());
       const Lines command = Prepare(place);
