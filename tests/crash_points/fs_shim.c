@@ -90,10 +90,11 @@ static void log_line(long number, const char* call, const char* target) {
   char line[2600];
   const int n = snprintf(line, sizeof line, "%ld %s %s\n", number, call, target);
   if (n <= 0) return;
-  const int fd = (int)syscall(SYS_openat, AT_FDCWD, log_path,
-                              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd =
+      (int)syscall(SYS_openat, AT_FDCWD, log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  const ssize_t ignored = syscall(SYS_write, fd, line, (size_t)(n < (int)sizeof line ? n : (int)sizeof line - 1));
+  const ssize_t ignored =
+      syscall(SYS_write, fd, line, (size_t)(n < (int)sizeof line ? n : (int)sizeof line - 1));
   (void)ignored;
   syscall(SYS_close, fd);
 }
@@ -155,7 +156,18 @@ static int takes_mode(int flags) {
 
 /* ---- opening ---- */
 
-#define OPEN_BODY(name)                                                   \
+#define OPEN_BODY(name)                                                      \
+  mode_t mode = 0;                                                           \
+  if (takes_mode(flags)) {                                                   \
+    va_list args;                                                            \
+    va_start(args, flags);                                                   \
+    mode = va_arg(args, mode_t);                                             \
+    va_end(args);                                                            \
+  }                                                                          \
+  if (opens_for_change(flags) && point_at(#name, AT_FDCWD, path)) return -1; \
+  return REAL(name)(path, flags, mode)
+
+#define OPENAT_BODY(name)                                                 \
   mode_t mode = 0;                                                        \
   if (takes_mode(flags)) {                                                \
     va_list args;                                                         \
@@ -163,17 +175,6 @@ static int takes_mode(int flags) {
     mode = va_arg(args, mode_t);                                          \
     va_end(args);                                                         \
   }                                                                       \
-  if (opens_for_change(flags) && point_at(#name, AT_FDCWD, path)) return -1; \
-  return REAL(name)(path, flags, mode)
-
-#define OPENAT_BODY(name)                                                  \
-  mode_t mode = 0;                                                         \
-  if (takes_mode(flags)) {                                                 \
-    va_list args;                                                          \
-    va_start(args, flags);                                                 \
-    mode = va_arg(args, mode_t);                                           \
-    va_end(args);                                                          \
-  }                                                                        \
   if (opens_for_change(flags) && point_at(#name, dirfd, path)) return -1; \
   return REAL(name)(dirfd, path, flags, mode)
 
@@ -347,8 +348,7 @@ EXPORT int utimensat(int dirfd, const char* path, const struct timespec times[2]
   /* A null path sets the times of dirfd itself, although the header says the
    * path is never null; the volatile copy keeps the compiler from trusting it. */
   const char* volatile given = path;
-  if (given == NULL ? point_fd("utimensat", dirfd) : point_at("utimensat", dirfd, path))
-    return -1;
+  if (given == NULL ? point_fd("utimensat", dirfd) : point_at("utimensat", dirfd, path)) return -1;
   return REAL(utimensat)(dirfd, path, times, flags);
 }
 
