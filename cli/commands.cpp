@@ -22,6 +22,7 @@
 #include "containers/document_text.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
+#include "containers/leftovers.h"
 #include "containers/output_file.h"
 #include "containers/session.h"
 #include "containers/text_loader.h"
@@ -199,7 +200,9 @@ bool WritesToStandardOutput(const Options& options) {
 // Writes the text to `target` the way every output is written: under a
 // temporary name beside it, private (0600), renamed into place when complete
 // and on the device. Returns the name it was published under.
-std::string SaveText(const Options& options, const std::string& target, const std::string& text) {
+std::string SaveText(const Options& options, CliHost& host, const std::string& target,
+                     const std::string& text) {
+  containers::RemoveLeftoversBeside(host, target, platform::SystemFileOpener());
   containers::OutputFile out(platform::SystemFileOpener(), target);
   out.File().Write(text.data(), text.size());
   const auto attributes = platform::FreshAttributes(0600);
@@ -213,7 +216,7 @@ int Deliver(const Options& options, const std::string& document, const std::stri
             bool clean, CliHost& host) {
   const int status = clean ? kAllDone : kSomeNotDone;
   if (!WritesToStandardOutput(options)) {
-    host.Log("Text saved as " + SaveText(options, *options.output, text));
+    host.Log("Text saved as " + SaveText(options, host, *options.output, text));
     return status;
   }
   // What a wrong password gives is binary noise, which a terminal would take

@@ -141,20 +141,18 @@ bool FileBatch::RunFile(const std::string& path, BatchSummary& summary, const Op
     Finished();
     return true;
   }
+  std::optional<platform::Folder> folder;
+  try {
+    folder.emplace(platform::Folder::Holding(path));
+    Tidy(*folder);
+  } catch (const platform::EFileError&) {
+    // No folder, no file: the operation would find nothing either.
+  }
   Outcome outcome = Outcome::Skipped;
   if (platform::IsTemporaryName(platform::FileNameOf(path))) {
     host_.Log("Skipping " + path + ": it is a temporary file of an interrupted run");
-  } else if (!CheckNamed || CheckNamed(path)) {
-    std::optional<platform::Folder> folder;
-    try {
-      folder.emplace(platform::Folder::Holding(path));
-    } catch (const platform::EFileError&) {
-      // No folder, no file: the operation would find nothing either.
-    }
-    if (folder) {
-      Tidy(*folder);
-      outcome = op(*folder, platform::FileNameOf(path));
-    }
+  } else if ((!CheckNamed || CheckNamed(path)) && folder) {
+    outcome = op(*folder, platform::FileNameOf(path));
   }
   summary.Add(outcome);
   Finished();

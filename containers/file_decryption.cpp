@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -275,10 +276,14 @@ Outcome Decryption::Conclude(Container& c, PlaintextVerdict verdict, const std::
     }
     c.file->Close();
     if (c.file->Remove()) {
-      folder_.Sync();
-      return Outcome::Done;
+      return SyncFolderOrSay(host_, folder_, "the removal of " + containerName) ? Outcome::Done
+                                                                                : Outcome::Failed;
     }
-    host_.Log("Error: " + containerName + " could not be removed");
+    const std::string why = std::strerror(errno);
+    host_.Log("Error: " + containerName + " could not be removed (" + why + ")" +
+              (c.file->Name() == containerName
+                   ? std::string()
+                   : "; it is now " + c.file->Path() + ", which the next run removes"));
     return Outcome::Failed;
   }
   if (verdict == PlaintextVerdict::Noise) {

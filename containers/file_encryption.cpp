@@ -69,6 +69,7 @@ class Encryption {
  private:
   Outcome Keep(const std::string& containerName, const std::string& why);
   Outcome GiveBack(const std::string& originalName, const std::string& containerName);
+  bool RemovePlainFile(const std::string& shown);
 
   Host& host_;
   platform::FileOpener& opener_;
@@ -235,20 +236,37 @@ Outcome Encryption::ReplacePlainFile(const std::string& container) {
     CopyBytes(written.Stream(), progress, size, buffer);
     file.Sync();
   } catch (const std::exception& e) {
-    host_.Log("Error: " + shown + " could not be overwritten (" + e.what() + "). " + containerName +
-              " holds its content; what is left of it is in " + plain_->Name() +
-              ", which the next run removes.");
+    // The container holds the content: what is left of the plain file goes
+    // all the same, only not as thoroughly as it should have.
+    host_.Log("Error: " + shown + " could not be overwritten (" + e.what() + ")");
+    if (!plain_->Remember() || plain_->Identity().size != size) {
+      return GiveBack(platform::FileNameOf(shown), containerName);
+    }
+    if (RemovePlainFile(shown)) {
+      host_.Log("It has been removed without being fully overwritten; its content is in " +
+                containerName);
+    }
     return Outcome::Failed;
   }
-  if (!plain_->Remember() || plain_->Identity().size != size)
+  if (!plain_->Remember() || plain_->Identity().size != size) {
     return GiveBack(platform::FileNameOf(shown), containerName);
-  if (!plain_->Remove()) {
-    host_.Log("Error: can not remove original file. It may be locked by another process");
-    return Outcome::Failed;
   }
-  plain_->Close();
-  folder_.Sync();
-  return Outcome::Done;
+  if (!RemovePlainFile(shown)) return Outcome::Failed;
+  return SyncFolderOrSay(host_, folder_, "the removal of " + shown) ? Outcome::Done
+                                                                    : Outcome::Failed;
+}
+
+// Removes the plain file, by now under its temporary name; says why not.
+bool Encryption::RemovePlainFile(const std::string& shown) {
+  if (plain_->Remove()) {
+    plain_->Close();
+    return true;
+  }
+  const std::string why = std::strerror(errno);
+  host_.Log("Error: can not remove original file. It may be locked by another process");
+  host_.Log("Error: " + shown + " could not be removed (" + why + "); what is left of it is " +
+            plain_->Path() + ", which the next run removes");
+  return false;
 }
 
 Outcome EncryptFileSteps(const FileOperation& operation, const platform::Folder& folder,

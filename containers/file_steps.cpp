@@ -55,4 +55,12 @@ void ProgressStream::Write(const void* buffer, std::size_t count) {
                      static_cast<std::int64_t>(total_));
 }
 
+bool SyncFolderOrSay(Host& host, const platform::Folder& folder, const std::string& what) {
+  if (folder.Sync()) return true;
+  host.Log("Error: " + what + " may not have reached the device: the folder " +
+           (folder.Path().empty() ? std::string(".") : folder.Path()) + " could not be synced (" +
+           std::strerror(errno) + ")");
+  return false;
+}
+
 }  // namespace quillbox::containers

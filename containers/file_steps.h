@@ -82,6 +82,11 @@ class ProgressStream final : public platform::Stream {
   std::uint64_t unreported_ = 0;
 };
 
+// Makes a removal or rename in `folder` reach the device; when it cannot,
+// says so ("Error: the removal of report.pdf may not have reached the
+// device: ...") and answers false.
+bool SyncFolderOrSay(Host& host, const platform::Folder& folder, const std::string& what);
+
 // Runs `step`, one file's operation, under the failure rule (see
 // session.h): a failure of the target (ETargetError: a full disk, a folder
 // that takes no files) leaves with the operation and the file in front of its

@@ -66,4 +66,12 @@ void RemoveLeftovers(Host& host, const platform::Folder& folder, platform::FileO
   }
 }
 
+void RemoveLeftoversBeside(Host& host, const std::string& path, platform::FileOpener& opener) {
+  try {
+    RemoveLeftovers(host, platform::Folder::Holding(path), opener);
+  } catch (const platform::EFileError&) {
+    // No folder to look in: the operation that follows says what is wrong.
+  }
+}
+
 }  // namespace quillbox::containers

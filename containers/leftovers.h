@@ -6,6 +6,8 @@
 // them, and says so; one that another run still holds locked is left alone.
 #pragma once
 
+#include <string>
+
 #include "containers/host.h"
 #include "platform/file_opener.h"
 #include "platform/folder.h"
@@ -13,5 +15,7 @@
 namespace quillbox::containers {
 
 void RemoveLeftovers(Host& host, const platform::Folder& folder, platform::FileOpener& opener);
+// The same in the folder that holds `path`, when it can be opened.
+void RemoveLeftoversBeside(Host& host, const std::string& path, platform::FileOpener& opener);
 
 }  // namespace quillbox::containers

@@ -121,21 +121,28 @@ Outcome SecureDeleteFileSteps(const FileOperation& operation, const platform::Fo
       Overwrite(host_, writer, wipe.get(), size);
       // Only an overwrite that reached the device counts as done.
       file->Stream().Sync();
+      host_.Log("Securely Deleted " + name);
+      file->Stream().SetSize(0);
     } catch (const platform::EFileError& e) {
       host_.Log(std::string("Error: ") + e.what());
-      host_.Log("Error: " + name + " could not be overwritten; it is now " + file->Name() +
-                ", which the next run overwrites and removes");
+      if (file->Remove()) {
+        host_.Log("Error: " + name + " could not be fully overwritten; it has been removed all" +
+                  " the same, and parts of its content may remain on the device");
+      } else {
+        host_.Log("Error: " + name + " could not be overwritten or removed; it is now " +
+                  file->Path() + ", which the next run overwrites and removes");
+      }
       return Outcome::Failed;
     }
-    host_.Log("Securely Deleted " + name);
-    file->Stream().SetSize(0);
   }
   if (!file->Remove()) {
-    host_.Log("Error: " + name + " was overwritten but could not be removed");
+    host_.Log("Error: " + name + " was overwritten but could not be removed (" +
+              std::strerror(errno) + "); it is now " + file->Path() +
+              ", which the next run removes");
     return Outcome::Failed;
   }
   file->Close();
-  folder.Sync();
+  if (!SyncFolderOrSay(host_, folder, "the removal of " + name)) return Outcome::Failed;
   if (size == 0) host_.Log("Deleted empty file " + name);
   return Outcome::Done;
 }

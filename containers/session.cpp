@@ -11,6 +11,7 @@
 #include "containers/file_encryption.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
+#include "containers/leftovers.h"
 #include "containers/output_file.h"
 #include "containers/sealing.h"
 #include "containers/secure_deletion.h"
@@ -104,6 +105,7 @@ bool Session::SaveDocumentAs(const std::string& path) {
 void Session::WriteBufferToFile(const std::string& path) {
   // An existing document keeps its permissions; a new one is private.
   const auto existing = platform::AttributesOf(path);
+  RemoveLeftoversBeside(host_, path, opener_);
   OutputFile out(opener_, path);
   out.File().Write(ContainerBuffer.Data(), static_cast<std::size_t>(ContainerBuffer.Size()));
   out.PublishOver(platform::FreshAttributes(existing ? existing->mode : 0600));

@@ -317,22 +317,23 @@ TEST_F(EncryptFile, FailureBeforeThePlainFileIsTouchedRemovesTheContainer) {
 }
 
 TEST_F(EncryptFile, FailureWhileOverwritingKeepsACompleteContainer) {
-  // The plain file has left its name before the overwrite starts: what is
-  // left of it waits under a temporary name, which the next batch in the
-  // folder removes, and its real name never holds a damaged file.
+  // The plain file has left its name before the overwrite starts, so its
+  // name never holds a damaged file; the container holds its content, so
+  // what is left of it goes all the same, and the log says it was not fully
+  // overwritten.
   const Bytes plain = RandomBytes(300000, 4);
   WriteFile(dir / "data.bin", plain);
   quillbox::testing::FailingOpener fullDisk(plain.size() + 128 + 1000);
   qc::Session failing(host, fullDisk);
   EXPECT_EQ(failing.EncryptFile(dir / "data.bin"), qc::Outcome::Failed);
-  EXPECT_TRUE(
-      host.log.back().starts_with("Error: " + (dir / "data.bin") + " could not be overwritten"))
-      << host.log.back();
+  ASSERT_GE(host.log.size(), 2u);
+  EXPECT_TRUE(host.log[host.log.size() - 2].starts_with("Error: " + (dir / "data.bin") +
+                                                        " could not be overwritten ("))
+      << host.log[host.log.size() - 2];
+  EXPECT_EQ(host.log.back(),
+            "It has been removed without being fully overwritten; its content is in data.ova.sec");
+  EXPECT_EQ(dir.Names(), Lines{"data.ova.sec"});
   EXPECT_EQ(Decrypted(dir / "data.ova.sec"), plain);
-  const Lines names = dir.Names();
-  ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(names[1], "data.ova.sec");
-  EXPECT_TRUE(quillbox::platform::IsTemporaryName(names[0])) << names[0];
 }
 
 TEST_F(EncryptFile, LockedAndUnreadableFilesFailAloneAReadOnlyFolderEndsTheCommand) {

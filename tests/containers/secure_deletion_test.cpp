@@ -134,18 +134,19 @@ TEST_F(SecureDelete, HardLinkedFilesAndOtherKindsAreSkipped) {
 }
 
 TEST_F(SecureDelete, AFailedOverwriteIsNotReportedAsDone) {
-  // The file left its name before the overwrite: what is left of it waits
-  // under a temporary name, which the next batch in the folder removes.
+  // The file left its name before the overwrite, so no half-overwritten
+  // file ever carries it; it is removed all the same, and the log says it
+  // was not fully overwritten.
   WriteFile(dir / "victim.dat", Bytes(3000000, 0xFF));
   quillbox::testing::FailingOpener fullDisk(1500000);
   qc::Session failing(host, fullDisk);
   EXPECT_EQ(failing.SecureDeleteFile(dir / "victim.dat"), qc::Outcome::Failed);
   ASSERT_EQ(host.log.size(), 2u);
   EXPECT_TRUE(host.log[0].find("No space left on device") != std::string::npos) << host.log[0];
-  EXPECT_TRUE(host.log[1].starts_with("Error: victim.dat could not be overwritten")) << host.log[1];
-  const Lines names = dir.Names();
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_TRUE(quillbox::platform::IsTemporaryName(names[0])) << names[0];
+  EXPECT_EQ(host.log[1],
+            "Error: victim.dat could not be fully overwritten; it has been removed all the same, "
+            "and parts of its content may remain on the device");
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST_F(SecureDelete, AFileThatCannotLeaveItsNameIsKeptAsItWas) {
