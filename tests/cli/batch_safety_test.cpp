@@ -290,44 +290,71 @@ class CliOnSmallTmpfs : public Cli {
 
 // A full target ends the batch with status 2: the file in hand is counted
 // failed and kept whole, the files after it are not reached, and nothing
-// temporary is left.
+// temporary is left. The batch through the library, as the window runs it,
+// ends with the same lines before its error.
 TEST_F(CliOnSmallTmpfs, AFullTargetEndsTheBatchAndCountsTheFileInHand) {
   struct Case {
-    Lines args;
-    std::string big;  // 3 MiB, which the tmpfs holds only once
+    qc::BatchKind kind;
+    Lines names;  // the middle one is 3 MiB, which the tmpfs holds only once
     Lines after;
     std::string summary;
   };
   const Case cases[] = {
-      {{"encrypt", "mnt/a.txt", "mnt/big.bin", "mnt/z.txt"},
-       "big.bin",
+      {qc::BatchKind::Encrypt,
+       {"a.txt", "big.bin", "z.txt"},
        {"a.gkg.sec", "big.bin", "z.txt"},
        "1 encrypted, 0 skipped, 0 kept unverified, 1 failed"},
-      {{"decrypt", "mnt/a.gkg.sec", "mnt/big.gkg.sec", "mnt/z.gkg.sec"},
-       "big.gkg.sec",
+      {qc::BatchKind::Decrypt,
+       {"a.gkg.sec", "big.gkg.sec", "z.gkg.sec"},
        {"a.txt", "big.gkg.sec", "z.gkg.sec"},
        "1 decrypted, 0 skipped, 0 kept unverified, 1 failed"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0]);
-    const bool decrypt = c.args[0] == "decrypt";
+    const bool decrypt = c.kind == qc::BatchKind::Decrypt;
+    SCOPED_TRACE(decrypt ? "decrypt" : "encrypt");
     const auto make = [&](const Bytes& plain) {
       return decrypt ? ref::Seal("correct horse", plain, RandomBytes(128, 9)) : plain;
     };
-    std::map<std::string, Bytes> files{{c.args[1], make(TextBytes(1000))},
-                                       {c.args[2], make(TextBytes(3 << 20))},
-                                       {c.args[3], make(TextBytes(1200))}};
-    for (const auto& [path, bytes] : files) WriteFile(dir / path, bytes);
-    const Result r = WithPassword(c.args);
+    const std::string mnt = dir / "mnt";
+    Lines paths;
+    for (const auto& name : c.names) paths.push_back(mnt + "/" + name);
+    const std::map<std::string, Bytes> files{{paths[0], make(TextBytes(1000))},
+                                             {paths[1], make(TextBytes(3 << 20))},
+                                             {paths[2], make(TextBytes(1200))}};
+    const auto makeFiles = [&] {
+      for (const auto& name : NamesIn(mnt)) fs::remove(mnt + "/" + name);
+      for (const auto& [path, bytes] : files) WriteFile(path, bytes);
+    };
+
+    makeFiles();
+    Lines args = paths;
+    args.insert(args.begin(), decrypt ? "decrypt" : "encrypt");
+    const Result r = WithPassword(args);
     EXPECT_EQ(r.status, 2) << r.err;
-    const Lines log = r.Log();
+    Lines log = r.Log();
     ASSERT_GE(log.size(), 2u) << r.err;
-    EXPECT_EQ(log[log.size() - 2], c.summary) << r.err;
     EXPECT_TRUE(log.back().starts_with("UNSTAMPED quillbox-cli: ")) << log.back();
-    EXPECT_EQ(NamesIn(dir / "mnt"), c.after) << r.err;
-    EXPECT_EQ(ReadFile(dir / c.args[2]), files[c.args[2]]);
-    EXPECT_EQ(ReadFile(dir / c.args[3]), files[c.args[3]]);
-    for (const auto& name : NamesIn(dir / "mnt")) fs::remove(dir / ("mnt/" + name));
+    log.pop_back();
+    EXPECT_EQ(log.back(), c.summary) << r.err;
+    EXPECT_EQ(NamesIn(mnt), c.after) << r.err;
+    EXPECT_EQ(ReadFile(paths[1]), files.at(paths[1]));
+    EXPECT_EQ(ReadFile(paths[2]), files.at(paths[2]));
+
+    makeFiles();
+    RecordingHost host;
+    qc::Session session{host};
+    qc::BatchSummary summary(decrypt ? "decrypted" : "encrypted");
+    qc::FileBatch batch(paths, c.kind, host, false);
+    EXPECT_THROW(batch.Run(
+                     summary,
+                     [&](const quillbox::platform::Folder& folder, const std::string& name) {
+                       return decrypt ? session.DecryptFile(folder, name)
+                                      : session.EncryptFile(folder, name);
+                     },
+                     nullptr),
+                 std::exception);
+    EXPECT_EQ(host.log, log);
+    EXPECT_EQ(NamesIn(mnt), c.after);
   }
 }
 
