@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/limits.h"
+#include "containers/plaintext_check.h"
 #include "containers/session.h"
 #include "platform/file_system.h"
 #include "platform/temporary_name.h"
@@ -167,7 +168,8 @@ TEST(Limits, ACiphertextPartOfUpTo32BitsOpensWithAndWithoutANameTrailer) {
 TEST(Limits, TheLargestFileRoundTripsWithAndWithoutHiddenNames) {
   if (!SlowTestsEnabled()) GTEST_SKIP() << "4 GiB files; set QUILLBOX_SLOW_TESTS=1";
   constexpr std::uint64_t kSize = 4294967295u;
-  const Bytes head = TextBytes(8192), tail = ToBytes("the last bytes of the file");
+  // Text over the whole sample the result is judged by, so that it proves the password.
+  const Bytes head = TextBytes(qc::kPlaintextSample), tail = ToBytes("the last bytes of the file");
   for (const bool hidden : {false, true}) {
     SCOPED_TRACE(hidden ? "hidden name" : "plain name");
     TempDir dir, staging;
