@@ -85,25 +85,35 @@ class Exchanger {
 }  // namespace
 
 // The folder t/sub is swapped back and forth with a link to victim/, a
-// folder outside the tree, for as long as each batch runs: nothing in
+// folder outside the tree, and the file t/a/f0.txt with a link to a file
+// there, for as long as each batch runs: nothing in
 // victim/ is encrypted, decrypted, overwritten or removed, and nothing is
 // created there.
 TEST_F(Cli, AFolderSwappedForALinkMidRunNeverLeadsOutOfTheTree) {
-  fs::create_directories(dir / "victim/deep");
-  WriteFile(dir / "victim/v.txt", TextBytes(3000));
-  WriteFile(dir / "victim/deep/w.txt", TextBytes(5000));
-  WriteFile(dir / "victim/keep.gkg.sec",
-            ref::Seal("correct horse", TextBytes(4000), RandomBytes(128, 1)));
-  WriteFile(dir / "victim/deep/x.gkg.sec",
-            ref::Seal("correct horse", TextBytes(6000), RandomBytes(128, 2)));
+  // victim/ holds files and containers under the names the batch meets in
+  // t/sub, so that a name resolved again through the link finds a file.
+  constexpr int kFiles = 20;
+  fs::create_directories(dir / "victim/inner");
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string n = std::to_string(i);
+    const auto seed = static_cast<unsigned>(i);
+    WriteFile(dir / ("victim/f" + n + ".txt"), TextBytes(500 + i));
+    WriteFile(dir / ("victim/f" + n + ".gkg.sec"),
+              ref::Seal("correct horse", TextBytes(600 + i), RandomBytes(128, seed)));
+    WriteFile(dir / ("victim/inner/g" + n + ".txt"), TextBytes(700 + i));
+    WriteFile(dir / ("victim/inner/g" + n + ".gkg.sec"),
+              ref::Seal("correct horse", TextBytes(800 + i), RandomBytes(128, seed + 100)));
+  }
   fs::create_symlink(dir / "victim", dir / "swap");
+  fs::create_symlink(dir / "victim/f0.txt", dir / "swap-f0.txt");
+  fs::create_symlink(dir / "victim/f0.gkg.sec", dir / "swap-f0.gkg.sec");
   const auto victim = Snapshot(dir / "victim");
 
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     fs::remove_all(dir / "t");
     for (const char* folder : {"t/a", "t/sub/inner", "t/z"}) fs::create_directories(dir / folder);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kFiles; ++i) {
       const std::string n = std::to_string(i) + ".txt";
       WriteFile(dir / ("t/a/f" + n), TextBytes(1000 + i));
       WriteFile(dir / ("t/sub/f" + n), TextBytes(2000 + i));
@@ -115,12 +125,17 @@ TEST_F(Cli, AFolderSwappedForALinkMidRunNeverLeadsOutOfTheTree) {
       SCOPED_TRACE(args[1]);
       Result r;
       {
-        Exchanger exchanger(dir / "t/sub", dir / "swap");
+        Exchanger folder(dir / "t/sub", dir / "swap");
+        // The file the batch takes up: a container for a decryption.
+        const std::string f0 = args[1] == "decrypt" ? "f0.gkg.sec" : "f0.txt";
+        Exchanger file(dir / ("t/a/" + f0), dir / ("swap-" + f0));
         r = WithPassword(args);
       }
       EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
       EXPECT_EQ(Snapshot(dir / "victim"), victim) << r.err;
       EXPECT_TRUE(fs::is_symlink(dir / "swap"));
+      EXPECT_TRUE(fs::is_symlink(dir / "swap-f0.txt"));
+      EXPECT_TRUE(fs::is_symlink(dir / "swap-f0.gkg.sec"));
     }
   }
 }
