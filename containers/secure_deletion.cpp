@@ -136,9 +136,14 @@ Outcome SecureDeleteFileSteps(const FileOperation& operation, const platform::Fo
     }
   }
   if (!file->Remove()) {
-    host_.Log("Error: " + name + " was overwritten but could not be removed (" +
-              std::strerror(errno) + "); it is now " + file->Path() +
-              ", which the next run removes");
+    if (errno == ESTALE) {
+      host_.Log("Error: " + name + " was overwritten, but another file took its temporary name " +
+                file->Path() + " before it could be removed; that file has been left alone");
+    } else {
+      host_.Log("Error: " + name + " was overwritten but could not be removed (" +
+                std::strerror(errno) + "); it is now " + file->Path() +
+                ", which the next run removes");
+    }
     return Outcome::Failed;
   }
   file->Close();
