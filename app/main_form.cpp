@@ -105,7 +105,9 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dial
   if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
   setWindowIcon(ProgramIcon());
   IdleWatch = new TIdleWatch(this);
+  IdleWatch->setObjectName("IdleWatch");
   LockSignals = new TLockSignals(this);
+  LockSignals->setObjectName("LockSignals");
   BuildLayout();
   BuildMenu();
   Connect();
@@ -504,10 +506,6 @@ void TMainForm::mnuAboutClick() {
 }
 
 void TMainForm::UpdateTitle(const std::string& name) {
-  if (staged_) {
-    if (!name.empty()) staged_->name = name;
-    return;
-  }
   std::string suffix = " (not modified) ";
   std::string separator = " - ";
   if (!name.empty()) {
@@ -583,7 +581,6 @@ void TMainForm::ProcessMessages() {
 }
 
 std::string TMainForm::EditorText() {
-  if (staged_) return staged_->text;
   // The raw text keeps what the plain-text form would change (no-break
   // spaces, line separators); only the breaks between lines become LF.
   QString text = MemoEditor->document()->toRawText();
@@ -592,11 +589,6 @@ std::string TMainForm::EditorText() {
 }
 
 void TMainForm::SetEditorText(const std::string& text) {
-  if (staged_) {
-    platform::secure_zero(staged_->text);
-    staged_->text = text;
-    return;
-  }
   {
     const QSignalBlocker quiet(MemoEditor);
     if (text.size() <= kEditorSliceBytes) {
@@ -625,8 +617,6 @@ void TMainForm::EndBusy() {
 }
 
 void TMainForm::SetModified(bool modified) {
-  // A staged document is shown unmodified.
-  if (staged_) return;
   MemoEditor->document()->setModified(modified);
 }
 

@@ -25,13 +25,13 @@ QString SavedTitle(const std::string& path) {
 
 void Open(Window& w, const std::string& path) {
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
-  QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
 }
 
 // Save on a document without a folder: the dialog gets `path`.
 void SaveThroughDialog(Window& w, const std::string& path) {
   w.dialogs().saveChoices.push_back(path);
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
 }
 
 // A copy of a reference document in the test's folder, so that it can change.
@@ -93,7 +93,7 @@ void EditorCommandsTest::saveUntitledAsksForAName() {
   QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(path)}));
   QCOMPARE(w.Status(), "File saved as " + Q(path));
 
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   QCOMPARE(w.Title(), QString(kUntitledTitle));
   Open(w, path);
   QCOMPARE(w.EditorText(), QString("Hi\n"));
@@ -220,7 +220,7 @@ void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   w.TypePassword("pw");
   w.dialogs().yesNoAnswers.push_back(replace);
   w.ConfirmPassword("pw");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
 
   QVERIFY(w.dialogs().Of("save").empty());
   QCOMPARE(w.dialogs().Of("yesno").size(), documentExists ? 1u : 0u);
@@ -235,7 +235,7 @@ void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   QCOMPARE(ReadAll(document).size(), 128 + 2 * 14);
   QCOMPARE(w.Title(), SavedTitle(document));
   QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(document)}));
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   Open(w, document);
   QCOMPARE(w.EditorText(), QString("line 1\nline 2!"));
 }
@@ -249,7 +249,7 @@ void EditorCommandsTest::saveAsNaming() {
   const std::string plain = w.Path("plain");
   w.dialogs().saveChoices.push_back(plain);
   w.ConfirmPassword("pw");
-  w->MenuSaveAs->trigger();
+  w[MenuSaveAs]->trigger();
   const auto saves = w.dialogs().Of("save");
   QCOMPARE(saves.size(), 1u);
   // The document name, in the dialog's own folder.
@@ -262,10 +262,10 @@ void EditorCommandsTest::saveAsNaming() {
   QCOMPARE(w.LogMessages().first(), "File saved as " + Q(plain));
 
   // The next Save gives it the document form.
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.Title(), SavedTitle(plain + ".sec"));
   QCOMPARE(ReadAll(plain + ".sec").size(), 128 + 2 * 5);
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   Open(w, plain + ".sec");
   QCOMPARE(w.EditorText(), QString("notes"));
 }
@@ -313,14 +313,14 @@ void EditorCommandsTest::changesAreAskedAboutBeforeTheyAreDropped() {
   w.TypeText("changed");
   if (blankPassword) w.TypePassword("");
   const QString title = w.Title();
-  w->PageControl1->setCurrentIndex(tab);
+  w[PageControl1]->setCurrentIndex(tab);
   w.dialogs().yesNoCancelAnswers.push_back(Answer(answer));
   if (command == "Open")
     w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{other}, {}});
-  if (command == "Close File") w->MenuCloseFile->trigger();
-  if (command == "New button") QTest::mouseClick(w->btnNew, Qt::LeftButton);
-  if (command == "Ctrl+N") QTest::keyClick(w->MemoLog, Qt::Key_N, Qt::ControlModifier);
-  if (command == "Open") w->MenuOpen->trigger();
+  if (command == "Close File") w[MenuCloseFile]->trigger();
+  if (command == "New button") QTest::mouseClick(w[btnNew], Qt::LeftButton);
+  if (command == "Ctrl+N") QTest::keyClick(w[MemoLog], Qt::Key_N, Qt::ControlModifier);
+  if (command == "Open") w[MenuOpen]->trigger();
 
   const auto questions = w.dialogs().Of("yesnocancel");
   QCOMPARE(questions.size(), 1u);
@@ -333,11 +333,11 @@ void EditorCommandsTest::changesAreAskedAboutBeforeTheyAreDropped() {
     const bool opened = command == "Open";
     QCOMPARE(w.EditorText(), opened ? QString("other") : QString());
     QCOMPARE(w.Title(), opened ? SavedTitle(other) : QString(kUntitledTitle));
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
+    QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
   } else {
     QCOMPARE(w.EditorText(), QString(kHelloText) + "changed");
     QCOMPARE(w.Title(), title);
-    QCOMPARE(w->PageControl1->currentIndex(), tab);
+    QCOMPARE(w[PageControl1]->currentIndex(), tab);
   }
   if (saved) {
     w.TypePassword(kHelloPassword);
@@ -350,11 +350,11 @@ void EditorCommandsTest::closeFileAsksNothingWhenUnchangedOrEmpty() {
   Window w;
   w.TypePassword(kHelloPassword);
   Open(w, Window::Fixture("hello.sec"));
-  w->MenuCloseFile->trigger();
+  w[MenuCloseFile]->trigger();
   QVERIFY(w.EditorText().isEmpty());
   w.TypeText("x");
-  QTest::keyClick(w->MemoEditor, Qt::Key_Backspace);  // changed, but empty
-  w->MenuCloseFile->trigger();
+  QTest::keyClick(w[MemoEditor], Qt::Key_Backspace);  // changed, but empty
+  w[MenuCloseFile]->trigger();
   QCOMPARE(w.Title(), QString(kUntitledTitle));
   QVERIFY(w.dialogs().Of("yesnocancel").empty());
 }
@@ -362,13 +362,13 @@ void EditorCommandsTest::closeFileAsksNothingWhenUnchangedOrEmpty() {
 void EditorCommandsTest::emptyEditor() {
   Window w;
   w.TypePassword("pw");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
-  w->MenuSaveAs->trigger();
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  w[MenuSaveAs]->trigger();
   // A document with a folder: the name takes its document form, nothing is written.
   const std::string text = w.Path("notes.txt");
   WriteAll(text, "");
   Open(w, text);
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.LogMessages(), QStringList({"Nothing to save", "Nothing to save",
                                          "Error with encryption. File not saved"}));
   QVERIFY(!Exists(w.Path("notes.sec")));
@@ -391,7 +391,7 @@ void EditorCommandsTest::filesThatCannotBeReadOrWritten() {
   w.ConfirmPassword(kHelloPassword);
   const std::string nowhere = w.Path("missing-folder/x.sec");
   w.dialogs().saveChoices.push_back(nowhere);
-  w->MenuSaveAs->trigger();
+  w[MenuSaveAs]->trigger();
 
   const auto errors = w.dialogs().Of("error");
   QCOMPARE(errors.size(), 2u);
@@ -425,7 +425,7 @@ void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
   const QString title = w.Title();
   const std::string diary = CopyOfHello(w, "diary.sec");
   w.TypePassword("wrong password");
-  w->PageControl1->setCurrentWidget(w->TabSheetLog);
+  w[PageControl1]->setCurrentWidget(w[TabSheetLog]);
   w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   w.dialogs().yesNoAnswers.push_back(show);
   Open(w, diary);
@@ -439,12 +439,12 @@ void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
     QCOMPARE(w.EditorText(), QString("my notes!"));
     QCOMPARE(w.Title(), title);
     QCOMPARE(w->CurrentFileName(), notes);
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetLog);
+    QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetLog]);
     return;
   }
   QVERIFY(w.EditorText() != QString(kHelloText));
   QCOMPARE(w.Title(), SavedTitle(diary));
-  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
 }
 
 void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
@@ -459,17 +459,17 @@ void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
            QStringList({"WARNING: diary.sec did not decode as clean text. The password may be "
                         "wrong."}));
   w.ConfirmPassword("wrong password");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(ReadAll(diary), before);
   QCOMPARE(w.LogMessages().last(), QString("File not saved"));
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(ReadAll(diary) != before);
   QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
   const auto questions = w.dialogs().Of("yesno");
   QCOMPARE(questions.size(), 3u);
   QVERIFY(Q(questions[1].text).startsWith("diary.sec did not open as clean text"));
   // Saved over once, the file holds what the editor showed: no more question.
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("yesno").size(), 3u);
   // The password that gave the suspect text was confirmed by typing it again.
   QCOMPARE(w.dialogs().Of("password").size(), 1u);
@@ -496,14 +496,14 @@ void EditorCommandsTest::newPasswordIsTypedTwiceOncePerRun() {
   SaveThroughDialog(w, path);
   QVERIFY(Exists(path));
   w.TypeText(" more");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);  // confirmed already
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);  // confirmed already
   QCOMPARE(w.dialogs().Of("password").size(), 3u);
   w.TypePassword("second");
   w.ConfirmPassword("second");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("password").size(), 4u);
   w.TypePassword("first");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("password").size(), 4u);
 }
 
@@ -517,7 +517,7 @@ void EditorCommandsTest::everyCharacterSurvivesASave() {
   w.ConfirmPassword("pw");
   const std::string path = w.Path("chars.sec");
   SaveThroughDialog(w, path);
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   Open(w, path);
   QCOMPARE(w->EditorText(), text);
 }
@@ -530,7 +530,7 @@ void EditorCommandsTest::passwordThatOpenedADocumentIsNotAskedAgain() {
   w.TypePassword(kHelloPassword);
   Open(w, diary);
   w.TypeText("more");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(w.dialogs().Of("password").empty());
   QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
 
@@ -539,7 +539,7 @@ void EditorCommandsTest::passwordThatOpenedADocumentIsNotAskedAgain() {
   Window other;
   Open(other, notes);
   other.TypePassword("never used");
-  QTest::mouseClick(other->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(other[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(other.dialogs().Of("password").size(), 1u);
 }
 
@@ -551,7 +551,7 @@ void EditorCommandsTest::saveAsWarnsOnceAboutNamesOpenDoesNotTake() {
   const std::string names[] = {w.Path("plain"), w.Path("again.txt"), w.Path("right.sec")};
   for (const std::string& name : names) {
     w.dialogs().saveChoices.push_back(name);
-    w->MenuSaveAs->trigger();
+    w[MenuSaveAs]->trigger();
     QVERIFY(Exists(name));
   }
   // Save As proposes the document name.
@@ -572,17 +572,17 @@ void EditorCommandsTest::saveAsWarnsOnceAboutNamesOpenDoesNotTake() {
 void EditorCommandsTest::fileGivenAtStartOpensOnEnterInThePasswordField() {
   Window w;
   const std::string path = CopyOfHello(w, "diary.sec");
-  w->PageControl1->setCurrentWidget(w->TabSheetLog);
+  w[PageControl1]->setCurrentWidget(w[TabSheetLog]);
   w->OpenAtStart(path);
-  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
   QCOMPARE(w.LogMessages(), QStringList{Q("Type the password and press Enter to open " + path)});
-  QTest::keyClick(w->pwEdit, Qt::Key_Return);  // no password yet: it keeps waiting
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);  // no password yet: it keeps waiting
   QCOMPARE(w.EditorText(), QString());
   w.TypePassword(kHelloPassword);
-  QTest::keyClick(w->pwEdit, Qt::Key_Return);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
   QCOMPARE(w.EditorText(), kHelloText);
   QCOMPARE(w.Title(), SavedTitle(path));
-  QTest::keyClick(w->pwEdit, Qt::Key_Return);  // opened once only
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);  // opened once only
   QVERIFY(w.dialogs().Of("yesnocancel").empty());
 
   Window text;

@@ -93,7 +93,7 @@ void FolderDropTest::folderRoundTripTwice() {
   w.ConfirmPassword(kPassword);
   for (int run = 0; run < 2; ++run) {
     w.dialogs().folderChoices.push_back(tree.root);
-    w->MenuEncryptFolder->trigger();
+    w[MenuEncryptFolder]->trigger();
   }
   for (const auto& f : tree.files) QVERIFY(Exists(Sealed(tree.root + "/" + f)));
   for (const auto& f : tree.files) QVERIFY(!Exists(tree.root + "/" + f));
@@ -105,12 +105,12 @@ void FolderDropTest::folderRoundTripTwice() {
   QCOMPARE(w.dialogs().Of("folder").front().title, std::string("Encrypt Folder"));
 
   w.dialogs().folderChoices.push_back(tree.root);
-  w->MenuDecryptFolder->trigger();
+  w[MenuDecryptFolder]->trigger();
   for (const auto& f : tree.files) QCOMPARE(ReadAll(tree.root + "/" + f), kText);
   log = w.LogMessages();
   QCOMPARE(log.last(), QString("4 decrypted, 1 skipped, 0 kept unverified, 0 failed"));
-  QVERIFY(!w->btnCancel->isVisible());
-  QVERIFY(w->btnDecryptFiles->isEnabled());
+  QVERIFY(!w[btnCancel]->isVisible());
+  QVERIFY(w[btnDecryptFiles]->isEnabled());
 }
 
 void FolderDropTest::cancelStopsAfterTheFileInHand_data() {
@@ -132,21 +132,21 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
   w.form().show();
   QVERIFY(QTest::qWaitForWindowActive(&w.form()));
   if (findBarOpen) {
-    w->actFind->trigger();
-    QVERIFY(w->actFindClose->isEnabled());
+    w[actFind]->trigger();
+    QVERIFY(w[actFindClose]->isEnabled());
   }
   bool cancelShown = false;
   // Runs at the first moment the run lets events through (in the first file).
   QTimer::singleShot(0, &w.form(), [&] {
-    cancelShown = w->btnCancel->isVisible() && w->btnCancel->isEnabled();
+    cancelShown = w[btnCancel]->isVisible() && w[btnCancel]->isEnabled();
     if (escape) {
       QWidget* focus = QApplication::focusWidget();
       QTest::keyClick(focus != nullptr ? focus : &w.form(), Qt::Key_Escape);
     } else {
-      QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+      QTest::mouseClick(w[btnCancel], Qt::LeftButton);
     }
   });
-  w->MenuEncryptFolder->trigger();
+  w[MenuEncryptFolder]->trigger();
   QVERIFY(cancelShown);
   int encrypted = 0;
   for (const auto& f : tree.files) encrypted += Exists(Sealed(tree.root + "/" + f));
@@ -157,10 +157,10 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
                         "Canceled: stopped after the file in progress; 3 files not reached, left "
                         "as they are",
                         "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
-  QVERIFY(!w->btnCancel->isVisible());
-  QVERIFY(!w->actCancel->isEnabled());
-  QCOMPARE(w->actFindClose->isEnabled(), findBarOpen);
-  QVERIFY(w->btnEncrypt->isEnabled());
+  QVERIFY(!w[btnCancel]->isVisible());
+  QVERIFY(!w[actCancel]->isEnabled());
+  QCOMPARE(w[actFindClose]->isEnabled(), findBarOpen);
+  QVERIFY(w[btnEncrypt]->isEnabled());
 }
 
 void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders_data() {
@@ -175,7 +175,7 @@ void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders() {
   Tree tree(w);
   w.dialogs().folderChoices.push_back(tree.root);
   w.dialogs().yesNoAnswers.push_back(yes);
-  w->MenuSecureDeleteFolder->trigger();
+  w[MenuSecureDeleteFolder]->trigger();
   const auto asked = w.dialogs().Of("yesno");
   QCOMPARE(asked.size(), 1u);
   QCOMPARE(asked[0].text, std::string("Do you realy want to delete tree: 4 files, and the folders "
@@ -243,14 +243,14 @@ void FolderDropTest::dropOnTheFileTab() {
   for (const char* s : {"s1.txt", "s2.txt"}) {
     w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{w.Path(s)}, {}});
     WriteAll(w.Path(s), kText);
-    w->btnEncrypt->click();
+    w[btnEncrypt]->click();
   }
   std::vector<std::string> dropped;
   for (const QString& name : names) dropped.push_back(w.Path(name));
   if (answer >= 0) w.dialogs().choiceAnswers.push_back(static_cast<std::size_t>(answer));
-  QVERIFY(Drop(w->TabSheetEncrypt, dropped));
+  QVERIFY(Drop(w[TabSheetEncrypt], dropped));
 
-  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEncrypt);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEncrypt]);
   const auto asked = w.dialogs().Of("choose");
   QCOMPARE(asked.size(), 1u);
   QCOMPARE(Q(asked[0].text), question);
@@ -286,15 +286,15 @@ void FolderDropTest::dropOnTheEditor() {
     w.TypeText("secret words");
     w.ConfirmPassword(kPassword);
     w.dialogs().saveChoices.push_back(path);
-    w->MenuSaveAs->trigger();
+    w[MenuSaveAs]->trigger();
     QVERIFY(Exists(path));
-    w->btnNew->click();
+    w[btnNew]->click();
   } else {
     WriteAll(path, "from the file");
   }
   w.TypeText("unsaved");
   w.dialogs().yesNoCancelAnswers.push_back(static_cast<Answer>(saveAnswer));
-  QVERIFY(Drop(w->MemoEditor->viewport(), {path}));
+  QVERIFY(Drop(w[MemoEditor]->viewport(), {path}));
   QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
   const QString expected = name.endsWith(".sec") ? "secret words" : "from the file";
   QCOMPARE(w.EditorText(), opened ? expected : QString("unsaved"));
@@ -306,12 +306,12 @@ void FolderDropTest::otherDragsGoToTheEditor() {
   QMimeData data;
   data.setText("plain words");
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w->TabSheetEncrypt, &enter);
+  QCoreApplication::sendEvent(w[TabSheetEncrypt], &enter);
   QVERIFY(!enter.isAccepted());
   QMimeData web;
   web.setUrls({QUrl("https://example.org/x.sec")});
   QDragEnterEvent webEnter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w->TabSheetEncrypt, &webEnter);
+  QCoreApplication::sendEvent(w[TabSheetEncrypt], &webEnter);
   QVERIFY(!webEnter.isAccepted());
   QVERIFY(w.dialogs().shown.empty());
 }

@@ -37,8 +37,8 @@ namespace {
 constexpr const char* kPassword = "correct horse";
 
 void Unlock(Window& w, const QString& password) {
-  QTest::keyClicks(w->LockPanel->edUnlockPassword, password);
-  QTest::mouseClick(w->LockPanel->btnUnlock, Qt::LeftButton);
+  QTest::keyClicks(w[edUnlockPassword], password);
+  QTest::mouseClick(w[btnUnlock], Qt::LeftButton);
 }
 
 // A window with a changed document and its password in the field.
@@ -48,9 +48,9 @@ void Edit(Window& w) {
 }
 
 bool ShowsLockPanelOnly(Window& w) {
-  return w->ClientPages->currentWidget() == w->LockPanel && w->LockPanel->isVisible() &&
-         !w->MemoEditor->isVisible() && !w->MemoLog->isVisible() && !w->pwEdit->isVisible() &&
-         !w->StatusLine->isVisible() && !w->MainMenu1->isEnabled();
+  return w[ClientPages]->currentWidget() == w[LockPanel] && w[LockPanel]->isVisible() &&
+         !w[MemoEditor]->isVisible() && !w[MemoLog]->isVisible() && !w[pwEdit]->isVisible() &&
+         !w[StatusLine]->isVisible() && !w[MainMenu1]->isEnabled();
 }
 
 }  // namespace
@@ -76,46 +76,45 @@ class LockTest : public QObject {
 void LockTest::ctrlLHidesEverythingAndKeepsTheText() {
   Window w;
   Edit(w);
-  QTest::keyClick(w->MemoEditor, Qt::Key_L, Qt::ControlModifier);
+  QTest::keyClick(w[MemoEditor], Qt::Key_L, Qt::ControlModifier);
   QVERIFY(w->Locked());
   QVERIFY(ShowsLockPanelOnly(w));
-  QCOMPARE(w->pwEdit->text(), QString());
+  QCOMPARE(w[pwEdit]->text(), QString());
   // No undo step brings the password back.
-  QVERIFY(!w->pwEdit->isUndoAvailable());
+  QVERIFY(!w[pwEdit]->isUndoAvailable());
   // Only Close works: no command, no key of one.
-  for (QAction* a : {w->actNew, w->MenuOpen, w->MenuSaveFile, w->MenuSaveAs, w->MenuEncryptFile,
-                     w->mnuLock, w->mnuAbout}) {
+  for (QAction* a : {w[actNew], w[MenuOpen], w[MenuSaveFile], w[MenuSaveAs], w[MenuEncryptFile],
+                     w[mnuLock], w[mnuAbout]}) {
     QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
   }
-  QVERIFY(w->mnuClose->isEnabled());
-  QTest::keyClick(w->LockPanel->edUnlockPassword, Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(w[mnuClose]->isEnabled());
+  QTest::keyClick(w[edUnlockPassword], Qt::Key_S, Qt::ControlModifier);
   QVERIFY(w.dialogs().shown.empty());
   // The unsaved text waits in memory.
   QCOMPARE(w.EditorText(), QString("Dear diary\n"));
-  QVERIFY(w->MemoEditor->document()->isModified());
+  QVERIFY(w[MemoEditor]->document()->isModified());
 }
 
 void LockTest::onlyTheRightPasswordUnlocks() {
   Window w;
   Edit(w);
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   Unlock(w, "correct horse ");
   QVERIFY(w->Locked());
-  QCOMPARE(w->LockPanel->lblUnlockMessage->text(),
-           QString("Wrong password. The window stays locked."));
-  QCOMPARE(w->LockPanel->edUnlockPassword->text(), QString());
+  QCOMPARE(w[lblUnlockMessage]->text(), QString("Wrong password. The window stays locked."));
+  QCOMPARE(w[edUnlockPassword]->text(), QString());
   Unlock(w, kPassword);
   QVERIFY(!w->Locked());
-  QVERIFY(w->MemoEditor->isVisible() && w->pwEdit->isVisible() && w->MainMenu1->isEnabled());
-  QVERIFY(w->MenuSaveFile->isEnabled() && w->actNew->isEnabled());
-  QCOMPARE(w->pwEdit->text(), QString(kPassword));
+  QVERIFY(w[MemoEditor]->isVisible() && w[pwEdit]->isVisible() && w[MainMenu1]->isEnabled());
+  QVERIFY(w[MenuSaveFile]->isEnabled() && w[actNew]->isEnabled());
+  QCOMPARE(w[pwEdit]->text(), QString(kPassword));
   QCOMPARE(w.EditorText(), QString("Dear diary\n"));
   QCOMPARE(w.LogMessages(), QStringList({"Locked (on request)", "Unlocked"}));
 }
 
 void LockTest::blankPasswordFieldUnlocksBlank() {
   Window w;
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   Unlock(w, "guess");
   QVERIFY(w->Locked());
   Unlock(w, "");
@@ -138,14 +137,14 @@ void LockTest::closeFromTheLockPanel() {
   QFETCH(QString, message);
   Window w;
   Edit(w);
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   w.dialogs().yesNoCancelAnswers.push_back(static_cast<Answer>(answer));
-  QTest::mouseClick(w->LockPanel->btnLockClose, Qt::LeftButton);
+  QTest::mouseClick(w[btnLockClose], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
   QCOMPARE(!w->isVisible(), closes);
   const auto messages = w.dialogs().Of("message");
   QCOMPARE(messages.empty() ? QString() : Q(messages[0].text), message);
-  if (!closes) QVERIFY(w->Locked() && w->MemoEditor->document()->isModified());
+  if (!closes) QVERIFY(w->Locked() && w[MemoEditor]->document()->isModified());
   QCOMPARE(w.dialogs().Of("save").size(), 0u);
 }
 
@@ -155,23 +154,23 @@ void LockTest::openDialogsAreCancelled() {
   auto* dialog = new QDialog(&w.form());
   dialog->show();
   QSignalSpy rejected(dialog, &QDialog::rejected);
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   QCOMPARE(rejected.count(), 1);
   QVERIFY(!dialog->isVisible());
-  QVERIFY(!w->AboutForm->isVisible());
+  QVERIFY(!w[AboutForm]->isVisible());
 }
 
 void LockTest::idleTimerLocks() {
   Window w;
   Edit(w);
-  QVERIFY(w->IdleWatch->Active());
-  QCOMPARE(w->IdleWatch->Interval(), std::chrono::milliseconds(std::chrono::minutes(10)));
-  w->IdleWatch->SetInterval(std::chrono::milliseconds(30));
+  QVERIFY(w[IdleWatch]->Active());
+  QCOMPARE(w[IdleWatch]->Interval(), std::chrono::milliseconds(std::chrono::minutes(10)));
+  w[IdleWatch]->SetInterval(std::chrono::milliseconds(30));
   QTRY_VERIFY(w->Locked());
   QVERIFY(ShowsLockPanelOnly(w));
-  QCOMPARE(w->pwEdit->text(), QString());
-  w->IdleWatch->SetInterval(std::chrono::milliseconds(0));
-  QVERIFY(!w->IdleWatch->Active());
+  QCOMPARE(w[pwEdit]->text(), QString());
+  w[IdleWatch]->SetInterval(std::chrono::milliseconds(0));
+  QVERIFY(!w[IdleWatch]->Active());
 }
 
 void LockTest::lockAfterIsRemembered() {
@@ -180,15 +179,15 @@ void LockTest::lockAfterIsRemembered() {
     Window w;
     QVERIFY(w->findChild<QAction*>("mnuLockAfter10")->isChecked());
     w->findChild<QAction*>("mnuLockAfterNever")->trigger();
-    QVERIFY(!w->IdleWatch->Active());
+    QVERIFY(!w[IdleWatch]->Active());
   }
   QCOMPARE(LoadLockMinutes(), 0);
   {
     Window w;
     QVERIFY(w->findChild<QAction*>("mnuLockAfterNever")->isChecked());
-    QVERIFY(!w->IdleWatch->Active());
+    QVERIFY(!w[IdleWatch]->Active());
     w->findChild<QAction*>("mnuLockAfter5")->trigger();
-    QCOMPARE(w->IdleWatch->Interval(), std::chrono::milliseconds(std::chrono::minutes(5)));
+    QCOMPARE(w[IdleWatch]->Interval(), std::chrono::milliseconds(std::chrono::minutes(5)));
   }
   QCOMPARE(LoadLockMinutes(), 5);
   SaveLockMinutes(12345);  // not offered: the default
@@ -205,18 +204,18 @@ void LockTest::batchStopsAfterTheFileInHand() {
   w.ConfirmPassword(kPassword);
   // Locks at the first moment the run lets events through, inside the first file.
   QTimer::singleShot(0, &w.form(), [&] { w->Lock("test"); });
-  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
   QVERIFY(w->Locked());
-  QCOMPARE(w->pwEdit->text(), QString());
+  QCOMPARE(w[pwEdit]->text(), QString());
   QVERIFY(!Exists(files[0]) && Exists(w.Path("a.cqs.sec")));
   QVERIFY(Exists(files[1]) && Exists(files[2]));
   QVERIFY(w.LogMessages().contains("Stopping after the current file"));
   QCOMPARE(w.LogMessages().last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
-  QVERIFY(!w->btnEncrypt->isEnabled() && !w->MenuOpen->isEnabled());
+  QVERIFY(!w[btnEncrypt]->isEnabled() && !w[MenuOpen]->isEnabled());
   // The first file's container was made with the password throughout.
   Unlock(w, kPassword);
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{w.Path("a.cqs.sec")}, {}});
-  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
   QCOMPARE(ReadAll(files[0]), QByteArray(300000, 'x'));
 }
 
@@ -224,22 +223,22 @@ void LockTest::copiesOutOfTheEditorAreMarkedAndCleared() {
   Window w;
   Edit(w);
   QClipboard* clipboard = QGuiApplication::clipboard();
-  w->MemoEditor->selectAll();
-  w->MemoEditor->copy();
+  w[MemoEditor]->selectAll();
+  w[MemoEditor]->copy();
   QCOMPARE(clipboard->mimeData()->data(kPasswordManagerHint), QByteArray("secret"));
   QCOMPARE(clipboard->text(), QString("Dear diary\n"));
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   QCOMPARE(clipboard->text(), QString());
   Unlock(w, kPassword);
 
   // Text someone else put there stays, on lock and on close.
   clipboard->setText("shopping list");
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   QCOMPARE(clipboard->text(), QString("shopping list"));
   Unlock(w, kPassword);
 
-  w->MemoEditor->selectAll();
-  w->MemoEditor->copy();
+  w[MemoEditor]->selectAll();
+  w[MemoEditor]->copy();
   w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   w->close();
   QCOMPARE(clipboard->text(), QString());
@@ -283,7 +282,7 @@ void LockTest::desktopSignalsOnAPrivateBus() {
   // The window locks on what the signals report.
   Window w;
   Edit(w);
-  emit w->LockSignals->LockRequested("the session was locked");
+  emit w[LockSignals]->LockRequested("the session was locked");
   QVERIFY(w->Locked());
   QCOMPARE(w.LogMessages().last(), QString("Locked (the session was locked)"));
 }
