@@ -43,10 +43,6 @@ std::string CannotOpen(const std::string& path) {
 
 }  // namespace
 
-TMainForm::StagedDocument::~StagedDocument() {
-  platform::secure_zero(text);
-}
-
 void TMainForm::btnNewClick() {
   AskSaveChanges();
   StartUntitled();
@@ -68,43 +64,31 @@ void TMainForm::btnOpenEditorClick() {
   OpenIntoEditor(OpenDialog1->FileName);
 }
 
-// The document is read and decrypted into staged_ first; the editor, the
-// title and the current file change only when it is shown. A text that did
-// not decode cleanly (nearly always a wrong password) is shown only when the
-// user asks for it.
+// The editor, the title and the current file change only when the text is
+// shown. A text that did not decode cleanly (nearly always a wrong password)
+// is shown only when the user asks for it.
 void TMainForm::OpenIntoEditor(const std::string& path) {
   const Subject subject(*this, path);
   if (!containers::IsTextFileName(path) && !containers::IsDocumentName(path)) {
     Log(CannotOpen(path));
     return;
   }
-  struct StageEnd {
-    std::optional<StagedDocument>& staged;
-    ~StageEnd() { staged.reset(); }
-  };
-  const StageEnd end{staged_};
-  staged_.emplace();
-  staged_->name = currentFileName_;
   const platform::WipedText password(Password());
-  const containers::OpenResult result = session_->OpenDocument(path);
-  if (result == containers::OpenResult::NotLoaded) return;
-  const bool suspect = result == containers::OpenResult::LoadedSuspect;
+  const std::optional<containers::OpenedDocument> opened = session_->OpenDocument(path);
+  if (!opened) return;
   // The operation has logged its warning about the text already.
-  if (suspect &&
+  if (!opened->clean &&
       !dialogs_->AskYesNo("Quillbox L", platform::FileNameOf(path) +
                                             " did not decode as clean text. The password is "
                                             "probably wrong. Show it anyway?")) {
     return;
   }
-  StagedDocument shown = std::move(*staged_);
-  staged_.reset();
-  SetEditorText(shown.text);
-  SetModified(false);
-  UpdateTitle(shown.name);
-  suspectDocument_ = suspect ? path : std::string();
+  SetEditorText(opened->text);
+  UpdateTitle(path);
+  suspectDocument_ = opened->clean ? std::string() : path;
   // A password that has opened a document cleanly is the right one: saving
   // with it again needs no confirmation.
-  if (!suspect && containers::IsDocumentName(path)) confirmedPasswords_.Add(password.value);
+  if (opened->clean && containers::IsDocumentName(path)) confirmedPasswords_.Add(password.value);
   PageControl1->setCurrentWidget(TabSheetEdit);
 }
 
@@ -157,20 +141,20 @@ void TMainForm::SaveWithDialog() {
   const Subject subject(*this, target);
   if (!MayWriteDocument(target, target != chosen)) return;
   currentFileName_ = chosen;
-  session_->SaveDocument();
+  SaveDocument();
   if (target == suspectDocument_) suspectDocument_.clear();
 }
 
 void TMainForm::SaveCurrentDocument() {
   // An empty editor writes nothing; the save says so in the log.
   if (MemoEditor->document()->isEmpty()) {
-    session_->SaveDocument();
+    SaveDocument();
     return;
   }
   const std::string target = containers::DocumentNameFor(currentFileName_);
   const Subject subject(*this, target);
   if (!MayWriteDocument(target, target != currentFileName_)) return;
-  session_->SaveDocument();
+  SaveDocument();
   if (target == suspectDocument_) suspectDocument_.clear();
 }
 
@@ -191,9 +175,24 @@ void TMainForm::MenuSaveAsClick() {
   if (MemoEditor->document()->isEmpty()) return;
   const Subject subject(*this, chosen);
   if (!MayWriteDocument(chosen, false)) return;
-  if (!session_->SaveDocumentAs(chosen)) return;
+  if (!WriteDocument(chosen)) return;
   if (chosen == suspectDocument_) suspectDocument_.clear();
   WarnIfNotADocumentName(chosen);
+}
+
+void TMainForm::SaveDocument() {
+  if (!containers::IsDocumentName(currentFileName_)) {
+    UpdateTitle(containers::DocumentNameFor(currentFileName_));
+  }
+  if (!WriteDocument(currentFileName_)) Log("Error with encryption. File not saved");
+}
+
+bool TMainForm::WriteDocument(const std::string& target) {
+  const platform::WipedText text(EditorText());
+  if (!session_->SaveDocument(target, text.value)) return false;
+  SetModified(false);
+  UpdateTitle(target);
+  return true;
 }
 
 // Save As writes exactly the name chosen, but Open knows documents only by

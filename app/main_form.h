@@ -123,7 +123,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   TLockSignals* LockSignals;
 
   // Window operations.
-  void UpdateTitle(const std::string& name) override;
+  void UpdateTitle(const std::string& name);
   void Log(const std::string& message) override;
   void LogWithSeparator(const std::string& message);
   bool PasswordMissing() override;
@@ -178,10 +178,14 @@ class TMainForm : public QMainWindow, public containers::Host {
   std::string Password() override;
   bool EncryptFileNames() override;
   void ProcessMessages() override;
-  std::string EditorText() override;
-  void SetEditorText(const std::string& text) override;
-  void SetModified(bool modified) override;
-  std::string CurrentFileName() override { return currentFileName_; }
+
+  // The editor and the document it shows.
+  std::string EditorText();  // UTF-8, lines separated by LF
+  // Replaces the editor's text and leaves it unmodified; a large text shows
+  // a slice at a time.
+  void SetEditorText(const std::string& text);
+  void SetModified(bool modified);
+  std::string CurrentFileName() const { return currentFileName_; }
 
   containers::Session& session() { return *session_; }
   // Whether a batch command is running, or a large document is being shown
@@ -268,15 +272,13 @@ class TMainForm : public QMainWindow, public containers::Host {
   bool PasswordConfirmed();
   // SaveDocument with the questions above.
   void SaveCurrentDocument();
+  // Saves the editor's text under CurrentFileName in its document form
+  // (bare name + ".sec").
+  void SaveDocument();
+  // Seals the editor's text into exactly `target`; the editor then shows
+  // `target`, unmodified. False, nothing written, when the editor is empty.
+  bool WriteDocument(const std::string& target);
 
-  // A document that Open has read but the editor does not show yet: the
-  // container operations put its text and name here, and the window shows it
-  // or drops it once it knows whether the text decoded cleanly.
-  struct StagedDocument {
-    ~StagedDocument();
-    std::string text;
-    std::string name;
-  };
   // The file a command is working on, for its error box. An error leaving
   // the scope leaves the name in place for Guard, which clears it.
   class Subject {
@@ -295,7 +297,6 @@ class TMainForm : public QMainWindow, public containers::Host {
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<containers::Session> session_;
   std::string currentFileName_;
-  std::optional<StagedDocument> staged_;
   std::optional<BatchProgress> batch_;
   std::string subject_;
   bool warnedAboutName_ = false;

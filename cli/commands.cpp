@@ -101,19 +101,13 @@ bool MayWrite(const Options& options, const std::string& target) {
 int Seal(const Options& options, Session& session, CliHost& host) {
   const std::string target = SealTarget(options);
   if (!MayWrite(options, target)) return kSomeNotDone;
-  std::optional<std::string> text = SealInput(options);
-  if (!text) return kSomeNotDone;
-  host.SetEditorText(*text);
-  platform::secure_zero(*text);
-  if (options.output) {
-    if (session.SaveDocumentAs(target)) return kAllDone;
-    host.Log("Error with encryption. File not saved");
-    return kSomeNotDone;
-  }
-  host.UpdateTitle(options.files[0]);
-  const bool empty = host.EditorText().empty();
-  session.SaveDocument();
-  return empty ? kSomeNotDone : kAllDone;
+  std::optional<std::string> input = SealInput(options);
+  if (!input) return kSomeNotDone;
+  const platform::WipedText text(std::move(*input));
+  platform::secure_zero(*input);
+  if (session.SaveDocument(target, text.value)) return kAllDone;
+  host.Log("Error with encryption. File not saved");
+  return kSomeNotDone;
 }
 
 // Both names lead to one file (replacing a document by its own text would
@@ -176,14 +170,13 @@ int Open(const Options& options, Session& session, CliHost& host) {
     return kSomeNotDone;
   }
   if (!MayOpenInto(options, path)) return kSomeNotDone;
-  const containers::OpenResult result = session.OpenDocument(path);
-  if (result == containers::OpenResult::NotLoaded) {
+  const std::optional<containers::OpenedDocument> opened = session.OpenDocument(path);
+  if (!opened) {
     const bool document = containers::IsDocumentName(path);
     Complain(document ? path + " holds no text" : path + " is not an encrypted text document");
     return kSomeNotDone;
   }
-  const platform::WipedText text(host.EditorText());
-  return Deliver(options, path, text.value, result == containers::OpenResult::Loaded, host);
+  return Deliver(options, path, opened->text, opened->clean, host);
 }
 
 bool NeedsPassword(const Options& options) {
