@@ -21,8 +21,8 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 // files, so even the obvious case asks, with Cancel as the default; when the
 // files are of both kinds the user picks the command.
 void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
-  if (paths.empty() || locked_) return;
-  if (busy_) {
+  if (paths.empty() || state_.locked) return;
+  if (state_.Busy()) {
     Log("A batch is running: drop the files again when it has finished");
     return;
   }
@@ -65,8 +65,8 @@ void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
 // As Open does: the changed document is asked about first. A document whose
 // password is not typed yet waits for it, as one given at start-up does.
 void TMainForm::FileDroppedOnEditor(const std::vector<std::string>& paths) {
-  if (paths.empty() || locked_) return;
-  if (busy_) {
+  if (paths.empty() || state_.locked) return;
+  if (state_.Busy()) {
     Log("A batch is running: drop the file again when it has finished");
     return;
   }

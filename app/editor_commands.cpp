@@ -104,7 +104,7 @@ void TMainForm::OpenAtStart(const std::string& path) {
 }
 
 void TMainForm::OpenWaitingDocument() {
-  if (waitingDocument_.empty() || busy_ || PasswordMissing()) return;
+  if (waitingDocument_.empty() || state_.Busy() || PasswordMissing()) return;
   const std::string path = std::move(waitingDocument_);
   waitingDocument_.clear();
   OpenIntoEditor(path);
@@ -219,7 +219,7 @@ void TMainForm::AskSaveChanges() {
   switch (dialogs_->AskYesNoCancel("Save changes to " + currentFileName_ + "?")) {
     case Answer::Yes:
       // The password that would seal the text is known only after an unlock.
-      if (locked_) {
+      if (state_.locked) {
         dialogs_->Message("Unlock the window first to save the changes.");
         throw ESilentAbort();
       }

@@ -28,18 +28,14 @@ void TMainForm::ShowTextInSlices(const std::string& text) {
   struct LoadEnd {
     TMainForm& form;
     ~LoadEnd() {
-      form.MemoEditor->setReadOnly(false);
       form.MemoEditor->document()->setUndoRedoEnabled(true);
       QApplication::restoreOverrideCursor();
-      form.EndBusy();
+      form.EndActivity();
     }
   };
   const QString lastMessage = StatusLine->Message();
-  busy_ = true;
-  loading_ = true;
   const LoadEnd end{*this};
-  SetCommandsEnabled(false);
-  MemoEditor->setReadOnly(true);
+  BeginActivity(Activity::Loading);
   QApplication::setOverrideCursor(Qt::BusyCursor);
   // Showing a document is no step to undo; nor is each slice.
   QTextDocument* document = MemoEditor->document();

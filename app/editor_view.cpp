@@ -53,90 +53,32 @@ void TMainForm::BuildEditorView() {
   StatusCursor->setAccessibleDescription("The line and column of the cursor in the text");
   StatusBar1->addPermanentWidget(StatusCursor);
 
-  SeparatorView = MenuOptions->insertSeparator(Separator2);
-  SeparatorView->setObjectName("SeparatorView");
-  mnuWordWrap = new QAction("&Word Wrap", MenuOptions);
-  mnuWordWrap->setObjectName("mnuWordWrap");
-  mnuWordWrap->setCheckable(true);
-  MenuOptions->insertAction(Separator2, mnuWordWrap);
-
-  BuildEditorActions();
-  ConnectEditorView();
   MemoEditorCursorMove();
-  ShowStatusCursor();
 }
 
-void TMainForm::BuildEditorActions() {
-  actFind = WindowAction(this, "actFind", "Find", {QKeySequence::Find});
-  actReplace = WindowAction(this, "actReplace", "Replace", {QKeySequence(Qt::CTRL | Qt::Key_H)});
-  actFindNext = WindowAction(this, "actFindNext", "Find Next", {QKeySequence(Qt::Key_F3)});
-  actFindPrevious = WindowAction(this, "actFindPrevious", "Find Previous",
-                                 {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-  actZoomIn =
-      WindowAction(this, "actZoomIn", "Zoom In",
-                   {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)});
-  actZoomOut =
-      WindowAction(this, "actZoomOut", "Zoom Out", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-  actZoomReset =
-      WindowAction(this, "actZoomReset", "Reset Zoom", {QKeySequence(Qt::CTRL | Qt::Key_0)});
-  actGoToLine =
-      WindowAction(this, "actGoToLine", "Go to Line", {QKeySequence(Qt::CTRL | Qt::Key_G)});
-  // Escape belongs to the editor's tab, and only while the bar shows, so that
-  // it reaches nothing else.
-  actFindClose = new QAction("Close Find", TabSheetEdit);
-  actFindClose->setObjectName("actFindClose");
-  actFindClose->setShortcut(QKeySequence(Qt::Key_Escape));
-  actFindClose->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  actFindClose->setEnabled(false);
-  TabSheetEdit->addAction(actFindClose);
-}
-
+// The find bar's own requests (Enter in its fields), the cursor's place and
+// the page shown; the commands are rows of the command table.
 void TMainForm::ConnectEditorView() {
-  const auto guarded = [this](const char* command, void (TMainForm::*handler)()) {
-    return Guarded(command, handler);
-  };
-  connect(actFind, &QAction::triggered, this, guarded("Find", &TMainForm::actFindClick));
-  connect(actReplace, &QAction::triggered, this, guarded("Replace", &TMainForm::actReplaceClick));
-  connect(actFindNext, &QAction::triggered, this, guarded("Find", &TMainForm::FindNextClick));
-  connect(actFindPrevious, &QAction::triggered, this,
-          guarded("Find", &TMainForm::FindPreviousClick));
-  connect(FindBar->btnFindNext, &QPushButton::clicked, this,
-          guarded("Find", &TMainForm::FindNextClick));
-  connect(FindBar->btnFindPrevious, &QPushButton::clicked, this,
-          guarded("Find", &TMainForm::FindPreviousClick));
   connect(FindBar, &TFindBar::FindRequested, this, [this](bool backward) {
     Guard("Find", [this, backward] { backward ? FindPreviousClick() : FindNextClick(); });
   });
-  connect(FindBar->btnReplace, &QPushButton::clicked, this,
-          guarded("Replace", &TMainForm::btnReplaceClick));
   connect(FindBar, &TFindBar::ReplaceRequested, this,
-          guarded("Replace", &TMainForm::btnReplaceClick));
-  connect(FindBar->btnReplaceAll, &QPushButton::clicked, this,
-          guarded("Replace All", &TMainForm::btnReplaceAllClick));
-  connect(FindBar->btnFindClose, &QPushButton::clicked, this,
-          guarded("Find", &TMainForm::FindCloseClick));
-  connect(actFindClose, &QAction::triggered, this, guarded("Find", &TMainForm::FindCloseClick));
-  connect(mnuWordWrap, &QAction::triggered, this,
-          guarded("Word Wrap", &TMainForm::mnuWordWrapClick));
-  connect(actZoomIn, &QAction::triggered, this, guarded("Zoom In", &TMainForm::ZoomIn));
-  connect(actZoomOut, &QAction::triggered, this, guarded("Zoom Out", &TMainForm::ZoomOut));
-  connect(actZoomReset, &QAction::triggered, this, guarded("Zoom", &TMainForm::ZoomReset));
-  connect(actGoToLine, &QAction::triggered, this, guarded("Go to Line", &TMainForm::GoToLineClick));
+          Guarded("Replace", &TMainForm::btnReplaceClick));
   connect(MemoEditor, &QPlainTextEdit::cursorPositionChanged, this,
-          guarded("Edit", &TMainForm::MemoEditorCursorMove));
+          Guarded("Edit", &TMainForm::MemoEditorCursorMove));
   connect(PageControl1, &QTabWidget::currentChanged, this,
-          guarded("Show", &TMainForm::ShowStatusCursor));
+          Guarded("Show", &TMainForm::ShowStatusCursor));
   connect(ClientPages, &QStackedWidget::currentChanged, this,
-          guarded("Show", &TMainForm::ShowStatusCursor));
+          Guarded("Show", &TMainForm::ShowStatusCursor));
+  ShowStatusCursor();
 }
 
 bool TMainForm::EditorShown() const {
-  return !locked_ && PageControl1->currentWidget() == TabSheetEdit;
+  return !state_.locked && PageControl1->currentWidget() == TabSheetEdit;
 }
 
 bool TMainForm::MayChangeText() {
-  if (MemoEditor->isReadOnly() || busy_ || locked_) {
+  if (MemoEditor->isReadOnly() || state_.Busy() || state_.locked) {
     FindBar->SetStatus("The text cannot be changed now");
     return false;
   }
@@ -146,13 +88,13 @@ bool TMainForm::MayChangeText() {
 void TMainForm::actFindClick() {
   if (!EditorShown()) return;
   FindBar->OpenForFind();
-  actFindClose->setEnabled(true);
+  SetFindBarOpen(true);
 }
 
 void TMainForm::actReplaceClick() {
   if (!EditorShown()) return;
   FindBar->OpenForReplace();
-  actFindClose->setEnabled(true);
+  SetFindBarOpen(true);
 }
 
 void TMainForm::FindNextClick() {
@@ -174,7 +116,7 @@ void TMainForm::FindFromKey(bool backward) {
   }
   if (FindBar->Find(backward) || FindBar->isVisible()) return;
   FindBar->show();
-  actFindClose->setEnabled(true);
+  SetFindBarOpen(true);
 }
 
 void TMainForm::btnReplaceClick() {
@@ -189,7 +131,12 @@ void TMainForm::btnReplaceAllClick() {
 
 void TMainForm::FindCloseClick() {
   FindBar->Close();
-  actFindClose->setEnabled(false);
+  SetFindBarOpen(false);
+}
+
+void TMainForm::SetFindBarOpen(bool open) {
+  state_.findBarOpen = open;
+  ApplyState();
 }
 
 void TMainForm::mnuWordWrapClick() {
@@ -222,7 +169,7 @@ void TMainForm::ZoomReset() {
 
 void TMainForm::GoToLineClick() {
   // A modal dialog during a batch would hold the run up until it closes.
-  if (!EditorShown() || busy_) return;
+  if (!EditorShown() || state_.Busy()) return;
   QTextDocument* document = MemoEditor->document();
   const int lines = document->blockCount();
   const std::optional<int> line =

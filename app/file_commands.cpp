@@ -35,10 +35,7 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
       form.batch_.reset();
       form.ProgressBar1->hide();
       form.ClearProgressBar();
-      form.btnCancel->hide();
-      form.actCancel->setEnabled(false);
-      form.actFindClose->setEnabled(form.FindBar->isVisibleTo(form.TabSheetEdit));
-      form.EndBusy();
+      form.EndActivity();
     }
   };
   containers::BatchSummary summary(verb);
@@ -50,19 +47,15 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
   };
   try {
     const RunEnd end{*this};
-    busy_ = true;
     session_->BeginBatch();
-    SetCommandsEnabled(false);
     batch_.emplace(files.Sizes());
+    // Escape is Cancel's alone while the run lasts, even with the find bar
+    // open (two actions on one key would both stay silent): the state says
+    // so for both.
+    BeginActivity(Activity::Batch);
     // Where the bar and Cancel are, whichever command started the run.
     PageControl1->setCurrentWidget(TabSheetEncrypt);
     ProgressBar1->show();
-    btnCancel->setEnabled(true);
-    btnCancel->show();
-    // Escape is Cancel's alone while the run lasts, even with the find bar
-    // open (two actions on one key would both stay silent).
-    actFindClose->setEnabled(false);
-    actCancel->setEnabled(true);
     files.FileFinished = [this] {
       MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),
                       static_cast<std::int64_t>(batch_->Total()));
@@ -73,7 +66,7 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
           const Subject subject(*this, file);
           return step(file);
         },
-        [this] { return closeRequested_ || stopRequested_ || cancelRequested_; });
+        [this] { return state_.stop != StopReason::None; });
     whyStopped = WhyStopped();
     if (completed && files.Kind() == BatchKind::Delete) files.RemoveEmptiedFolders();
   } catch (...) {
@@ -86,15 +79,22 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
 }
 
 std::string TMainForm::WhyStopped() const {
-  if (cancelRequested_) return "Canceled";
-  if (stopRequested_) return "Locked";
+  switch (state_.stop) {
+    case StopReason::Canceled:
+      return "Canceled";
+    case StopReason::Locked:
+      return "Locked";
+    case StopReason::Closing:
+    case StopReason::None:
+      break;
+  }
   return "Closing";
 }
 
 void TMainForm::btnCancelClick() {
-  if (!busy_ || cancelRequested_) return;
-  cancelRequested_ = true;
-  btnCancel->setEnabled(false);
+  if (!Available(When::Running, state_)) return;
+  state_.RequestStop(StopReason::Canceled);
+  ApplyState();
   Log("Stopping after the current file");
 }
 

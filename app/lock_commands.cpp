@@ -1,5 +1,6 @@
 // Locking the window and unlocking it, and the Lock After option.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -21,17 +22,37 @@
 
 namespace quillbox::app {
 
+void TMainForm::BuildLockAfterMenu() {
+  auto* lockChoices = new QActionGroup(MenuLockAfter);
+  for (const int minutes : kLockMinuteChoices) {
+    const QString caption = minutes == 0   ? QString("&Never")
+                            : minutes == 1 ? QString("&1 minute")
+                                           : QString("&%1 minutes").arg(minutes);
+    QAction* item = MenuLockAfter->addAction(caption);
+    item->setObjectName(minutes == 0 ? QString("mnuLockAfterNever")
+                                     : QString("mnuLockAfter%1").arg(minutes));
+    item->setCheckable(true);
+    item->setData(minutes);
+    lockChoices->addAction(item);
+    mnuLockAfter.push_back(item);
+  }
+}
+
+void TMainForm::mnuLockClick() {
+  Lock("on request");
+}
+
 void TMainForm::Lock(const std::string& reason) {
-  if (locked_) return;
+  if (state_.locked) return;
   {
     const platform::WipedText password(Password());
     lockVerifier_.Set(password.value);
   }
-  locked_ = true;
+  state_.locked = true;
   Log("Locked (" + reason + ")");
-  if (busy_ && !loading_) {
+  if (state_.activity == Activity::Batch) {
     // The file in hand still reads the password; the run clears it as it ends.
-    stopRequested_ = true;
+    state_.RequestStop(StopReason::Locked);
     Log("Stopping after the current file");
   } else {
     // setText, unlike clear(), leaves no undo step that would bring it back.
@@ -39,13 +60,13 @@ void TMainForm::Lock(const std::string& reason) {
   }
   ClearSecretClipboard();
   CancelOpenDialogs();
-  SetLockedControls(true);
+  ApplyState();
   ClientPages->setCurrentWidget(LockPanel);
   LockPanel->Reset();
 }
 
 void TMainForm::btnUnlockClick() {
-  if (!locked_) return;
+  if (!state_.locked) return;
   const platform::WipedText typed(LockPanel->edUnlockPassword->text().toStdString());
   if (!lockVerifier_.Matches(typed.value)) {
     LockPanel->SayWrongPassword();
@@ -54,25 +75,12 @@ void TMainForm::btnUnlockClick() {
   const QString password = LockPanel->edUnlockPassword->text();
   LockPanel->edUnlockPassword->setText(QString());
   lockVerifier_.Clear();
-  locked_ = false;
+  state_.locked = false;
   // A batch that ran on cleared the field as it ended, or clears it yet.
-  if (!busy_ || loading_) pwEdit->setText(password);
+  if (state_.activity != Activity::Batch) pwEdit->setText(password);
   ClientPages->setCurrentIndex(0);
-  SetLockedControls(false);
+  ApplyState();
   Log("Unlocked");
-}
-
-void TMainForm::SetLockedControls(bool locked) {
-  MainMenu1->setEnabled(!locked);
-  StatusLine->setVisible(!locked);
-  std::vector<QAction*> actions = {actNew, actMenuBar};
-  for (QMenu* menu : {MenuFile, MenuOptions, MenuLockAfter}) {
-    for (QAction* action : menu->actions()) actions.push_back(action);
-  }
-  for (QAction* action : actions) {
-    if (action != mnuClose) action->setEnabled(!locked);
-  }
-  if (!locked) SetCommandsEnabled(!busy_);
 }
 
 // A dialog of ours that is open when the window locks gets its most cautious

@@ -29,6 +29,7 @@
 #include <exception>
 
 #include "app/about_form.h"
+#include "app/command_table.h"
 #include "app/control_setup.h"
 #include "app/drop_target.h"
 #include "app/idle_watch.h"
@@ -75,19 +76,6 @@ QPushButton* PictureButton(QWidget* parent, const char* name, const char* captio
   return button;
 }
 
-// `caption` marks its access key with "&"; the menu shows it underlined.
-QAction* MenuItem(QMenu* menu, const char* name, const char* caption) {
-  QAction* item = menu->addAction(caption);
-  item->setObjectName(name);
-  return item;
-}
-
-QAction* MenuSeparator(QMenu* menu, const char* name) {
-  QAction* separator = menu->addSeparator();
-  separator->setObjectName(name);
-  return separator;
-}
-
 // What an error box says: the command, the file it was working on, and the
 // error's own message (which may name the file too, or nothing at all).
 std::string ErrorText(const std::string& command, const std::string& file,
@@ -109,9 +97,10 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dial
   LockSignals = new TLockSignals(this);
   LockSignals->setObjectName("LockSignals");
   BuildLayout();
-  BuildMenu();
-  Connect();
   BuildEditorView();
+  BuildCommands();
+  Connect();
+  ConnectEditorView();
   FormCreate();
   AboutForm = new TAboutForm(this);
 }
@@ -292,125 +281,109 @@ void TMainForm::ShowDropHint(int dragging) {
   DropHint->style()->polish(DropHint);
 }
 
-void TMainForm::BuildMenu() {
+void TMainForm::BuildCommands() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
   MenuFile = MainMenu1->addMenu("&File");
   MenuFile->setObjectName("MenuFile");
-  MenuOpen = MenuItem(MenuFile, "MenuOpen", "&Open Encrypted Text File");
-  MenuSaveFile = MenuItem(MenuFile, "MenuSaveFile", "&Save");
-  MenuSaveAs = MenuItem(MenuFile, "MenuSaveAs", "Save &As");
-  MenuCloseFile = MenuItem(MenuFile, "MenuCloseFile", "&Close File");
-  Separator1 = MenuSeparator(MenuFile, "Separator1");
-  MenuEncryptFile = MenuItem(MenuFile, "MenuEncryptFile", "&Encrypt File");
-  MenuDecryptFile = MenuItem(MenuFile, "MenuDecryptFile", "&Decrypt File");
-  MenuEncryptFolder = MenuItem(MenuFile, "MenuEncryptFolder", "Encrypt &Folder…");
-  MenuDecryptFolder = MenuItem(MenuFile, "MenuDecryptFolder", "Decrypt Fo&lder…");
-  MenuSecureDeleteFolder = MenuItem(MenuFile, "MenuSecureDeleteFolder", "Secure Delete Folde&r…");
-  Separator3 = MenuSeparator(MenuFile, "Separator3");
-  mnuClose = MenuItem(MenuFile, "mnuClose", "E&xit");
   MenuOptions = MainMenu1->addMenu("&Options");
   MenuOptions->setObjectName("MenuOptions");
-  mnuEncryptFileNames = MenuItem(MenuOptions, "mnuEncryptFileNames", "Encrypt File &Names");
-  mnuEncryptFileNames->setCheckable(true);
-  MenuLockAfter = MenuOptions->addMenu("Lock Af&ter");
-  MenuLockAfter->setObjectName("MenuLockAfter");
-  MenuLockAfter->menuAction()->setObjectName("MenuLockAfter");
-  auto* lockChoices = new QActionGroup(MenuLockAfter);
-  for (const int minutes : kLockMinuteChoices) {
-    const QString caption = minutes == 0   ? QString("&Never")
-                            : minutes == 1 ? QString("&1 minute")
-                                           : QString("&%1 minutes").arg(minutes);
-    QAction* item = MenuLockAfter->addAction(caption);
-    item->setObjectName(minutes == 0 ? QString("mnuLockAfterNever")
-                                     : QString("mnuLockAfter%1").arg(minutes));
-    item->setCheckable(true);
-    item->setData(minutes);
-    lockChoices->addAction(item);
-    mnuLockAfter.push_back(item);
+  for (const CommandRow& row : CommandRows()) {
+    QMenu* menu = row.place == Place::FileMenu      ? MenuFile
+                  : row.place == Place::OptionsMenu ? MenuOptions
+                                                    : nullptr;
+    if (row.submenu != nullptr) {
+      QMenu* submenu = menu->addMenu(row.caption);
+      submenu->setObjectName(row.name);
+      submenu->menuAction()->setObjectName(row.name);
+      this->*row.submenu = submenu;
+      continue;
+    }
+    QAction* action = nullptr;
+    if (menu != nullptr) {
+      action = row.caption == nullptr ? menu->addSeparator() : menu->addAction(row.caption);
+    } else if (row.place == Place::Window) {
+      action = WindowAction(this, row.name, row.caption, QList<QKeySequence>());
+    } else if (row.place == Place::EditorTab) {
+      action = new QAction(row.caption, TabSheetEdit);
+      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      TabSheetEdit->addAction(action);
+    }
+    if (action != nullptr) {
+      action->setObjectName(row.name);
+      action->setShortcuts(QList<QKeySequence>(row.keys.begin(), row.keys.end()));
+      action->setCheckable(row.checkable);
+      this->*row.action = action;
+      if (row.handler != nullptr) {
+        connect(action, &QAction::triggered, this, Guarded(row.command, row.handler));
+      }
+    }
+    if (row.button != nullptr) {
+      auto* button = findChild<QPushButton*>(row.button);
+      connect(button, &QPushButton::clicked, this, Guarded(row.command, row.handler));
+      if (row.description != nullptr) {
+        const std::string description =
+            std::string(row.description) + (row.asks ? "; it asks before it acts" : "");
+        button->setAccessibleName(row.command);
+        button->setAccessibleDescription(QString::fromStdString(description));
+      }
+    }
   }
-  mnuLock = MenuItem(MenuOptions, "mnuLock", "&Lock");
-  mnuLock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  Separator2 = MenuSeparator(MenuOptions, "Separator2");
-  mnuAbout = MenuItem(MenuOptions, "mnuAbout", "&About");
-
-  // New has no menu item; as a window action its key works on every tab,
-  // where the button's own would work only while the button shows.
-  actNew = WindowAction(this, "actNew", "New", {QKeySequence::New});
-  actMenuBar = WindowAction(this, "actMenuBar", "Menu", {QKeySequence(Qt::Key_F10)});
-  actCancel = WindowAction(this, "actCancel", "Cancel", {QKeySequence(Qt::Key_Escape)});
-  actCancel->setEnabled(false);
-
-  MenuOpen->setShortcut(QKeySequence::Open);
-  MenuSaveFile->setShortcut(QKeySequence::Save);
-  MenuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  mnuClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  BuildLockAfterMenu();
 }
 
+// One function decides what is available: every command from its row, and
+// the controls that follow the same state.
+void TMainForm::ApplyState() {
+  for (const CommandRow& row : CommandRows()) {
+    const bool available = Available(row.when, state_);
+    if (row.action != nullptr) (this->*row.action)->setEnabled(available);
+    if (row.submenu != nullptr) (this->*row.submenu)->menuAction()->setEnabled(available);
+    if (row.button != nullptr) findChild<QPushButton*>(row.button)->setEnabled(available);
+  }
+  for (QAction* item : mnuLockAfter) item->setEnabled(!state_.locked);
+  MainMenu1->setEnabled(!state_.locked);
+  StatusLine->setVisible(!state_.locked);
+  // Drops start batches and opens; while something runs they are refused,
+  // and the hint that invites them is gone.
+  const bool idle = Available(When::Idle, state_);
+  TabSheetEncrypt->setAcceptDrops(idle);
+  MemoEditor->viewport()->setAcceptDrops(idle);
+  if (idle) {
+    ShowDropHint(0);
+  } else {
+    DropHint->setText(QString());
+  }
+  // A run reads the password afresh for each file, so it must not change.
+  pwEdit->setReadOnly(state_.Busy());
+  MemoEditor->setReadOnly(state_.activity == Activity::Loading);
+  btnCancel->setVisible(state_.activity == Activity::Batch);
+}
+
+void TMainForm::actMenuBarClick() {
+  MainMenu1->setActiveAction(MenuFile->menuAction());
+}
+
+// The connections that are no command of the table: signals of the parts.
 void TMainForm::Connect() {
-  const auto guarded = [this](const char* command, void (TMainForm::*handler)()) {
-    return Guarded(command, handler);
-  };
-  connect(btnExit, &QPushButton::clicked, this, guarded("Close", &TMainForm::btnExitClick));
-  connect(btnNew, &QPushButton::clicked, this, guarded("New", &TMainForm::btnNewClick));
   connect(pwEdit, &QLineEdit::returnPressed, this,
-          guarded("Open", &TMainForm::OpenWaitingDocument));
-  connect(actNew, &QAction::triggered, this, guarded("New", &TMainForm::btnNewClick));
-  connect(btnOpenEditor, &QPushButton::clicked, this,
-          guarded("Open", &TMainForm::btnOpenEditorClick));
-  connect(btnSaveEditor, &QPushButton::clicked, this,
-          guarded("Save", &TMainForm::btnSaveEditorClick));
-  connect(btnEncrypt, &QPushButton::clicked, this,
-          guarded("Encrypt Files", &TMainForm::btnEncryptClick));
-  connect(btnDecryptFiles, &QPushButton::clicked, this,
-          guarded("Decrypt Files", &TMainForm::btnDecryptFilesClick));
-  connect(btnSecureDelete, &QPushButton::clicked, this,
-          guarded("Secure Delete", &TMainForm::btnSecureDeleteClick));
-  connect(MenuOpen, &QAction::triggered, this, guarded("Open", &TMainForm::btnOpenEditorClick));
-  connect(MenuSaveFile, &QAction::triggered, this, guarded("Save", &TMainForm::btnSaveEditorClick));
-  connect(MenuSaveAs, &QAction::triggered, this, guarded("Save As", &TMainForm::MenuSaveAsClick));
-  connect(MenuCloseFile, &QAction::triggered, this,
-          guarded("Close File", &TMainForm::MenuCloseFileClick));
-  connect(MenuEncryptFile, &QAction::triggered, this,
-          guarded("Encrypt File", &TMainForm::MenuEncryptFileClick));
-  connect(MenuDecryptFile, &QAction::triggered, this,
-          guarded("Decrypt File", &TMainForm::MenuDecryptFileClick));
-  connect(MenuEncryptFolder, &QAction::triggered, this,
-          guarded("Encrypt Folder", &TMainForm::MenuEncryptFolderClick));
-  connect(MenuDecryptFolder, &QAction::triggered, this,
-          guarded("Decrypt Folder", &TMainForm::MenuDecryptFolderClick));
-  connect(MenuSecureDeleteFolder, &QAction::triggered, this,
-          guarded("Secure Delete Folder", &TMainForm::MenuSecureDeleteFolderClick));
-  connect(btnCancel, &QPushButton::clicked, this, guarded("Cancel", &TMainForm::btnCancelClick));
-  connect(actCancel, &QAction::triggered, this, guarded("Cancel", &TMainForm::btnCancelClick));
-  connect(mnuClose, &QAction::triggered, this, guarded("Exit", &TMainForm::mnuCloseClick));
-  connect(mnuEncryptFileNames, &QAction::triggered, this,
-          guarded("Encrypt File Names", &TMainForm::mnuEncryptFileNamesClick));
-  connect(mnuAbout, &QAction::triggered, this, guarded("About", &TMainForm::mnuAboutClick));
-  connect(mnuLock, &QAction::triggered, this,
-          [this] { Guard("Lock", [this] { Lock("on request"); }); });
+          Guarded("Open", &TMainForm::OpenWaitingDocument));
   for (QAction* item : mnuLockAfter) {
     connect(item, &QAction::triggered, this, [this, item] {
       Guard("Lock After", [this, item] { mnuLockAfterClick(item->data().toInt()); });
     });
   }
-  connect(LockPanel->btnUnlock, &QPushButton::clicked, this,
-          guarded("Unlock", &TMainForm::btnUnlockClick));
-  connect(LockPanel->btnLockClose, &QPushButton::clicked, this,
-          guarded("Close", &TMainForm::btnExitClick));
   connect(IdleWatch, &TIdleWatch::Idle, this, [this] {
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(IdleWatch->Interval());
     Guard("Lock", [&] { Lock("no input for " + std::to_string(minutes.count()) + " min"); });
   });
   connect(LockSignals, &TLockSignals::LockRequested, this,
           [this](const QString& reason) { Guard("Lock", [&] { Lock(reason.toStdString()); }); });
-  connect(actMenuBar, &QAction::triggered, this,
-          [this] { MainMenu1->setActiveAction(MenuFile->menuAction()); });
   connect(MemoEditor, &QPlainTextEdit::textChanged, this,
-          guarded("Edit", &TMainForm::MemoEditorChange));
+          Guarded("Edit", &TMainForm::MemoEditorChange));
   // The flag can change after the text (typing, undo), and the title shows it.
   connect(MemoEditor->document(), &QTextDocument::modificationChanged, this,
-          guarded("Edit", &TMainForm::MemoEditorChange));
+          Guarded("Edit", &TMainForm::MemoEditorChange));
 }
 
 // `command` is how the user knows the command: the error box names it.
@@ -469,13 +442,15 @@ void TMainForm::showEvent(QShowEvent* event) {
 // hand; otherwise a changed document is asked about first, and Cancel (or a
 // save that did not happen) keeps the window open.
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (busy_) {
+  if (state_.Busy()) {
     // Stopping inside a file would leave it half done; the run stops after
     // it. A document being shown is shown whole first.
-    if (!closeRequested_) {
-      Log(loading_ ? "Closing once the document is open" : "Stopping after the current file");
+    if (!state_.closeWhenIdle) {
+      Log(state_.activity == Activity::Loading ? "Closing once the document is open"
+                                               : "Stopping after the current file");
     }
-    closeRequested_ = true;
+    state_.closeWhenIdle = true;
+    state_.RequestStop(StopReason::Closing);
     event->ignore();
     return;
   }
@@ -601,16 +576,20 @@ void TMainForm::SetEditorText(const std::string& text) {
   MemoEditorChange();
 }
 
-void TMainForm::EndBusy() {
-  SetCommandsEnabled(!locked_);
-  busy_ = false;
-  loading_ = false;
-  stopRequested_ = false;
-  cancelRequested_ = false;
+void TMainForm::BeginActivity(Activity activity) {
+  state_.activity = activity;
+  state_.stop = StopReason::None;
+  ApplyState();
+}
+
+void TMainForm::EndActivity() {
+  state_.activity = Activity::Idle;
+  state_.stop = StopReason::None;
+  ApplyState();
   // Locked meanwhile: a batch needed the password until now.
-  if (locked_) pwEdit->setText(QString());
-  if (closeRequested_) {
-    closeRequested_ = false;
+  if (state_.locked) pwEdit->setText(QString());
+  if (state_.closeWhenIdle) {
+    state_.closeWhenIdle = false;
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
   }
@@ -618,26 +597,6 @@ void TMainForm::EndBusy() {
 
 void TMainForm::SetModified(bool modified) {
   MemoEditor->document()->setModified(modified);
-}
-
-void TMainForm::SetCommandsEnabled(bool enabled) {
-  // The Close button and Exit stay on: like the close box, they stop a run.
-  for (QPushButton* b :
-       {btnNew, btnOpenEditor, btnSaveEditor, btnEncrypt, btnDecryptFiles, btnSecureDelete}) {
-    b->setEnabled(enabled);
-  }
-  for (QAction* a :
-       {actNew, MenuOpen, MenuSaveFile, MenuSaveAs, MenuCloseFile, MenuEncryptFile, MenuDecryptFile,
-        MenuEncryptFolder, MenuDecryptFolder, MenuSecureDeleteFolder, mnuEncryptFileNames}) {
-    a->setEnabled(enabled);
-  }
-  // Drops start batches too; while one runs they are refused, and the hint
-  // that invites them is gone.
-  TabSheetEncrypt->setAcceptDrops(enabled);
-  DropHint->setText(enabled ? kDropHint : "");
-  MemoEditor->viewport()->setAcceptDrops(enabled);
-  // The run reads the password afresh for each file, so it must not change.
-  pwEdit->setReadOnly(!enabled);
 }
 
 }  // namespace quillbox::app

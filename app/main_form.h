@@ -23,6 +23,7 @@
 #include "app/dialogs.h"
 #include "app/file_dialog.h"
 #include "app/lock_verifier.h"
+#include "app/window_state.h"
 #include "containers/batch_summary.h"
 #include "containers/file_batch.h"
 #include "containers/host.h"
@@ -170,9 +171,12 @@ class TMainForm : public QMainWindow, public containers::Host {
   // text copied from the editor, and only Close works. The editor's text and
   // its unsaved changes stay in memory. `reason` goes to the log.
   void Lock(const std::string& reason);
-  bool Locked() const { return locked_; }
+  bool Locked() const { return state_.locked; }
   void btnUnlockClick();
+  void mnuLockClick();
   void mnuLockAfterClick(int minutes);
+  // F10: opens the File menu.
+  void actMenuBarClick();
 
   // The rest of the host interface.
   std::string Password() override;
@@ -191,7 +195,8 @@ class TMainForm : public QMainWindow, public containers::Host {
   // Whether a batch command is running, or a large document is being shown
   // (the commands are disabled meanwhile; the Close button, Exit and the
   // window's close box stop the run after the file in hand).
-  bool Busy() const { return busy_; }
+  bool Busy() const { return state_.Busy(); }
+  const WindowState& State() const { return state_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -200,7 +205,9 @@ class TMainForm : public QMainWindow, public containers::Host {
  private:
   std::string waitingDocument_;  // see OpenAtStart
   void BuildLayout();
-  void BuildMenu();
+  // The menus, the keys and the buttons' connections, from the command table.
+  void BuildCommands();
+  void BuildLockAfterMenu();
   void Connect();
   void DescribeControls();
   // Runs a handler, turning an error that escapes it into an error box that
@@ -212,9 +219,14 @@ class TMainForm : public QMainWindow, public containers::Host {
   // The free part of the Encrypt / Decrypt tab: its invitation, or while
   // files are dragged over it, lit up with `dragging` of them.
   void ShowDropHint(int dragging);
-  void SetCommandsEnabled(bool enabled);
-  // Every command but Close off while locked; the usual ones back after.
-  void SetLockedControls(bool locked);
+  // Enables every command and the controls that follow the state from
+  // state_; called whenever state_ changes.
+  void ApplyState();
+  // A batch or the showing of a large document begins or ends. The end
+  // clears the password if the window locked meanwhile, and carries out a
+  // close asked for meanwhile.
+  void BeginActivity(Activity activity);
+  void EndActivity();
   void CancelOpenDialogs();
   // Checks the Lock After item for `minutes` and sets the idle timer.
   void ApplyLockMinutes(int minutes);
@@ -222,10 +234,6 @@ class TMainForm : public QMainWindow, public containers::Host {
   void MoveProgressBar(std::int64_t done, std::int64_t total);
   // The bar between runs: empty, without a figure.
   void ClearProgressBar();
-  // The end of a batch or of showing a large document: the commands back,
-  // the password cleared if the window locked meanwhile, and a close asked
-  // for meanwhile carried out.
-  void EndBusy();
   // Shows a large text a slice at a time, letting events through between
   // slices so that the window stays responsive: the editor is read-only and
   // the commands are off meanwhile (as during a batch), and a close waits
@@ -303,12 +311,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
   ConfirmedPasswords confirmedPasswords_;
-  bool busy_ = false;
-  bool closeRequested_ = false;
-  bool locked_ = false;
-  bool stopRequested_ = false;  // the window locked during a batch
-  bool cancelRequested_ = false;
-  bool loading_ = false;  // ShowTextInSlices is at work (busy_ is set too)
+  WindowState state_;
   LockVerifier lockVerifier_;
 
  public:
@@ -351,8 +354,8 @@ class TMainForm : public QMainWindow, public containers::Host {
 
  private:
   void BuildEditorView();
-  void BuildEditorActions();
   void ConnectEditorView();
+  void SetFindBarOpen(bool open);
   // Whether the editor's keys may act: its tab shows and the window is open.
   bool EditorShown() const;
   // Whether a command may change the text; when not, the find bar says why.
