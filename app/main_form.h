@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_progress.h"
-#include "app/confirmed_passwords.h"
-#include "app/dialogs.h"
-#include "app/file_dialog.h"
-#include "app/lock_verifier.h"
+#include "app/batch/batch_progress.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/file_dialog.h"
 #include "app/window_state.h"
 #include "containers/batch_summary.h"
+#include "containers/confirmed_passwords.h"
 #include "containers/file_batch.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
+#include "containers/password_verifier.h"
 #include "containers/session.h"
 
 class QAction;
@@ -310,9 +310,9 @@ class TMainForm : public QMainWindow, public containers::Host {
   bool warnedAboutName_ = false;
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
-  ConfirmedPasswords confirmedPasswords_;
+  containers::ConfirmedPasswords confirmedPasswords_;
   WindowState state_;
-  LockVerifier lockVerifier_;
+  containers::PasswordVerifier lockVerifier_;
 
  public:
   // The editor's view (editor_view.cpp): the find bar under the editor, word

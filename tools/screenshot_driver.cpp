@@ -37,11 +37,11 @@
 #include <functional>
 
 #include "app/about_form.h"
-#include "app/find_bar.h"
-#include "app/lock_panel.h"
+#include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/scripted_dialogs.h"
+#include "app/editor/find_bar.h"
+#include "app/lock/lock_panel.h"
 #include "app/main_form.h"
-#include "app/qt_dialogs.h"
-#include "tests/app/scripted_dialogs.h"
 
 using quillbox::app::Answer;
 using quillbox::app::QtDialogs;

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/find_bar.h"
-#include "app/lock_panel.h"
+#include "app/editor/find_bar.h"
+#include "app/lock/lock_panel.h"
 #include "containers/document_text.h"
 #include "containers/sealing.h"
 #include "platform/file_stream.h"

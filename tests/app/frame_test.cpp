@@ -19,8 +19,8 @@
 #include <QTime>
 
 #include "app/about_form.h"
-#include "app/batch_progress.h"
-#include "app/password_dialog.h"
+#include "app/batch/batch_progress.h"
+#include "app/dialogs/password_dialog.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;

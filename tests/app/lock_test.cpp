@@ -22,11 +22,11 @@
 #include <QTimer>
 
 #include "app/about_form.h"
-#include "app/idle_watch.h"
-#include "app/lock_panel.h"
-#include "app/lock_settings.h"
-#include "app/lock_signals.h"
-#include "app/secret_clipboard.h"
+#include "app/editor/secret_clipboard.h"
+#include "app/lock/idle_watch.h"
+#include "app/lock/lock_panel.h"
+#include "app/lock/lock_settings.h"
+#include "app/lock/lock_signals.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/password_dialog.h"
-#include "app/qt_dialogs.h"
+#include "app/dialogs/password_dialog.h"
+#include "app/dialogs/qt_dialogs.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;

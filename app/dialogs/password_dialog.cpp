@@ -1,4 +1,4 @@
-#include "app/password_dialog.h"
+#include "app/dialogs/password_dialog.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/password_field.h"
+#include "app/dialogs/password_field.h"
 
 namespace quillbox::app {
 namespace {

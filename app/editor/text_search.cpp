@@ -1,4 +1,4 @@
-#include "app/text_search.h"
+#include "app/editor/text_search.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

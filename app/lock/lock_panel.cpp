@@ -1,4 +1,4 @@
-#include "app/lock_panel.h"
+#include "app/lock/lock_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/password_field.h"
+#include "app/dialogs/password_field.h"
 
 namespace quillbox::app {
 

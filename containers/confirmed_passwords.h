@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace quillbox::app {
+namespace quillbox::containers {
 
 class ConfirmedPasswords {
  public:
@@ -32,4 +32,4 @@ class ConfirmedPasswords {
   std::vector<Digest> digests_;
 };
 
-}  // namespace quillbox::app
+}  // namespace quillbox::containers

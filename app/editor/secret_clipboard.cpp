@@ -1,4 +1,4 @@
-#include "app/secret_clipboard.h"
+#include "app/editor/secret_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

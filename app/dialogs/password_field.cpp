@@ -1,4 +1,4 @@
-#include "app/password_field.h"
+#include "app/dialogs/password_field.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/lock_signals.h"
+#include "app/lock/lock_signals.h"
 
 namespace quillbox::app {
 

@@ -1,25 +1,25 @@
-// What the locked window checks a typed password against: a salted
-// PBKDF2-HMAC-SHA-256 of the password that was in the field when the window
-// locked, never the password itself. The salt is fresh for every lock, so the
-// verifier says nothing about any container's key.
+// What a typed password is checked against when the password itself must not
+// be kept (the window's lock): a salted PBKDF2-HMAC-SHA-256 of it. The salt
+// is fresh for every Set, so the verifier says nothing about any container's
+// key.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace quillbox::app {
+namespace quillbox::containers {
 
-class LockVerifier {
+class PasswordVerifier {
  public:
   // Enough iterations to make guessing slow, few enough that unlocking is
   // instant.
   static constexpr std::uint32_t kIterations = 50000;
 
-  LockVerifier() = default;
-  LockVerifier(const LockVerifier&) = delete;
-  LockVerifier& operator=(const LockVerifier&) = delete;
-  ~LockVerifier() { Clear(); }
+  PasswordVerifier() = default;
+  PasswordVerifier(const PasswordVerifier&) = delete;
+  PasswordVerifier& operator=(const PasswordVerifier&) = delete;
+  ~PasswordVerifier() { Clear(); }
 
   // Derives the verifier of `password` under a new random salt.
   void Set(const std::string& password);
@@ -36,4 +36,4 @@ class LockVerifier {
   std::vector<std::uint8_t> verifier_;
 };
 
-}  // namespace quillbox::app
+}  // namespace quillbox::containers

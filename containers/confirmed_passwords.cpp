@@ -1,4 +1,4 @@
-#include "app/confirmed_passwords.h"
+#include "containers/confirmed_passwords.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "platform/secure_random.h"
 #include "platform/secure_zero.h"
 
-namespace quillbox::app {
+namespace quillbox::containers {
 
 ConfirmedPasswords::ConfirmedPasswords() {
   platform::SecureRandomBytes(salt_.data(), salt_.size());
@@ -38,4 +38,4 @@ void ConfirmedPasswords::Add(const std::string& password) {
   if (!Contains(password)) digests_.push_back(DigestOf(password));
 }
 
-}  // namespace quillbox::app
+}  // namespace quillbox::containers

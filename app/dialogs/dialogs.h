@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_dialog.h"
+#include "app/dialogs/file_dialog.h"
 
 namespace quillbox::app {
 

@@ -1,4 +1,4 @@
-#include "app/lock_settings.h"
+#include "app/lock/lock_settings.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "app/idle_watch.h"
+#include "app/lock/idle_watch.h"
 
 #include <QCoreApplication>
 #include <QEvent>

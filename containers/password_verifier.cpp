@@ -1,4 +1,4 @@
-#include "app/lock_verifier.h"
+#include "containers/password_verifier.h"
 
 #include "hash/pbkdf2_hmac.h"
 #include "hash/sha2_256.h"
@@ -6,7 +6,7 @@
 #include "platform/secure_zero.h"
 #include "platform/wiped.h"
 
-namespace quillbox::app {
+namespace quillbox::containers {
 namespace {
 
 constexpr std::size_t kSaltSize = 16;
@@ -23,7 +23,7 @@ bool SameBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_
 
 }  // namespace
 
-std::vector<std::uint8_t> LockVerifier::Derive(const std::string& password) const {
+std::vector<std::uint8_t> PasswordVerifier::Derive(const std::string& password) const {
   const platform::WipedBytes secret(std::vector<std::uint8_t>(password.begin(), password.end()));
   const auto kdf = hash::NewPBKDF2_HMAC(hash::NewSHA2_256(), secret.value, salt_, kIterations);
   std::vector<std::uint8_t> derived = kdf->DeriveBytes(kVerifierSize);
@@ -31,24 +31,24 @@ std::vector<std::uint8_t> LockVerifier::Derive(const std::string& password) cons
   return derived;
 }
 
-void LockVerifier::Set(const std::string& password) {
+void PasswordVerifier::Set(const std::string& password) {
   Clear();
   salt_.resize(kSaltSize);
   platform::SecureRandomBytes(salt_.data(), salt_.size());
   verifier_ = Derive(password);
 }
 
-bool LockVerifier::Matches(const std::string& password) const {
+bool PasswordVerifier::Matches(const std::string& password) const {
   if (verifier_.empty()) return false;
   platform::WipedBytes derived(Derive(password));
   return SameBytes(derived.value, verifier_);
 }
 
-void LockVerifier::Clear() {
+void PasswordVerifier::Clear() {
   platform::secure_zero(salt_);
   platform::secure_zero(verifier_);
   salt_.clear();
   verifier_.clear();
 }
 
-}  // namespace quillbox::app
+}  // namespace quillbox::containers

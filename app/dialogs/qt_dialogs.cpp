@@ -1,4 +1,4 @@
-#include "app/qt_dialogs.h"
+#include "app/dialogs/qt_dialogs.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/password_dialog.h"
+#include "app/dialogs/password_dialog.h"
 
 namespace quillbox::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/file_dialog.h"
+#include "app/dialogs/file_dialog.h"
 
 namespace quillbox::app {
 namespace {

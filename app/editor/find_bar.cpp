@@ -1,4 +1,4 @@
-#include "app/find_bar.h"
+#include "app/editor/find_bar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

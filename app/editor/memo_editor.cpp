@@ -1,8 +1,8 @@
-#include "app/memo_editor.h"
+#include "app/editor/memo_editor.h"
 
 #include <QMimeData>
 
-#include "app/secret_clipboard.h"
+#include "app/editor/secret_clipboard.h"
 
 namespace quillbox::app {
 

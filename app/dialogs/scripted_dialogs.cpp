@@ -1,4 +1,4 @@
-#include "tests/app/scripted_dialogs.h"
+#include "app/dialogs/scripted_dialogs.h"
 
 namespace quillbox::app {
 namespace {

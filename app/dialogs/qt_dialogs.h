@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 
 namespace quillbox::app {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/find_bar.h"
+#include "app/editor/find_bar.h"
 #include "app/main_form.h"
 #include "containers/file_batch.h"
 #include "platform/file_name.h"

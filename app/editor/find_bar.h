@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/text_search.h"
+#include "app/editor/text_search.h"
 
 class QCheckBox;
 class QLabel;

@@ -18,7 +18,7 @@
 #include <algorithm>
 
 #include "app/control_setup.h"
-#include "app/find_bar.h"
+#include "app/editor/find_bar.h"
 #include "app/main_form.h"
 
 namespace quillbox::app {

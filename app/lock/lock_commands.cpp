@@ -12,11 +12,11 @@
 #include <chrono>
 
 #include "app/about_form.h"
-#include "app/idle_watch.h"
-#include "app/lock_panel.h"
-#include "app/lock_settings.h"
+#include "app/editor/secret_clipboard.h"
+#include "app/lock/idle_watch.h"
+#include "app/lock/lock_panel.h"
+#include "app/lock/lock_settings.h"
 #include "app/main_form.h"
-#include "app/secret_clipboard.h"
 #include "app/status_line.h"
 #include "platform/wiped.h"
 
