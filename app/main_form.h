@@ -255,6 +255,12 @@ class TMainForm : public QMainWindow, public containers::Host {
   // The batches the buttons, the folder items and a drop start.
   void EncryptPaths(const std::vector<std::string>& paths);
   void DecryptPaths(const std::vector<std::string>& paths);
+  void EncryptBatch(containers::FileBatch& files);
+  void DecryptBatch(containers::FileBatch& files);
+  // The question before Encrypt Folder and Decrypt Folder: the folder's path,
+  // how many files in how many subfolders; Cancel by default. False, and
+  // logged, when not confirmed.
+  bool AskFolderCommand(const std::string& folder, const containers::FileBatch& files);
   // The Secure Delete question (`named`: the file the question names, when
   // no folder is among `paths`), then the deletion.
   void SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named);

@@ -10,6 +10,7 @@
 #include "app/editor/find_bar.h"
 #include "app/main_form.h"
 #include "containers/file_batch.h"
+#include "containers/folder_walk.h"
 #include "platform/file_name.h"
 
 namespace quillbox::app {
@@ -21,6 +22,10 @@ constexpr const char* kSecureDeleteFilter = "All Files (*.*)";
 
 using containers::BatchKind;
 using containers::FileBatch;
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -100,14 +105,47 @@ void TMainForm::btnCancelClick() {
 
 void TMainForm::EncryptPaths(const std::vector<std::string>& paths) {
   FileBatch files(paths, BatchKind::Encrypt, *this, true);
+  EncryptBatch(files);
+}
+
+void TMainForm::EncryptBatch(FileBatch& files) {
   RunBatch(files, "encrypted",
            [this](const std::string& file) { return session_->EncryptFile(file); });
 }
 
 void TMainForm::DecryptPaths(const std::vector<std::string>& paths) {
   FileBatch files(paths, BatchKind::Decrypt, *this, true);
+  DecryptBatch(files);
+}
+
+void TMainForm::DecryptBatch(FileBatch& files) {
   RunBatch(files, "decrypted",
            [this](const std::string& file) { return session_->DecryptFile(file); });
+}
+
+// A folder command reaches every file below the folder, and a chooser
+// confirmed with Enter may name a folder the user did not mean (the one it
+// opened in): the question names the folder and what the command will touch,
+// with Cancel as the default.
+bool TMainForm::AskFolderCommand(const std::string& folder, const FileBatch& files) {
+  const containers::FolderPlan plan = containers::FolderPlan::Make(folder);
+  std::size_t subfolders = 0;
+  for (const containers::FolderEntry& entry : plan.Entries()) {
+    if (entry.kind == containers::FolderEntry::Kind::Folder &&
+        entry.folder != containers::FolderEntry::kNoFolder) {
+      ++subfolders;
+    }
+  }
+  const bool encrypt = files.Kind() == BatchKind::Encrypt;
+  const std::string what = Count(files.FileCount(), encrypt ? "file" : "encrypted file",
+                                 encrypt ? "files" : "encrypted files");
+  const std::string question =
+      std::string(encrypt ? "Encrypt" : "Decrypt") + " the folder " + folder + "?\n\n" + what +
+      " in it and its " + Count(subfolders, "subfolder", "subfolders") + " will be " +
+      (encrypt ? "encrypted, each replacing its plain file." : "decrypted.");
+  if (dialogs_->Choose(question, {encrypt ? "&Encrypt" : "&Decrypt"})) return true;
+  Log(std::string(encrypt ? "Encrypt" : "Decrypt") + " Folder canceled");
+  return false;
 }
 
 void TMainForm::SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named) {
@@ -163,15 +201,19 @@ void TMainForm::btnSecureDeleteClick() {
 void TMainForm::MenuEncryptFolderClick() {
   if (PasswordMissing()) return;
   const auto folder = dialogs_->ChooseFolder("Encrypt Folder");
-  if (!folder || !PasswordConfirmed()) return;
-  EncryptPaths({*folder});
+  if (!folder) return;
+  FileBatch files({*folder}, BatchKind::Encrypt, *this, true);
+  if (!AskFolderCommand(*folder, files) || !PasswordConfirmed()) return;
+  EncryptBatch(files);
 }
 
 void TMainForm::MenuDecryptFolderClick() {
   if (PasswordMissing()) return;
   const auto folder = dialogs_->ChooseFolder("Decrypt Folder");
   if (!folder) return;
-  DecryptPaths({*folder});
+  FileBatch files({*folder}, BatchKind::Decrypt, *this, true);
+  if (!AskFolderCommand(*folder, files)) return;
+  DecryptBatch(files);
 }
 
 void TMainForm::MenuSecureDeleteFolderClick() {

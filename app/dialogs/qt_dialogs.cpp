@@ -1,7 +1,9 @@
 #include "app/dialogs/qt_dialogs.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +18,23 @@ const QString kTitle = QStringLiteral("Quillbox L");
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
+
+// Keeps Enter in an empty name field from choosing the folder the chooser
+// happens to show: a folder command reaches every file below it, so the
+// folder must be picked, not defaulted to.
+class EmptyEnterRefused : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    return field != nullptr && field->text().trimmed().isEmpty();
+  }
+};
 
 }  // namespace
 
@@ -108,6 +127,11 @@ std::optional<std::string> QtDialogs::ChooseFolder(const std::string& title) {
   QFileDialog box(parent_, Q(title));
   box.setFileMode(QFileDialog::Directory);
   box.setOption(QFileDialog::ShowDirsOnly);
+  // Qt's own chooser, whose name field the filter can watch.
+  box.setOption(QFileDialog::DontUseNativeDialog);
+  box.setLabelText(QFileDialog::Accept, "&Choose");
+  EmptyEnterRefused refuse(&box);
+  for (QLineEdit* field : box.findChildren<QLineEdit*>()) field->installEventFilter(&refuse);
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
   return box.selectedFiles().front().toStdString();
 }

@@ -72,6 +72,8 @@ class FolderDropTest : public QObject {
 
  private slots:
   void folderRoundTripTwice();
+  void folderCommandsAskFirst_data();
+  void folderCommandsAskFirst();
   void cancelStopsAfterTheFileInHand_data();
   void cancelStopsAfterTheFileInHand();
   void secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders_data();
@@ -93,6 +95,7 @@ void FolderDropTest::folderRoundTripTwice() {
   w.ConfirmPassword(kPassword);
   for (int run = 0; run < 2; ++run) {
     w.dialogs().folderChoices.push_back(tree.root);
+    w.dialogs().choiceAnswers.push_back(0);
     w[MenuEncryptFolder]->trigger();
   }
   for (const auto& f : tree.files) QVERIFY(Exists(Sealed(tree.root + "/" + f)));
@@ -105,12 +108,55 @@ void FolderDropTest::folderRoundTripTwice() {
   QCOMPARE(w.dialogs().Of("folder").front().title, std::string("Encrypt Folder"));
 
   w.dialogs().folderChoices.push_back(tree.root);
+  w.dialogs().choiceAnswers.push_back(0);
   w[MenuDecryptFolder]->trigger();
   for (const auto& f : tree.files) QCOMPARE(ReadAll(tree.root + "/" + f), kText);
   log = w.LogMessages();
   QCOMPARE(log.last(), QString("4 decrypted, 1 skipped, 0 kept unverified, 0 failed"));
   QVERIFY(!w[btnCancel]->isVisible());
   QVERIFY(w[btnDecryptFiles]->isEnabled());
+}
+
+// A folder chosen (even by a bare Enter in the chooser) is worked on only
+// after a question that names it and what it holds; closing the question or
+// Enter leaves every file as it was.
+void FolderDropTest::folderCommandsAskFirst_data() {
+  QTest::addColumn<bool>("encrypt");
+  QTest::addColumn<bool>("confirmed");
+  QTest::newRow("Encrypt Folder, Cancel") << true << false;
+  QTest::newRow("Encrypt Folder, Encrypt") << true << true;
+  QTest::newRow("Decrypt Folder, Cancel") << false << false;
+}
+
+void FolderDropTest::folderCommandsAskFirst() {
+  QFETCH(bool, encrypt);
+  QFETCH(bool, confirmed);
+  Window w;
+  Tree tree(w);
+  w.TypePassword(kPassword);
+  if (!encrypt) {
+    w.ConfirmPassword(kPassword);
+    w.dialogs().folderChoices.push_back(tree.root);
+    w.dialogs().choiceAnswers.push_back(0);
+    w[MenuEncryptFolder]->trigger();
+  }
+  const std::string sample = tree.root + "/" + tree.files[0];
+  QVERIFY(Exists(sample) == encrypt);
+  w.ConfirmPassword(kPassword);
+  w.dialogs().folderChoices.push_back(tree.root);
+  if (confirmed) w.dialogs().choiceAnswers.push_back(0);
+  (encrypt ? w[MenuEncryptFolder] : w[MenuDecryptFolder])->trigger();
+
+  const auto questions = w.dialogs().Of("choose");
+  QVERIFY(!questions.empty());
+  const std::string verb = encrypt ? "Encrypt" : "Decrypt";
+  QCOMPARE(questions.back().text,
+           verb + " the folder " + tree.root + "?\n\n4 " + (encrypt ? "files" : "encrypted files") +
+               " in it and its 2 subfolders will be " +
+               (encrypt ? "encrypted, each replacing its plain file." : "decrypted."));
+  QCOMPARE(questions.back().title, "&" + verb);
+  QCOMPARE(Exists(sample), encrypt != confirmed);
+  if (!confirmed) QCOMPARE(w.LogMessages().last(), Q(verb + " Folder canceled"));
 }
 
 void FolderDropTest::cancelStopsAfterTheFileInHand_data() {
@@ -129,6 +175,7 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
   w.TypePassword(kPassword);
   w.ConfirmPassword(kPassword);
   w.dialogs().folderChoices.push_back(tree.root);
+  w.dialogs().choiceAnswers.push_back(0);
   w.form().show();
   QVERIFY(QTest::qWaitForWindowActive(&w.form()));
   if (findBarOpen) {
