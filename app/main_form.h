@@ -319,6 +319,10 @@ class TMainForm : public QMainWindow, public containers::Host {
   containers::ConfirmedPasswords confirmedPasswords_;
   WindowState state_;
   containers::PasswordVerifier lockVerifier_;
+  // Whether unlocking gives the password field back its password (false for
+  // a lock that had a password of its own).
+  bool lockRestoresField_ = true;
+  void LockWith(const std::string& reason, const std::string* lockPassword);
 
  public:
   // The editor's view (editor_view.cpp): the find bar under the editor, word

@@ -26,6 +26,9 @@ enum class StopReason {
 struct WindowState {
   Activity activity = Activity::Idle;
   bool locked = false;
+  // Locked with nothing in the password field: nothing protects the text,
+  // and unlocking is an explicit choice on the lock panel.
+  bool lockedWithoutPassword = false;
   StopReason stop = StopReason::None;
   // A close asked for during an activity, carried out when it ends.
   bool closeWhenIdle = false;

@@ -18,9 +18,20 @@
 #include "app/lock/lock_settings.h"
 #include "app/main_form.h"
 #include "app/status_line.h"
+#include "platform/secure_zero.h"
 #include "platform/wiped.h"
 
 namespace quillbox::app {
+namespace {
+
+bool IsBlank(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > 32) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void TMainForm::BuildLockAfterMenu() {
   auto* lockChoices = new QActionGroup(MenuLockAfter);
@@ -38,18 +49,54 @@ void TMainForm::BuildLockAfterMenu() {
   }
 }
 
+// A lock taken with an empty password field would open with a bare Enter.
+// Asked for by the user, it gets a password of its own, typed twice, which
+// opens only the lock: the password field stays empty afterwards.
 void TMainForm::mnuLockClick() {
-  Lock("on request");
+  if (!PasswordBlank()) {
+    Lock("on request");
+    return;
+  }
+  std::optional<std::string> first = dialogs_->AskPassword(
+      "Lock", "The password field is empty. Type a password to lock the window with:");
+  if (!first) return;
+  const platform::WipedText lockPassword(std::move(*first));
+  platform::secure_zero(*first);
+  if (IsBlank(lockPassword.value)) {
+    dialogs_->Message("A lock needs a password. The window is not locked.");
+    return;
+  }
+  std::optional<std::string> second = dialogs_->AskPassword("Lock", "Type the password again:");
+  if (!second) return;
+  const platform::WipedText again(std::move(*second));
+  platform::secure_zero(*second);
+  if (again.value != lockPassword.value) {
+    dialogs_->Message("The passwords do not match. The window is not locked.");
+    return;
+  }
+  LockWith("on request", &lockPassword.value);
 }
 
 void TMainForm::Lock(const std::string& reason) {
+  LockWith(reason, nullptr);
+}
+
+// Without `lockPassword` the lock takes the password field's; an empty field
+// leaves the window locked without a password (an idle or session lock
+// before any password was typed), which the panel says plainly.
+void TMainForm::LockWith(const std::string& reason, const std::string* lockPassword) {
   if (state_.locked) return;
-  {
-    const platform::WipedText password(Password());
-    lockVerifier_.Set(password.value);
+  state_.lockedWithoutPassword = lockPassword == nullptr && PasswordBlank();
+  lockRestoresField_ = lockPassword == nullptr;
+  if (state_.lockedWithoutPassword) {
+    lockVerifier_.Clear();
+  } else {
+    const platform::WipedText field(Password());
+    lockVerifier_.Set(lockPassword != nullptr ? *lockPassword : field.value);
   }
   state_.locked = true;
-  Log("Locked (" + reason + ")");
+  Log("Locked (" + reason + ")" +
+      (state_.lockedWithoutPassword ? ": no password protects the window" : ""));
   if (state_.activity == Activity::Batch) {
     // The file in hand still reads the password; the run clears it as it ends.
     state_.RequestStop(StopReason::Locked);
@@ -62,24 +109,33 @@ void TMainForm::Lock(const std::string& reason) {
   CancelOpenDialogs();
   ApplyState();
   ClientPages->setCurrentWidget(LockPanel);
-  LockPanel->Reset();
+  LockPanel->Reset(!state_.lockedWithoutPassword);
 }
 
+// A lock without a password opens only through the panel's explicit button;
+// any other lock only with its password.
 void TMainForm::btnUnlockClick() {
   if (!state_.locked) return;
-  const platform::WipedText typed(LockPanel->edUnlockPassword->text().toStdString());
-  if (!lockVerifier_.Matches(typed.value)) {
-    LockPanel->SayWrongPassword();
-    return;
+  const QString typed = LockPanel->edUnlockPassword->text();
+  if (!state_.lockedWithoutPassword) {
+    const platform::WipedText candidate(typed.toStdString());
+    if (!lockVerifier_.Matches(candidate.value)) {
+      LockPanel->SayWrongPassword();
+      return;
+    }
   }
-  const QString password = LockPanel->edUnlockPassword->text();
   LockPanel->edUnlockPassword->setText(QString());
   lockVerifier_.Clear();
   state_.locked = false;
+  state_.lockedWithoutPassword = false;
   // A batch that ran on cleared the field as it ended, or clears it yet.
-  if (state_.activity != Activity::Batch) pwEdit->setText(password);
+  if (state_.activity != Activity::Batch && lockRestoresField_) pwEdit->setText(typed);
   ClientPages->setCurrentIndex(0);
   ApplyState();
+  // Typing goes on where it is expected: the text, or the empty password.
+  QWidget* next = pwEdit->text().isEmpty() ? static_cast<QWidget*>(pwEdit) : MemoEditor;
+  if (PageControl1->currentWidget() != TabSheetEdit) next = pwEdit;
+  next->setFocus(Qt::OtherFocusReason);
   Log("Unlocked");
 }
 

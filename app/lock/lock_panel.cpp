@@ -12,11 +12,13 @@ namespace quillbox::app {
 
 TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
   setObjectName("LockPanel");
+  setFocusPolicy(Qt::StrongFocus);
   auto* column = new QVBoxLayout(this);
   column->addStretch(1);
   lblLocked = new QLabel("Quillbox L is locked.\nType the password to unlock it.", this);
   lblLocked->setObjectName("lblLocked");
   lblLocked->setAlignment(Qt::AlignCenter);
+  lblLocked->setWordWrap(true);
   column->addWidget(lblLocked);
 
   auto* row = new QHBoxLayout;
@@ -53,10 +55,24 @@ TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
   connect(edUnlockPassword, &QLineEdit::returnPressed, btnUnlock, &QPushButton::click);
 }
 
-void TLockPanel::Reset() {
+void TLockPanel::Reset(bool withPassword) {
   edUnlockPassword->clear();
   lblUnlockMessage->clear();
-  edUnlockPassword->setFocus();
+  edUnlockPassword->setVisible(withPassword);
+  if (withPassword) {
+    lblLocked->setText("Quillbox L is locked.\nType the password to unlock it.");
+    btnUnlock->setText("&Unlock");
+    btnUnlock->setAccessibleDescription("Check the password and show the window again");
+    edUnlockPassword->setFocus();
+    return;
+  }
+  lblLocked->setText(
+      "Quillbox L is locked, but no password protects it:\nthe password field was empty when "
+      "it locked.\nAnyone at this computer can show the window again.");
+  btnUnlock->setText("&Show Without Password");
+  btnUnlock->setAccessibleDescription("Show the window again; no password protects it");
+  // The panel itself holds the focus, so that Enter or a space opens nothing.
+  setFocus(Qt::OtherFocusReason);
 }
 
 void TLockPanel::SayWrongPassword() {

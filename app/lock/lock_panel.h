@@ -22,8 +22,11 @@ class TLockPanel : public QWidget {
   QPushButton* btnUnlock;
   QPushButton* btnLockClose;
 
-  // Empties the field and the message, and puts the focus in the field.
-  void Reset();
+  // Empties the field and the message. With a password the panel asks for
+  // it and puts the focus in the field; without one it says that nothing
+  // protects the window, hides the field, and offers the unlock as an
+  // explicit button that no bare Enter reaches.
+  void Reset(bool withPassword);
   void SayWrongPassword();
 };
 

@@ -3,6 +3,7 @@
 // its remembered setting, a batch stopped after the file in hand, the
 // clipboard marks, and the desktop's D-Bus signals on a private bus.
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -62,7 +63,9 @@ class LockTest : public QObject {
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void ctrlLHidesEverythingAndKeepsTheText();
   void onlyTheRightPasswordUnlocks();
-  void blankPasswordFieldUnlocksBlank();
+  void emptyFieldCtrlLAsksForALockPassword_data();
+  void emptyFieldCtrlLAsksForALockPassword();
+  void lockWithoutAPasswordSaysSo();
   void closeFromTheLockPanel_data();
   void closeFromTheLockPanel();
   void openDialogsAreCancelled();
@@ -112,13 +115,69 @@ void LockTest::onlyTheRightPasswordUnlocks() {
   QCOMPARE(w.LogMessages(), QStringList({"Locked (on request)", "Unlocked"}));
 }
 
-void LockTest::blankPasswordFieldUnlocksBlank() {
+// Ctrl+L with an empty password field asks for a password to lock with,
+// typed twice; a bare Enter never opens that lock, and the field stays empty
+// after it opens.
+void LockTest::emptyFieldCtrlLAsksForALockPassword_data() {
+  QTest::addColumn<QStringList>("typed");  // the answers to the two questions; "-" cancels
+  QTest::addColumn<bool>("locks");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("typed twice") << QStringList{"lock pw", "lock pw"} << true << QString();
+  QTest::newRow("typed differently")
+      << QStringList{"lock pw", "lock pq"} << false
+      << QString("The passwords do not match. The window is not locked.");
+  QTest::newRow("blank") << QStringList{" \t"} << false
+                         << QString("A lock needs a password. The window is not locked.");
+  QTest::newRow("cancelled") << QStringList{"-"} << false << QString();
+}
+
+void LockTest::emptyFieldCtrlLAsksForALockPassword() {
+  QFETCH(QStringList, typed);
+  QFETCH(bool, locks);
+  QFETCH(QString, message);
   Window w;
-  w[mnuLock]->trigger();
-  Unlock(w, "guess");
+  w.TypeText("note typed before any password\n");
+  for (const QString& answer : typed) {
+    w.dialogs().passwordAnswers.push_back(answer == "-" ? std::nullopt
+                                                        : std::optional(answer.toStdString()));
+  }
+  QTest::keyClick(w[MemoEditor], Qt::Key_L, Qt::ControlModifier);
+  QCOMPARE(w->Locked(), locks);
+  const auto messages = w.dialogs().Of("message");
+  QCOMPARE(messages.empty(), message.isEmpty());
+  if (!message.isEmpty()) QCOMPARE(Q(messages.back().text), message);
+  if (!locks) return;
+  QVERIFY(w[edUnlockPassword]->isVisible());
+  QTest::keyClick(w[edUnlockPassword], Qt::Key_Return);
   QVERIFY(w->Locked());
-  Unlock(w, "");
+  Unlock(w, "lock pw");
   QVERIFY(!w->Locked());
+  QVERIFY(w[pwEdit]->text().isEmpty());
+  QCOMPARE(w.EditorText(), QString("note typed before any password\n"));
+}
+
+// An idle or session lock before any password was typed has nothing to
+// check: the panel says so, and only its explicit button shows the window.
+void LockTest::lockWithoutAPasswordSaysSo() {
+  Window w;
+  w.TypeText("note\n");
+  w->Lock("no input for 5 min");
+  QVERIFY(w->Locked());
+  QVERIFY2(w[lblLocked]->text().contains("no password protects it"),
+           qPrintable(w[lblLocked]->text()));
+  QVERIFY(!w[edUnlockPassword]->isVisible());
+  QCOMPARE(w[btnUnlock]->text(), QString("&Show Without Password"));
+  QVERIFY(w.LogMessages().contains("Locked (no input for 5 min): no password protects the window"));
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : w[LockPanel], key);
+    QVERIFY(w->Locked());
+  }
+  QTest::mouseClick(w[btnUnlock], Qt::LeftButton);
+  QVERIFY(!w->Locked());
+  QVERIFY(w[edUnlockPassword]->isHidden() || !w[LockPanel]->isVisible());
+  // Typing goes on in the empty password field.
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[pwEdit]));
 }
 
 void LockTest::closeFromTheLockPanel_data() {
@@ -150,6 +209,7 @@ void LockTest::closeFromTheLockPanel() {
 
 void LockTest::openDialogsAreCancelled() {
   Window w;
+  w.TypePassword(kPassword);
   w->mnuAboutClick();
   auto* dialog = new QDialog(&w.form());
   dialog->show();

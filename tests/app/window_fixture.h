@@ -72,6 +72,7 @@ inline constexpr Named<QLineEdit> edFind{"edFind"};
 inline constexpr Named<QLineEdit> edUnlockPassword{"edUnlockPassword"};
 inline constexpr Named<TFindBar> FindBar{"FindBar"};
 inline constexpr Named<TIdleWatch> IdleWatch{"IdleWatch"};
+inline constexpr Named<QLabel> lblLocked{"lblLocked"};
 inline constexpr Named<QLabel> lblUnlockMessage{"lblUnlockMessage"};
 inline constexpr Named<TLockPanel> LockPanel{"LockPanel"};
 inline constexpr Named<TLockSignals> LockSignals{"LockSignals"};
