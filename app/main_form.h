@@ -284,6 +284,12 @@ class TMainForm : public QMainWindow, public containers::Host {
   // Asks once per run and password to type it again; false when the user
   // cancels or the two differ (the window has then said so).
   bool PasswordConfirmed();
+  // True when `target` is not the open document, or the password field
+  // holds the password it was opened or saved with, or the user agrees to
+  // save it under the new one.
+  bool PasswordKeptOrChangeAgreed(const std::string& target);
+  void RememberDocumentPassword(const std::string& path, const std::string& password);
+  void ForgetDocumentPassword();
   // SaveDocument with the questions above.
   void SaveCurrentDocument();
   // Saves the editor's text under CurrentFileName in its document form

@@ -5,6 +5,10 @@
 // changes the state and asks for it to be applied.
 #pragma once
 
+#include <string>
+
+#include "containers/password_verifier.h"
+
 namespace quillbox::app {
 
 // What the window is doing besides waiting for the user.
@@ -33,6 +37,11 @@ struct WindowState {
   // A close asked for during an activity, carried out when it ends.
   bool closeWhenIdle = false;
   bool findBarOpen = false;
+  // The password the open document was opened or last saved with, as a
+  // verifier (never the text), and that document's path; empty for a new
+  // document, a text file, or one shown although it did not decode cleanly.
+  containers::PasswordVerifier documentPassword;
+  std::string documentPasswordFor;
 
   bool Busy() const { return activity != Activity::Idle; }
   void RequestStop(StopReason reason) {

@@ -48,7 +48,18 @@ void TMainForm::btnNewClick() {
   StartUntitled();
 }
 
+void TMainForm::RememberDocumentPassword(const std::string& path, const std::string& password) {
+  state_.documentPassword.Set(password);
+  state_.documentPasswordFor = path;
+}
+
+void TMainForm::ForgetDocumentPassword() {
+  state_.documentPassword.Clear();
+  state_.documentPasswordFor.clear();
+}
+
 void TMainForm::StartUntitled() {
+  ForgetDocumentPassword();
   MemoEditor->clear();
   SetModified(false);
   UpdateTitle(kUntitled);
@@ -87,8 +98,14 @@ void TMainForm::OpenIntoEditor(const std::string& path) {
   UpdateTitle(path);
   suspectDocument_ = opened->clean ? std::string() : path;
   // A password that has opened a document cleanly is the right one: saving
-  // with it again needs no confirmation.
-  if (opened->clean && containers::IsDocumentName(path)) confirmedPasswords_.Add(password.value);
+  // with it again needs no confirmation, and saving with another is a change
+  // of password the user is asked about.
+  if (opened->clean && containers::IsDocumentName(path)) {
+    confirmedPasswords_.Add(password.value);
+    RememberDocumentPassword(path, password.value);
+  } else {
+    ForgetDocumentPassword();
+  }
   PageControl1->setCurrentWidget(TabSheetEdit);
 }
 
@@ -189,7 +206,9 @@ void TMainForm::SaveDocument() {
 
 bool TMainForm::WriteDocument(const std::string& target) {
   const platform::WipedText text(EditorText());
+  const platform::WipedText password(Password());
   if (!session_->SaveDocument(target, text.value)) return false;
+  RememberDocumentPassword(target, password.value);
   SetModified(false);
   UpdateTitle(target);
   return true;
@@ -249,7 +268,25 @@ bool TMainForm::MayWriteDocument(const std::string& target, bool renamed) {
     Log(kNotSaved);
     return false;
   }
+  if (!PasswordKeptOrChangeAgreed(target)) {
+    Log(kNotSaved);
+    return false;
+  }
   return PasswordConfirmed();
+}
+
+// Saving the open document under a password other than the one it was
+// opened or last saved with re-encrypts it, and the old password no longer
+// opens it: a mistyped or stale password field must not do that unasked.
+bool TMainForm::PasswordKeptOrChangeAgreed(const std::string& target) {
+  if (state_.documentPasswordFor.empty() || target != state_.documentPasswordFor) return true;
+  const platform::WipedText password(Password());
+  if (state_.documentPassword.Matches(password.value)) return true;
+  return dialogs_->AskYesNo(
+      "Quillbox L", "Save " + platform::FileNameOf(target) +
+                        " under a new password?\n\nThe password in the field is not the one "
+                        "it was opened or last saved with. After this save only the new "
+                        "password opens it.");
 }
 
 bool TMainForm::PasswordConfirmed() {

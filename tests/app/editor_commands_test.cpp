@@ -65,6 +65,8 @@ class EditorCommandsTest : public QObject {
   void suspectDocumentAsksBeforeBeingOverwritten();
   void newPasswordIsTypedTwiceOncePerRun();
   void passwordThatOpenedADocumentIsNotAskedAgain();
+  void savingUnderAnotherPasswordAsks_data();
+  void savingUnderAnotherPasswordAsks();
   void saveAsWarnsOnceAboutNamesOpenDoesNotTake();
   void everyCharacterSurvivesASave();
   void fileGivenAtStartOpensOnEnterInThePasswordField();
@@ -498,13 +500,17 @@ void EditorCommandsTest::newPasswordIsTypedTwiceOncePerRun() {
   w.TypeText(" more");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);  // confirmed already
   QCOMPARE(w.dialogs().Of("password").size(), 3u);
+  // A change of the document's password is agreed to first.
   w.TypePassword("second");
+  w.dialogs().yesNoAnswers.push_back(true);
   w.ConfirmPassword("second");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("password").size(), 4u);
   w.TypePassword("first");
+  w.dialogs().yesNoAnswers.push_back(true);
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("password").size(), 4u);
+  QCOMPARE(w.dialogs().Of("yesno").size(), 2u);
 }
 
 void EditorCommandsTest::everyCharacterSurvivesASave() {
@@ -541,6 +547,45 @@ void EditorCommandsTest::passwordThatOpenedADocumentIsNotAskedAgain() {
   other.TypePassword("never used");
   QTest::mouseClick(other[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(other.dialogs().Of("password").size(), 1u);
+}
+
+void EditorCommandsTest::savingUnderAnotherPasswordAsks_data() {
+  QTest::addColumn<bool>("agree");
+  QTest::newRow("No (and Enter): the document keeps its password") << false;
+  QTest::newRow("Yes: saved under the new one") << true;
+}
+
+// A failed Open leaves its wrong password in the field while the editor
+// still shows the document opened before; Save must not re-encrypt that
+// document under the wrong password unasked.
+void EditorCommandsTest::savingUnderAnotherPasswordAsks() {
+  QFETCH(bool, agree);
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  const std::string other = CopyOfHello(w, "other.sec");
+  w.TypePassword(kHelloPassword);
+  Open(w, diary);
+  w.TypeText("more");
+  w.TypePassword("wrong password");
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::Cancel);  // keeps the changed text
+  Open(w, other);
+  QCOMPARE(w->CurrentFileName(), diary);
+  const QByteArray before = ReadAll(diary);
+  w.dialogs().yesNoAnswers.push_back(agree);
+  w.ConfirmPassword("wrong password");
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+
+  const auto questions = w.dialogs().Of("yesno");
+  QCOMPARE(questions.size(), 1u);
+  QVERIFY2(Q(questions[0].text).startsWith("Save diary.sec under a new password?"),
+           questions[0].text.c_str());
+  QCOMPARE(ReadAll(diary) != before, agree);
+  QCOMPARE(w.LogMessages().last(), agree ? "File saved as " + Q(diary) : QString("File not saved"));
+  if (!agree) return;
+  // Saved under it, the new password is the document's: no more question.
+  w.TypeText("!");
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("yesno").size(), 1u);
 }
 
 void EditorCommandsTest::saveAsWarnsOnceAboutNamesOpenDoesNotTake() {
