@@ -59,6 +59,8 @@ void TLockPanel::Reset(bool withPassword) {
   edUnlockPassword->clear();
   lblUnlockMessage->clear();
   edUnlockPassword->setVisible(withPassword);
+  // Without a password the button is no default: nothing picks it for the user.
+  btnUnlock->setDefault(withPassword);
   if (withPassword) {
     lblLocked->setText("Quillbox L is locked.\nType the password to unlock it.");
     btnUnlock->setText("&Unlock");
