@@ -366,8 +366,7 @@ void TMainForm::actMenuBarClick() {
 
 // The connections that are no command of the table: signals of the parts.
 void TMainForm::Connect() {
-  connect(pwEdit, &QLineEdit::returnPressed, this,
-          Guarded("Open", &TMainForm::OpenWaitingDocument));
+  connect(pwEdit, &QLineEdit::returnPressed, this, [this] { pwEditReturnPressed(); });
   for (QAction* item : mnuLockAfter) {
     connect(item, &QAction::triggered, this, [this, item] {
       Guard("Lock After", [this, item] { mnuLockAfterClick(item->data().toInt()); });

@@ -203,7 +203,10 @@ class TMainForm : public QMainWindow, public containers::Host {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  std::string waitingDocument_;  // see OpenAtStart
+  // A command waiting for a password (see WaitForPassword), and how the
+  // error box names it.
+  std::function<void()> waiting_;
+  const char* waitingCommand_ = "";
   void BuildLayout();
   // The menus, the keys and the buttons' connections, from the command table.
   void BuildCommands();
@@ -270,8 +273,12 @@ class TMainForm : public QMainWindow, public containers::Host {
 
   // The editor's commands that put a document in front of the user.
   void OpenIntoEditor(const std::string& path);
-  // Opens the document OpenAtStart left waiting, once a password is there.
-  void OpenWaitingDocument();
+  // Leaves `run` waiting until a password is typed and confirmed with Enter
+  // in the password field (pwEditReturnPressed), and says so; `what` ends
+  // "Type the password and press Enter to ...".
+  void WaitForPassword(const std::string& what, const char* command, std::function<void()> run);
+  void pwEditReturnPressed();
+  void OpenWhenAsked(const std::string& path);
   void StartUntitled();
   // The warning after Save As wrote a name that Open does not take.
   void WarnIfNotADocumentName(const std::string& path);

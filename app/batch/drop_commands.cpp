@@ -53,13 +53,20 @@ void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
     if (!choice) return;
     encrypt = *choice == 0;
   }
-  if (PasswordMissing()) return;
-  if (encrypt) {
-    if (!PasswordConfirmed()) return;
-    EncryptPaths(paths);
-  } else {
-    DecryptPaths(paths);
+  const auto run = [this, paths, encrypt] {
+    if (!encrypt) {
+      DecryptPaths(paths);
+    } else if (PasswordConfirmed()) {
+      EncryptPaths(paths);
+    }
+  };
+  // Dropped before a password was typed, the files wait for it.
+  if (PasswordBlank()) {
+    WaitForPassword(std::string(encrypt ? "encrypt " : "decrypt ") + "the " + dropped + " dropped",
+                    "Drop", run);
+    return;
   }
+  run();
 }
 
 // As Open does: the changed document is asked about first. A document whose
@@ -81,10 +88,6 @@ void TMainForm::FileDroppedOnEditor(const std::vector<std::string>& paths) {
     return;
   }
   AskSaveChanges();
-  if (containers::IsDocumentName(path) && PasswordBlank()) {
-    OpenAtStart(path);
-    return;
-  }
   OpenIntoEditor(path);
 }
 

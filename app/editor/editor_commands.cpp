@@ -84,6 +84,10 @@ void TMainForm::OpenIntoEditor(const std::string& path) {
     Log(CannotOpen(path));
     return;
   }
+  if (containers::IsDocumentName(path) && PasswordBlank()) {
+    WaitForPassword("open " + path, "Open", [this, path] { OpenWhenAsked(path); });
+    return;
+  }
   const platform::WipedText password(Password());
   const std::optional<containers::OpenedDocument> opened = session_->OpenDocument(path);
   if (!opened) return;
@@ -92,6 +96,9 @@ void TMainForm::OpenIntoEditor(const std::string& path) {
       !dialogs_->AskYesNo("Quillbox L", platform::FileNameOf(path) +
                                             " did not decode as clean text. The password is "
                                             "probably wrong. Show it anyway?")) {
+    // The document is still the one wanted: it opens once the right
+    // password is typed.
+    WaitForPassword("open " + path, "Open", [this, path] { OpenWhenAsked(path); });
     return;
   }
   SetEditorText(opened->text);
@@ -114,17 +121,33 @@ void TMainForm::OpenAtStart(const std::string& path) {
     Guard("Open", [this, path] { OpenIntoEditor(path); });
     return;
   }
-  waitingDocument_ = path;
   PageControl1->setCurrentWidget(TabSheetEdit);
-  Log("Type the password and press Enter to open " + path);
+  WaitForPassword("open " + path, "Open", [this, path] { OpenWhenAsked(path); });
+}
+
+// The file the user chose is not forgotten for want of a password: the
+// command waits until one is typed and confirmed with Enter. A later choice
+// replaces it.
+void TMainForm::WaitForPassword(const std::string& what, const char* command,
+                                std::function<void()> run) {
+  waiting_ = std::move(run);
+  waitingCommand_ = command;
+  Log("Type the password and press Enter to " + what);
   pwEdit->setFocus();
 }
 
-void TMainForm::OpenWaitingDocument() {
-  if (waitingDocument_.empty() || state_.Busy() || PasswordMissing()) return;
-  const std::string path = std::move(waitingDocument_);
-  waitingDocument_.clear();
+// A waiting Open runs later, perhaps after more typing: the changed
+// document is asked about again.
+void TMainForm::OpenWhenAsked(const std::string& path) {
+  AskSaveChanges();
   OpenIntoEditor(path);
+}
+
+void TMainForm::pwEditReturnPressed() {
+  if (!waiting_ || state_.Busy() || PasswordMissing()) return;
+  const std::function<void()> run = std::move(waiting_);
+  waiting_ = nullptr;
+  Guard(waitingCommand_, run);
 }
 
 void TMainForm::btnSaveEditorClick() {

@@ -2,6 +2,7 @@
 // Close File and the questions around them, with the files they leave on
 // disk.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,6 +71,7 @@ class EditorCommandsTest : public QObject {
   void saveAsWarnsOnceAboutNamesOpenDoesNotTake();
   void everyCharacterSurvivesASave();
   void fileGivenAtStartOpensOnEnterInThePasswordField();
+  void documentChosenBeforeThePasswordWaitsForIt();
 };
 
 void EditorCommandsTest::saveUntitledAsksForAName() {
@@ -148,7 +150,6 @@ void EditorCommandsTest::openWhatIsNotADocument_data() {
   QTest::addColumn<QString>("log");
   const QByteArray hello = ReadAll(Window::Fixture("hello.sec"));
   const QStringList none;
-  const QStringList askPassword{"Please enter a password"};
   const QString notTaken = " in the editor: it opens .sec documents and .txt files";
   const QString container =
       " in the editor: it is an encrypted file; decrypt it with Decrypt Files";
@@ -158,8 +159,10 @@ void EditorCommandsTest::openWhatIsNotADocument_data() {
   QTest::newRow("text file with UTF-16 mark, upper-case extension")
       << "NOTES.TXT" << QByteArray("\xff\xfeH\0i\0", 6) << ""
       << "Hi" << none << "";
-  QTest::newRow("document without password") << "diary.sec" << hello << ""
-                                             << "before" << askPassword << "";
+  // The document waits for its password.
+  QTest::newRow("document without password")
+      << "diary.sec" << hello << ""
+      << "before" << none << "Type the password and press Enter to open <path>";
   QTest::newRow("upper-case document extension")
       << "diary.SEC" << hello << kHelloPassword << "before" << none
       << "Cannot open diary.SEC" + notTaken;
@@ -195,6 +198,7 @@ void EditorCommandsTest::openWhatIsNotADocument() {
     if (s.kind != "open") boxes << Q(s.text);
   }
   QCOMPARE(boxes, shown);
+  log.replace("<path>", Q(path));
   QCOMPARE(w.LogMessages(), log.isEmpty() ? QStringList() : QStringList{log});
   if (!log.isEmpty()) QCOMPARE(w.Status(), log);
 }
@@ -436,14 +440,25 @@ void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
   QCOMPARE(questions.size(), 1u);
   QCOMPARE(questions[0].text, std::string("diary.sec did not decode as clean text. The password "
                                           "is probably wrong. Show it anyway?"));
-  QVERIFY(w.LogMessages().last().startsWith("WARNING: diary.sec did not decode"));
+  const QStringList log = w.LogMessages();
   if (!show) {
+    QVERIFY(log[log.size() - 2].startsWith("WARNING: diary.sec did not decode"));
+    QCOMPARE(log.last(), "Type the password and press Enter to open " + Q(diary));
     QCOMPARE(w.EditorText(), QString("my notes!"));
     QCOMPARE(w.Title(), title);
     QCOMPARE(w->CurrentFileName(), notes);
     QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetLog]);
+    // The document waits for the right password, and the changed text is
+    // asked about again before it goes.
+    w.TypePassword(kHelloPassword);
+    w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+    QTest::keyClick(w[pwEdit], Qt::Key_Return);
+    QCOMPARE(w.dialogs().Of("yesnocancel").size(), 2u);
+    QCOMPARE(w.EditorText(), QString(kHelloText));
+    QCOMPARE(w.Title(), SavedTitle(diary));
     return;
   }
+  QVERIFY(log.last().startsWith("WARNING: diary.sec did not decode"));
   QVERIFY(w.EditorText() != QString(kHelloText));
   QCOMPARE(w.Title(), SavedTitle(diary));
   QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
@@ -635,6 +650,21 @@ void EditorCommandsTest::fileGivenAtStartOpensOnEnterInThePasswordField() {
   WriteAll(notes, "plain notes\n");
   text->OpenAtStart(notes);
   QCOMPARE(text.EditorText(), QString("plain notes\n"));
+}
+
+// Open before any password: the choice is kept until the password is typed
+// and confirmed with Enter, as for a document given at start.
+void EditorCommandsTest::documentChosenBeforeThePasswordWaitsForIt() {
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  Open(w, diary);
+  QVERIFY(w.dialogs().Of("message").empty());
+  QCOMPARE(w.LogMessages(), QStringList{"Type the password and press Enter to open " + Q(diary)});
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[pwEdit]));
+  w.TypePassword(kHelloPassword);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  QCOMPARE(w.EditorText(), QString(kHelloText));
+  QCOMPARE(w.Title(), SavedTitle(diary));
 }
 
 QTEST_MAIN(EditorCommandsTest)

@@ -80,6 +80,7 @@ class FolderDropTest : public QObject {
   void secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders();
   void dropOnTheFileTab_data();
   void dropOnTheFileTab();
+  void filesDroppedBeforeThePasswordWaitForIt();
   void dropOnTheEditor_data();
   void dropOnTheEditor();
   void otherDragsGoToTheEditor();
@@ -310,6 +311,26 @@ void FolderDropTest::dropOnTheFileTab() {
   }
   there.sort();
   QCOMPARE(there, afterwards);
+}
+
+// Files dropped before any password are not forgotten: once the password is
+// typed and confirmed with Enter, the command chosen for them runs.
+void FolderDropTest::filesDroppedBeforeThePasswordWaitForIt() {
+  Window w;
+  const std::string file = w.Path("p1.txt");
+  WriteAll(file, kText);
+  w.dialogs().choiceAnswers.push_back(0);
+  QVERIFY(Drop(w[TabSheetEncrypt], {file}));
+  QVERIFY(w.dialogs().Of("message").empty());
+  QCOMPARE(w.LogMessages().last(), QString("Type the password and press Enter to encrypt the 1 "
+                                           "item dropped"));
+  QVERIFY(Exists(file));
+  w.TypePassword(kPassword);
+  w.ConfirmPassword(kPassword);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  QVERIFY(!Exists(file));
+  QVERIFY(Exists(Sealed(file)));
+  QCOMPARE(w.LogMessages().last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
 }
 
 void FolderDropTest::dropOnTheEditor_data() {
