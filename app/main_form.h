@@ -267,6 +267,8 @@ class TMainForm : public QMainWindow, public containers::Host {
   // The Secure Delete question (`named`: the file the question names, when
   // no folder is among `paths`), then the deletion.
   void SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named);
+  // Deletes what `files` holds, once the user has agreed.
+  void SecureDeleteBatch(containers::FileBatch& files);
   // Why the batch stopped early, for its closing line.
   std::string WhyStopped() const;
   bool PasswordBlank() const;
@@ -280,8 +282,10 @@ class TMainForm : public QMainWindow, public containers::Host {
   void pwEditReturnPressed();
   void OpenWhenAsked(const std::string& path);
   void StartUntitled();
-  // The warning after Save As wrote a name that Open does not take.
-  void WarnIfNotADocumentName(const std::string& path);
+  // The question before Save As writes a name that Open does not take.
+  bool MayTakeTheName(const std::string& path);
+  // After a text file was saved as a document beside it.
+  void OfferToDeleteThePlainText(const std::string& textFile);
 
   // The questions before the editor's text is sealed into `target`: another
   // file of that name (`renamed`: the save gave the name its document form
@@ -326,7 +330,6 @@ class TMainForm : public QMainWindow, public containers::Host {
   std::string currentFileName_;
   std::optional<BatchProgress> batch_;
   std::string subject_;
-  bool warnedAboutName_ = false;
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
   containers::ConfirmedPasswords confirmedPasswords_;

@@ -154,6 +154,10 @@ void TMainForm::SecureDeletePaths(const std::vector<std::string>& paths, const s
     Log("secure delete canceled");
     return;
   }
+  SecureDeleteBatch(files);
+}
+
+void TMainForm::SecureDeleteBatch(FileBatch& files) {
   // Every file the run finished, whatever became of it.
   int count = 0;
   RunBatch(

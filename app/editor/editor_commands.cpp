@@ -7,6 +7,7 @@
 
 #include "app/main_form.h"
 #include "app/silent_abort.h"
+#include "containers/file_batch.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "platform/file_name.h"
@@ -214,17 +215,38 @@ void TMainForm::MenuSaveAsClick() {
   const std::string chosen = SaveFileDialog1->FileName;
   if (MemoEditor->document()->isEmpty()) return;
   const Subject subject(*this, chosen);
-  if (!MayWriteDocument(chosen, false)) return;
+  if (!MayTakeTheName(chosen) || !MayWriteDocument(chosen, false)) return;
   if (!WriteDocument(chosen)) return;
   if (chosen == suspectDocument_) suspectDocument_.clear();
-  WarnIfNotADocumentName(chosen);
 }
 
 void TMainForm::SaveDocument() {
+  const std::string before = currentFileName_;
   if (!containers::IsDocumentName(currentFileName_)) {
     UpdateTitle(containers::DocumentNameFor(currentFileName_));
   }
-  if (!WriteDocument(currentFileName_)) Log("Error with encryption. File not saved");
+  if (!WriteDocument(currentFileName_)) {
+    Log("Error with encryption. File not saved");
+    return;
+  }
+  if (containers::IsTextFileName(before)) OfferToDeleteThePlainText(before);
+}
+
+// A text file saved as a document stays on the disk beside it, readable as
+// before: the user is told, and may have it securely deleted (No being the
+// default, since it may be wanted).
+void TMainForm::OfferToDeleteThePlainText(const std::string& textFile) {
+  if (!platform::FileExists(textFile)) return;
+  const std::string name = platform::FileNameOf(textFile);
+  Log("Note: the plain text file " + textFile + " is still on the disk, unencrypted");
+  if (!dialogs_->AskYesNo("Quillbox L",
+                          platform::FileNameOf(currentFileName_) + " is saved, encrypted. The " +
+                              "plain text file " + name + " it was opened from is still on the " +
+                              "disk, readable as before.\n\nSecurely delete " + name + " now?")) {
+    return;
+  }
+  containers::FileBatch files({textFile}, containers::BatchKind::Delete, *this, false);
+  SecureDeleteBatch(files);
 }
 
 bool TMainForm::WriteDocument(const std::string& target) {
@@ -238,17 +260,18 @@ bool TMainForm::WriteDocument(const std::string& target) {
 }
 
 // Save As writes exactly the name chosen, but Open knows documents only by
-// their one ".sec" extension: the log says so every time, a box the first
-// time in a run.
-void TMainForm::WarnIfNotADocumentName(const std::string& path) {
-  if (containers::IsDocumentName(path)) return;
-  const std::string warning = "Note: Open will not recognise " + platform::FileNameOf(path) +
-                              " as a document: documents are named with .sec as their only "
-                              "extension, such as notes.sec";
-  Log(warning);
-  if (warnedAboutName_) return;
-  warnedAboutName_ = true;
-  dialogs_->Message(warning);
+// their one ".sec" extension: that is said before anything is written, and
+// the name is taken only when the user agrees.
+bool TMainForm::MayTakeTheName(const std::string& path) {
+  if (containers::IsDocumentName(path)) return true;
+  if (dialogs_->AskYesNo("Quillbox L", "Open will not recognise " + platform::FileNameOf(path) +
+                                           " as a document: documents are named with .sec as "
+                                           "their only extension, such as notes.sec.\n\nSave "
+                                           "under this name anyway?")) {
+    return true;
+  }
+  Log(kNotSaved);
+  return false;
 }
 
 void TMainForm::MenuCloseFileClick() {

@@ -68,7 +68,7 @@ class EditorCommandsTest : public QObject {
   void passwordThatOpenedADocumentIsNotAskedAgain();
   void savingUnderAnotherPasswordAsks_data();
   void savingUnderAnotherPasswordAsks();
-  void saveAsWarnsOnceAboutNamesOpenDoesNotTake();
+  void saveAsAsksBeforeANameOpenDoesNotTake();
   void everyCharacterSurvivesASave();
   void fileGivenAtStartOpensOnEnterInThePasswordField();
   void documentChosenBeforeThePasswordWaitsForIt();
@@ -206,14 +206,18 @@ void EditorCommandsTest::openWhatIsNotADocument() {
 void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt_data() {
   QTest::addColumn<bool>("documentExists");
   QTest::addColumn<bool>("replace");
-  QTest::newRow("no document of that name") << false << false;
-  QTest::newRow("document exists, replace it") << true << true;
-  QTest::newRow("document exists, keep it") << true << false;
+  QTest::addColumn<bool>("deleteText");  // the answer to the offer to delete the text file
+  QTest::newRow("no document of that name, text file kept") << false << false << false;
+  QTest::newRow("document exists, replace it, text file deleted") << true << true << true;
+  QTest::newRow("document exists, keep it") << true << false << false;
 }
 
+// The text file stays beside the document saved from it unless the user
+// has it securely deleted; the question says so, No being the default.
 void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   QFETCH(bool, documentExists);
   QFETCH(bool, replace);
+  QFETCH(bool, deleteText);
   Window w;
   const std::string text = w.Path("notes.txt");
   const std::string document = w.Path("notes.sec");
@@ -224,23 +228,35 @@ void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   QCOMPARE(w.Title(), SavedTitle(text));
   w.TypeText("!");
   w.TypePassword("pw");
-  w.dialogs().yesNoAnswers.push_back(replace);
+  if (documentExists) w.dialogs().yesNoAnswers.push_back(replace);
+  w.dialogs().yesNoAnswers.push_back(deleteText);
   w.ConfirmPassword("pw");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
 
   QVERIFY(w.dialogs().Of("save").empty());
-  QCOMPARE(w.dialogs().Of("yesno").size(), documentExists ? 1u : 0u);
-  QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
   const bool written = !documentExists || replace;
+  const auto questions = w.dialogs().Of("yesno");
+  QCOMPARE(questions.size(), (documentExists ? 1u : 0u) + (written ? 1u : 0u));
   if (!written) {
+    QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
     QCOMPARE(ReadAll(document), existing);
     QCOMPARE(w.LogMessages(), QStringList({"File not saved"}));
     QCOMPARE(w->CurrentFileName(), text);
     return;
   }
+  QCOMPARE(Q(questions.back().text),
+           QString("notes.sec is saved, encrypted. The plain text file notes.txt it was opened "
+                   "from is still on the disk, readable as before.\n\nSecurely delete "
+                   "notes.txt now?"));
   QCOMPARE(ReadAll(document).size(), 128 + 2 * 14);
   QCOMPARE(w.Title(), SavedTitle(document));
-  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(document)}));
+  const QStringList log = w.LogMessages();
+  QCOMPARE(log.mid(0, 2),
+           QStringList({"File saved as " + Q(document), "Note: the plain text file " + Q(text) +
+                                                            " is still on the disk, unencrypted"}));
+  QCOMPARE(Exists(text), !deleteText);
+  if (deleteText) QVERIFY(log.contains("1 files deleted"));
+  if (!deleteText) QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
   QTest::mouseClick(w[btnNew], Qt::LeftButton);
   Open(w, document);
   QCOMPARE(w.EditorText(), QString("line 1\nline 2!"));
@@ -254,6 +270,7 @@ void EditorCommandsTest::saveAsNaming() {
   w.TypePassword("pw");
   const std::string plain = w.Path("plain");
   w.dialogs().saveChoices.push_back(plain);
+  w.dialogs().yesNoAnswers.push_back(true);  // a name Open does not take, agreed to
   w.ConfirmPassword("pw");
   w[MenuSaveAs]->trigger();
   const auto saves = w.dialogs().Of("save");
@@ -603,28 +620,41 @@ void EditorCommandsTest::savingUnderAnotherPasswordAsks() {
   QCOMPARE(w.dialogs().Of("yesno").size(), 1u);
 }
 
-void EditorCommandsTest::saveAsWarnsOnceAboutNamesOpenDoesNotTake() {
+// Save As writes exactly the name chosen; one that Open does not take is
+// asked about before anything is written, No being the default.
+void EditorCommandsTest::saveAsAsksBeforeANameOpenDoesNotTake() {
   Window w;
   w.TypePassword("pw");
   w.TypeText("text");
   w.ConfirmPassword("pw");
-  const std::string names[] = {w.Path("plain"), w.Path("again.txt"), w.Path("right.sec")};
-  for (const std::string& name : names) {
-    w.dialogs().saveChoices.push_back(name);
+  struct Case {
+    std::string name;
+    bool agree;
+  };
+  const Case cases[] = {{w.Path("plain"), false},
+                        {w.Path("plain"), true},
+                        {w.Path("again.txt"), true},
+                        {w.Path("right.sec"), false}};
+  for (const Case& c : cases) {
+    w.dialogs().saveChoices.push_back(c.name);
+    w.dialogs().yesNoAnswers.push_back(c.agree);
     w[MenuSaveAs]->trigger();
-    QVERIFY(Exists(name));
   }
+  QVERIFY(Exists(w.Path("plain")));
+  QVERIFY(Exists(w.Path("again.txt")));
+  QVERIFY(Exists(w.Path("right.sec")));
   // Save As proposes the document name.
   QCOMPARE(w.dialogs().Of("save")[0].dialog.FileName, std::string("Untitled.sec"));
-  const QString note =
-      "Note: Open will not recognise %1 as a document: documents are named with "
-      ".sec as their only extension, such as notes.sec";
-  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(names[0]), note.arg("plain"),
-                                         "File saved as " + Q(names[1]), note.arg("again.txt"),
-                                         "File saved as " + Q(names[2])}));
-  const auto boxes = w.dialogs().Of("message");
-  QCOMPARE(boxes.size(), 1u);
-  QCOMPARE(Q(boxes[0].text), note.arg("plain"));
+  const QString question =
+      "Open will not recognise %1 as a document: documents are named with .sec as their only "
+      "extension, such as notes.sec.\n\nSave under this name anyway?";
+  QStringList asked;
+  for (const auto& q : w.dialogs().Of("yesno")) asked << Q(q.text);
+  QCOMPARE(asked,
+           QStringList({question.arg("plain"), question.arg("plain"), question.arg("again.txt")}));
+  QCOMPARE(w.LogMessages(), QStringList({"File not saved", "File saved as " + Q(w.Path("plain")),
+                                         "File saved as " + Q(w.Path("again.txt")),
+                                         "File saved as " + Q(w.Path("right.sec"))}));
 }
 
 // What the desktop's "open with" passes: a document waits for the password
