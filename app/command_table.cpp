@@ -103,7 +103,11 @@ const std::vector<CommandRow>& CommandRows() {
        .place = Place::OptionsMenu,
        .action = &F::mnuEncryptFileNames,
        .handler = &F::mnuEncryptFileNamesClick,
-       .checkable = true},
+       .checkable = true,
+       // The hidden name's key is quick to derive from a password, so a
+       // short password falls to guessing sooner than the container's own.
+       .hint = "A hidden name lets anyone holding the encrypted file try passwords against it "
+               "quickly. Use a long password with this option."},
       {.name = "MenuLockAfter",
        .caption = "Lock Af&ter",
        .command = "Lock After",

@@ -47,6 +47,8 @@ struct CommandRow {
   const char* description = nullptr;
   // A submenu its part builds (Lock After), in place of an action.
   QMenu* TMainForm::*submenu = nullptr;
+  // A plain word of advice the menu shows when the item is pointed at.
+  const char* hint = nullptr;
 };
 
 const std::vector<CommandRow>& CommandRows();

@@ -313,6 +313,10 @@ void TMainForm::BuildCommands() {
       action->setObjectName(row.name);
       action->setShortcuts(QList<QKeySequence>(row.keys.begin(), row.keys.end()));
       action->setCheckable(row.checkable);
+      if (row.hint != nullptr) {
+        action->setToolTip(row.hint);
+        if (menu != nullptr) menu->setToolTipsVisible(true);
+      }
       this->*row.action = action;
       if (row.handler != nullptr) {
         connect(action, &QAction::triggered, this, Guarded(row.command, row.handler));
@@ -462,6 +466,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::MemoEditorChange() {
+  // A document being shown is not a change; the title follows once it shows.
+  if (state_.activity == Activity::Loading) return;
   UpdateTitle(currentFileName_);
 }
 
@@ -573,6 +579,8 @@ void TMainForm::SetEditorText(const std::string& text) {
   }
   MemoEditor->document()->setModified(false);
   MemoEditorChange();
+  // The cursor moved to the start unseen (the editor's signals were quiet).
+  MemoEditorCursorMove();
 }
 
 void TMainForm::BeginActivity(Activity activity) {

@@ -7,6 +7,7 @@
 
 #include "app/main_form.h"
 #include "app/silent_abort.h"
+#include "app/status_line.h"
 #include "containers/file_batch.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
@@ -148,6 +149,8 @@ void TMainForm::pwEditReturnPressed() {
   if (!waiting_ || state_.Busy() || PasswordMissing()) return;
   const std::function<void()> run = std::move(waiting_);
   waiting_ = nullptr;
+  // The invitation to type the password is done with.
+  StatusLine->SetMessage(QString());
   Guard(waitingCommand_, run);
 }
 

@@ -79,9 +79,10 @@ void TFindBar::BuildRows() {
   rows->addLayout(findRow);
 
   auto* optionRow = new QHBoxLayout;
-  chkMatchCase = Option(this, "chkMatchCase", "Match case");
-  chkWholeWord = Option(this, "chkWholeWord", "Whole word");
-  chkRegularExpression = Option(this, "chkRegularExpression", "Regular expression");
+  // Alt with the marked letter ticks an option while the bar shows.
+  chkMatchCase = Option(this, "chkMatchCase", "Match &case");
+  chkWholeWord = Option(this, "chkWholeWord", "&Whole word");
+  chkRegularExpression = Option(this, "chkRegularExpression", "Regular e&xpression");
   lblFindStatus = new QLabel(this);
   lblFindStatus->setObjectName("lblFindStatus");
   lblFindStatus->setTextFormat(Qt::PlainText);

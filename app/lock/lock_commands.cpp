@@ -35,10 +35,20 @@ bool IsBlank(const std::string& text) {
 
 void TMainForm::BuildLockAfterMenu() {
   auto* lockChoices = new QActionGroup(MenuLockAfter);
+  QString taken;
   for (const int minutes : kLockMinuteChoices) {
-    const QString caption = minutes == 0   ? QString("&Never")
-                            : minutes == 1 ? QString("&1 minute")
-                                           : QString("&%1 minutes").arg(minutes);
+    QString caption = minutes == 0   ? QString("Never")
+                      : minutes == 1 ? QString("1 minute")
+                                     : QString("%1 minutes").arg(minutes);
+    // Each item's access key is the first of its characters no earlier item
+    // has taken: "1 minute" keeps 1, so "10 minutes" gets 0.
+    for (int i = 0; i < caption.size(); ++i) {
+      const QChar key = caption[i].toLower();
+      if (key.isSpace() || taken.contains(key)) continue;
+      taken += key;
+      caption.insert(i, '&');
+      break;
+    }
     QAction* item = MenuLockAfter->addAction(caption);
     item->setObjectName(minutes == 0 ? QString("mnuLockAfterNever")
                                      : QString("mnuLockAfter%1").arg(minutes));

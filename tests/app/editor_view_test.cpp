@@ -89,6 +89,7 @@ class EditorViewTest : public QObject {
   void zoomStaysWithinBounds();
   void lineAndColumn_data();
   void lineAndColumn();
+  void cursorPlaceIsFreshAfterAnOpen();
   void statusCursorOnlyBesideTheEditor();
   void goToLine_data();
   void goToLine();
@@ -442,6 +443,21 @@ void EditorViewTest::lineAndColumn() {
   QCOMPARE(w[StatusCursor]->text(), shown);
 }
 
+// Opening a document puts the cursor at its start, and the status bar says
+// so rather than where the cursor was in the text before.
+void EditorViewTest::cursorPlaceIsFreshAfterAnOpen() {
+  Window w;
+  w.TypeText("twenty-six characters long");
+  QCOMPARE(w[StatusCursor]->text(), QString("Ln 1, Col 27"));
+  const std::string notes = w.Path("notes.txt");
+  WriteAll(notes, "first\nsecond\n");
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{notes}, {}});
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  QCOMPARE(w.EditorText(), QString("first\nsecond\n"));
+  QCOMPARE(w[StatusCursor]->text(), QString("Ln 1, Col 1"));
+}
+
 void EditorViewTest::statusCursorOnlyBesideTheEditor() {
   Window w;
   w.TypePassword("pw");
@@ -563,9 +579,11 @@ void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
   int shownBlocks = -1;
   bool heldBack = false;
+  QString titleMidway;
   // Runs at the first moment the open lets events through.
   QTimer::singleShot(0, &w.form(), [&] {
     shownBlocks = w[MemoEditor]->document()->blockCount();
+    titleMidway = w.Title();
     heldBack = w->Busy() && w[MemoEditor]->isReadOnly() && !w[btnNew]->isEnabled() &&
                !w[btnOpenEditor]->isEnabled() && !w[btnEncrypt]->isEnabled();
     if (lock) {
@@ -580,6 +598,8 @@ void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
   QVERIFY(shownBlocks > 0);
   QVERIFY(shownBlocks < w[MemoEditor]->document()->blockCount());
   QVERIFY(heldBack);
+  // Being shown is no change: the title never says "(modified)" meanwhile.
+  QCOMPARE(titleMidway, QString("Quillbox L V1.0 - Untitled (not modified) "));
   QVERIFY(w->EditorText() == text);
   if (lock) {
     QVERIFY(w->Locked() && w[pwEdit]->text().isEmpty());

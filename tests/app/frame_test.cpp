@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -83,6 +84,9 @@ void FrameTest::startState() {
   QCOMPARE(w->size(), QSize(550, 394));
   QVERIFY(w[mnuEncryptFileNames]->isCheckable());
   QVERIFY(!w[mnuEncryptFileNames]->isChecked());
+  // Hidden names are quick to test passwords against: the option says so.
+  QVERIFY(w[mnuEncryptFileNames]->toolTip().contains("Use a long password"));
+  QVERIFY(w[MenuOptions]->toolTipsVisible());
   QVERIFY(!w->EncryptFileNames());
   QCOMPARE(w[pwEdit]->echoMode(), QLineEdit::Password);
   QCOMPARE(w[pwEdit]->placeholderText(), QString("Password"));
@@ -227,6 +231,11 @@ void FrameTest::menuAccessKeys() {
   };
   check(w[MainMenu1]->actions());
   for (QAction* top : w[MainMenu1]->actions()) check(top->menu()->actions());
+  check(w[MenuLockAfter]->actions());  // "1 minute" and "10 minutes" once shared "1"
+  for (const char* option : {"chkMatchCase", "chkWholeWord", "chkRegularExpression"}) {
+    const QString caption = w[FindBar]->findChild<QCheckBox*>(option)->text();
+    QVERIFY2(!QKeySequence::mnemonic(caption).isEmpty(), qPrintable(caption));
+  }
 }
 
 void FrameTest::keyboardReachesTheMenus() {

@@ -85,6 +85,7 @@ inline constexpr Named<QAction> MenuDecryptFolder{"MenuDecryptFolder"};
 inline constexpr Named<QAction> MenuEncryptFile{"MenuEncryptFile"};
 inline constexpr Named<QAction> MenuEncryptFolder{"MenuEncryptFolder"};
 inline constexpr Named<QMenu> MenuFile{"MenuFile"};
+inline constexpr Named<QMenu> MenuLockAfter{"MenuLockAfter"};
 inline constexpr Named<QAction> MenuOpen{"MenuOpen"};
 inline constexpr Named<QMenu> MenuOptions{"MenuOptions"};
 inline constexpr Named<QAction> MenuSaveAs{"MenuSaveAs"};
