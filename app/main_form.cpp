@@ -227,6 +227,7 @@ void TMainForm::BuildLayout() {
   ProgressBar1->setFixedHeight(20);
   ProgressBar1->setRange(0, 100);
   ClearProgressBar();
+  ProgressBar1->hide();
   progressRow->addWidget(ProgressBar1, 1);
   btnCancel = new QPushButton("Cancel", TabSheetEncrypt);
   btnCancel->setObjectName("btnCancel");
@@ -249,7 +250,10 @@ void TMainForm::BuildLayout() {
   logColumn->setContentsMargins(0, 0, 0, 0);
   MemoLog = new QPlainTextEdit(TabSheetLog);
   MemoLog->setObjectName("MemoLog");
-  MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // What happened is not for changing: the log takes no typing, and its
+  // long lines (paths) wrap rather than hide off the right edge.
+  MemoLog->setReadOnly(true);
+  MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   logColumn->addWidget(MemoLog);
   PageControl1->addTab(TabSheetLog, "Log");
 
@@ -361,7 +365,10 @@ void TMainForm::ApplyState() {
   // A run reads the password afresh for each file, so it must not change.
   pwEdit->setReadOnly(state_.Busy());
   MemoEditor->setReadOnly(state_.activity == Activity::Loading);
+  // The bar and Cancel belong to a run; between runs an empty bar would
+  // look like a field to type into.
   btnCancel->setVisible(state_.activity == Activity::Batch);
+  ProgressBar1->setVisible(state_.activity == Activity::Batch);
 }
 
 void TMainForm::actMenuBarClick() {

@@ -38,7 +38,6 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
     TMainForm& form;
     ~RunEnd() {
       form.batch_.reset();
-      form.ProgressBar1->hide();
       form.ClearProgressBar();
       form.EndActivity();
     }
@@ -60,7 +59,6 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
     BeginActivity(Activity::Batch);
     // Where the bar and Cancel are, whichever command started the run.
     PageControl1->setCurrentWidget(TabSheetEncrypt);
-    ProgressBar1->show();
     files.FileFinished = [this] {
       MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),
                       static_cast<std::int64_t>(batch_->Total()));
@@ -172,6 +170,7 @@ void TMainForm::SecureDeleteBatch(FileBatch& files) {
 
 void TMainForm::btnEncryptClick() {
   if (PasswordMissing()) return;
+  OpenDialog1->Title = "Encrypt Files";
   OpenDialog1->Filter = kEncryptFilter;
   if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
   if (!PasswordConfirmed()) return;
@@ -184,7 +183,7 @@ void TMainForm::MenuEncryptFileClick() {
 
 void TMainForm::btnDecryptFilesClick() {
   if (PasswordMissing()) return;
-  ProgressBar1->show();
+  OpenDialog1->Title = "Decrypt Files";
   OpenDialog1->Filter = kDecryptFilter;
   OpenDialog1->FilterIndex = EncryptFileNames() ? 2 : 1;
   if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
@@ -196,7 +195,7 @@ void TMainForm::MenuDecryptFileClick() {
 }
 
 void TMainForm::btnSecureDeleteClick() {
-  ProgressBar1->show();
+  OpenDialog1->Title = "Secure Delete";
   OpenDialog1->Filter = kSecureDeleteFilter;
   if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
   SecureDeletePaths(OpenDialog1->Files, OpenDialog1->FileName);

@@ -28,6 +28,8 @@ struct FileDialogSettings {
   // after it stands for every file.
   std::string Filter;
   int FilterIndex = 1;  // counted from 1
+  // The dialog's title: the command it chooses for.
+  std::string Title;
   std::string InitialDir;
   // Before showing: the proposed name. After a confirmed showing: the chosen
   // file (for several chosen files, the one the dialog reports as its own).

@@ -48,6 +48,7 @@ bool QtDialogs::ExecuteSave(FileDialogSettings& dialog) {
 
 bool QtDialogs::Execute(FileDialogSettings& dialog, bool save) {
   QFileDialog box(parent_);
+  if (!dialog.Title.empty()) box.setWindowTitle(Q(dialog.Title));
   box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save) {
     box.setFileMode(QFileDialog::AnyFile);

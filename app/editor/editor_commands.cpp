@@ -71,6 +71,7 @@ void TMainForm::StartUntitled() {
 
 void TMainForm::btnOpenEditorClick() {
   AskSaveChanges();
+  OpenDialog1->Title = "Open";
   OpenDialog1->Filter = kOpenFilter;
   OpenDialog1->InitialDir = platform::FolderPart(currentFileName_);
   if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;

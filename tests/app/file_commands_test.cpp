@@ -253,8 +253,8 @@ void FileCommandsTest::secureDelete() {
   QCOMPARE(Starting(log, "Securely Deleted ").size(), yes ? files : 0);
   for (const std::string& file : chosen) QCOMPARE(Exists(file), !yes);
   QVERIFY(w.dialogs().Of("password").empty());
-  // A declined question leaves the bar as the command set it: shown.
-  QCOMPARE(w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]), !yes);
+  // The bar shows only while files are worked on.
+  QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
 }
 
 void FileCommandsTest::blankPassword() {
@@ -273,15 +273,17 @@ void FileCommandsTest::blankPassword() {
 
 void FileCommandsTest::cancelledDialogs_data() {
   QTest::addColumn<QString>("command");
-  QTest::addColumn<bool>("barShown");  // the bar starts hidden
-  QTest::newRow("encrypt") << "btnEncrypt" << false;
-  QTest::newRow("decrypt") << "btnDecryptFiles" << true;
-  QTest::newRow("secure delete") << "btnSecureDelete" << true;
+  QTest::addColumn<bool>("barShown");  // no command shows the bar before its run
+  QTest::addColumn<QString>("title");  // each chooser says what it chooses for
+  QTest::newRow("encrypt") << "btnEncrypt" << false << "Encrypt Files";
+  QTest::newRow("decrypt") << "btnDecryptFiles" << false << "Decrypt Files";
+  QTest::newRow("secure delete") << "btnSecureDelete" << false << "Secure Delete";
 }
 
 void FileCommandsTest::cancelledDialogs() {
   QFETCH(QString, command);
   QFETCH(bool, barShown);
+  QFETCH(QString, title);
   Window w;
   const std::string file = w.Path("kept.txt");
   WriteAll(file, "kept");
@@ -289,6 +291,7 @@ void FileCommandsTest::cancelledDialogs() {
   w[ProgressBar1]->hide();
   QTest::mouseClick(w->findChild<QPushButton*>(command), Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("open").size(), 1u);
+  QCOMPARE(Q(w.dialogs().Of("open")[0].dialog.Title), title);
   QVERIFY(w.LogMessages().isEmpty());
   QCOMPARE(ReadAll(file), QByteArray("kept"));
   QCOMPARE(w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]), barShown);
@@ -409,9 +412,9 @@ void FileCommandsTest::progressMovesOnceAcrossTheBatch() {
   QVERIFY(!w[ProgressBar1]->isTextVisible());
   for (const auto& f : files) QVERIFY(!Exists(f));
 
-  // The next command shows the bar before its dialog: empty, not "100%".
+  // The bar is gone after the run, and its dialog does not bring it back.
   QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
-  QVERIFY(w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
+  QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
   QCOMPARE(w[ProgressBar1]->value(), 0);
   QVERIFY(!w[ProgressBar1]->isTextVisible());
 }

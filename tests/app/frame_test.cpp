@@ -75,7 +75,8 @@ void FrameTest::startState() {
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (not modified) "));
   QCOMPARE(w->CurrentFileName(), std::string("Untitled"));
   QCOMPARE(w[PageControl1]->currentIndex(), 0);
-  QVERIFY(w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
+  // The bar shows only during a batch.
+  QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
   QCOMPARE(w[ProgressBar1]->minimum(), 0);
   QCOMPARE(w[ProgressBar1]->maximum(), 100);
   QCOMPARE(w[ProgressBar1]->value(), 0);
@@ -170,8 +171,16 @@ void FrameTest::controls() {
     QTRY_COMPARE(widget->mapTo(w[TabSheetEncrypt], QPoint(0, 0)), place);
   }
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(memo->isReadOnly(), false);  // the log takes typing too
+    // The editor takes typing and keeps lines whole; the log is a record
+    // that takes none, its long lines wrapped.
+    const bool log = name == "MemoLog";
+    QCOMPARE(memo->lineWrapMode(), log ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    QCOMPARE(memo->isReadOnly(), log);
+    if (log) {
+      w->Log("recorded");
+      QTest::keyClicks(memo, "typed");
+      QCOMPARE(w.LogMessages(), QStringList{"recorded"});
+    }
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   }
