@@ -466,6 +466,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   if (!Guard("Exit", [this] { AskSaveChanges(); })) {
     event->ignore();
+    // Typing goes on where it went before the question.
+    if (state_.locked) {
+      LockPanel->edUnlockPassword->isVisible() ? LockPanel->edUnlockPassword->setFocus()
+                                               : LockPanel->setFocus();
+    }
     return;
   }
   Guard("Exit", [this] { FormClose(); });

@@ -328,6 +328,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<containers::Session> session_;
   std::string currentFileName_;
+  std::string unsavedChoice_;  // see SaveWithDialog
   std::optional<BatchProgress> batch_;
   std::string subject_;
   // A document that opened with text that did not decode cleanly.

@@ -62,6 +62,7 @@ void TMainForm::ForgetDocumentPassword() {
 
 void TMainForm::StartUntitled() {
   ForgetDocumentPassword();
+  unsavedChoice_.clear();
   MemoEditor->clear();
   SetModified(false);
   UpdateTitle(kUntitled);
@@ -180,11 +181,19 @@ void TMainForm::SaveWithDialog() {
   SaveFileDialog1->FileName = proposeDocument ? platform::BareNameOf(currentFileName_) + ".sec"
                                               : platform::FileNameOf(currentFileName_);
   SaveFileDialog1->InitialDir = platform::FolderPart(currentFileName_);
+  // A name chosen for this document whose save did not happen (the
+  // passwords differed, a question was declined) is proposed again.
+  if (!unsavedChoice_.empty()) {
+    SaveFileDialog1->FileName = platform::FileNameOf(unsavedChoice_);
+    SaveFileDialog1->InitialDir = platform::FolderPart(unsavedChoice_);
+  }
   if (!dialogs_->ExecuteSave(*SaveFileDialog1)) return;
   const std::string chosen = SaveFileDialog1->FileName;
   const std::string target = containers::DocumentNameFor(chosen);
   const Subject subject(*this, target);
+  unsavedChoice_ = chosen;
   if (!MayWriteDocument(target, target != chosen)) return;
+  unsavedChoice_.clear();
   currentFileName_ = chosen;
   SaveDocument();
   if (target == suspectDocument_) suspectDocument_.clear();

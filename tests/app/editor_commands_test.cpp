@@ -526,6 +526,9 @@ void EditorCommandsTest::newPasswordIsTypedTwiceOncePerRun() {
   QCOMPARE(w.LogMessages(), QStringList({Q(messages[0].text)}));
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (modified)"));
 
+  // The chooser proposes the name and folder chosen before.
+  QCOMPARE(w.dialogs().Of("save")[1].dialog.FileName, std::string("doc.sec"));
+  QCOMPARE(w.dialogs().Of("save")[1].dialog.InitialDir, w.Path("") + "/");
   w.ConfirmPassword("first");
   SaveThroughDialog(w, path);
   QVERIFY(Exists(path));

@@ -205,6 +205,9 @@ void LockTest::closeFromTheLockPanel() {
   QCOMPARE(messages.empty() ? QString() : Q(messages[0].text), message);
   if (!closes) QVERIFY(w->Locked() && w[MemoEditor]->document()->isModified());
   QCOMPARE(w.dialogs().Of("save").size(), 0u);
+  // Still locked, typing goes to the password field, not to a button.
+  if (!closes)
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
 }
 
 void LockTest::openDialogsAreCancelled() {
