@@ -267,6 +267,8 @@ class TMainForm : public QMainWindow, public containers::Host {
   // The Secure Delete question (`named`: the file the question names, when
   // no folder is among `paths`), then the deletion.
   void SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named);
+  std::string SecureDeleteQuestion(const std::vector<std::string>& paths, const std::string& named,
+                                   const containers::FileBatch& files) const;
   // Deletes what `files` holds, once the user has agreed.
   void SecureDeleteBatch(containers::FileBatch& files);
   // Why the batch stopped early, for its closing line.

@@ -148,7 +148,7 @@ bool TMainForm::AskFolderCommand(const std::string& folder, const FileBatch& fil
 
 void TMainForm::SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named) {
   FileBatch files(paths, BatchKind::Delete, *this, true);
-  if (!AskYesNo(containers::SecureDeleteBatchQuestion(named, paths.size(), files))) {
+  if (!dialogs_->AskYesNo("Secure Delete", SecureDeleteQuestion(paths, named, files))) {
     Log("secure delete canceled");
     return;
   }
@@ -230,6 +230,39 @@ void TMainForm::mnuEncryptFileNamesClick() {
   Log("Note: File names will have no indication of their contents, including whether they are "
       "encrypted or not.");
   LogWithSeparator("Take care not to encrypt files more than once.");
+}
+
+// What goes, where, and whether the document open in the editor goes with
+// it; the box's title is short, the question whole.
+std::string TMainForm::SecureDeleteQuestion(const std::vector<std::string>& paths,
+                                            const std::string& named,
+                                            const FileBatch& files) const {
+  std::string first = named;
+  while (first.size() > 1 && first.back() == '/') first.pop_back();
+  const std::size_t others = paths.size() - 1;
+  std::string question;
+  if (files.HasFolders()) {
+    question = "Securely delete " +
+               (others == 0 ? "the folder " + first
+                            : first + " and " + Count(others, "other item", "other items")) +
+               "?\n\n" + Count(files.FileCount(), "file", "files") +
+               " will be overwritten and deleted for good, and the folders left empty removed.";
+  } else {
+    question = "Securely delete " + platform::FileNameOf(first) +
+               (others == 0 ? "" : " and " + Count(others, "other file", "other files")) +
+               "?\n\nIn " + platform::FolderPart(first) + ". " +
+               (others == 0 ? "It is" : "They are") + " overwritten and deleted for good.";
+  }
+  for (const std::string& path : paths) {
+    std::string root = path;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (currentFileName_ == root || currentFileName_.rfind(root + "/", 0) == 0) {
+      question += "\n\nThe document open in the editor, " + platform::FileNameOf(currentFileName_) +
+                  ", is among them.";
+      break;
+    }
+  }
+  return question;
 }
 
 bool TMainForm::AskYesNo(const std::string& text) {

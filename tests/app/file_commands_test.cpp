@@ -212,12 +212,16 @@ void FileCommandsTest::secureDelete_data() {
   QTest::addColumn<bool>("yes");
   QTest::addColumn<QString>("question");
   QTest::addColumn<QString>("last");
-  // The question names the file the dialog reports as its own, here the second.
-  QTest::newRow("three, Yes") << 3 << true << "Do you realy want to delete f1 plus 2 other files"
-                              << "3 files deleted";
-  QTest::newRow("three, No") << 3 << false << "Do you realy want to delete f1 plus 2 other files"
-                             << "secure delete canceled";
-  QTest::newRow("one, Yes") << 1 << true << "Do you realy want to delete f0"
+  // The question names the file the dialog reports as its own, here the
+  // second, and the folder ("<dir>") the files are in.
+  const QString three =
+      "Securely delete f1 and 2 other files?\n\nIn <dir>/. They are overwritten and deleted for "
+      "good.";
+  QTest::newRow("three, Yes") << 3 << true << three << "3 files deleted";
+  QTest::newRow("three, No") << 3 << false << three << "secure delete canceled";
+  QTest::newRow("one, Yes") << 1 << true
+                            << "Securely delete f0?\n\nIn <dir>/. It is overwritten and deleted "
+                               "for good."
                             << "1 files deleted";
 }
 
@@ -238,8 +242,8 @@ void FileCommandsTest::secureDelete() {
 
   const auto asked = w.dialogs().Of("yesno");
   QCOMPARE(asked.size(), 1u);
-  QCOMPARE(Q(asked[0].text), question);
-  QCOMPARE(Q(asked[0].title), question);
+  QCOMPARE(Q(asked[0].text), QString(question).replace("<dir>", Q(w.Path(""))));
+  QCOMPARE(Q(asked[0].title), QString("Secure Delete"));
   QCOMPARE(w.dialogs().Of("open")[0].dialog.Filter, std::string("All Files (*.*)"));
   const QStringList log = w.LogMessages();
   if (yes) {

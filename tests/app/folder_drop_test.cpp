@@ -221,13 +221,20 @@ void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders() {
   QFETCH(bool, yes);
   Window w;
   Tree tree(w);
+  // A file of the folder is open in the editor: the question says so.
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{tree.root + "/a.txt"}, {}});
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  QCOMPARE(w.EditorText(), Q(std::string(kText.constData(), kText.size())));
   w.dialogs().folderChoices.push_back(tree.root);
   w.dialogs().yesNoAnswers.push_back(yes);
   w[MenuSecureDeleteFolder]->trigger();
   const auto asked = w.dialogs().Of("yesno");
   QCOMPARE(asked.size(), 1u);
-  QCOMPARE(asked[0].text, std::string("Do you realy want to delete tree: 4 files, and the folders "
-                                      "left empty"));
+  QCOMPARE(asked[0].text, "Securely delete the folder " + tree.root +
+                              "?\n\n4 files will be overwritten and deleted for good, and the "
+                              "folders left empty removed.\n\nThe document open in the editor, "
+                              "a.txt, is among them.");
+  QCOMPARE(asked[0].title, std::string("Secure Delete"));
   QCOMPARE(Exists(tree.root), !yes);
   for (const auto& f : tree.files) QCOMPARE(Exists(tree.root + "/" + f), !yes);
   const QStringList log = w.LogMessages();
