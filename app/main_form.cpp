@@ -7,10 +7,12 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragMoveEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTime>
@@ -86,6 +89,33 @@ std::string ErrorText(const std::string& command, const std::string& file,
   return text + ":\n" + message;
 }
 
+// Files dragged over a tab's header bring that tab forward, so that they can
+// be dropped on it; the header itself takes no drop.
+class TabForwardOnDrag : public QObject {
+ public:
+  explicit TabForwardOnDrag(QTabBar* tabs) : QObject(tabs), tabs_(tabs) {
+    tabs->setAcceptDrops(true);
+    tabs->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != tabs_) return false;
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove) return false;
+    auto* drag = static_cast<QDragMoveEvent*>(event);
+    if (!drag->mimeData()->hasUrls()) return false;
+    const int tab = tabs_->tabAt(drag->position().toPoint());
+    if (tab >= 0 && tabs_->isTabEnabled(tab)) tabs_->setCurrentIndex(tab);
+    // Accepted, so that the drag goes on to the page: a drag that enters a
+    // widget refused gets no further move events there.
+    drag->acceptProposedAction();
+    return true;
+  }
+
+ private:
+  QTabBar* tabs_;
+};
+
 }  // namespace
 
 TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dialogs)) {
@@ -148,6 +178,7 @@ void TMainForm::BuildLayout() {
 
   PageControl1 = new QTabWidget(client);
   PageControl1->setObjectName("PageControl1");
+  new TabForwardOnDrag(PageControl1->tabBar());
   column->addWidget(PageControl1, 1);
 
   TabSheetEdit = new QWidget;

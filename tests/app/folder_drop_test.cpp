@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +85,7 @@ class FolderDropTest : public QObject {
   void dropOnTheEditor_data();
   void dropOnTheEditor();
   void otherDragsGoToTheEditor();
+  void dragOverATabHeaderBringsItForward();
 };
 
 // Encrypting a folder twice does nothing the second time; decrypting it
@@ -389,6 +391,21 @@ void FolderDropTest::otherDragsGoToTheEditor() {
   QCoreApplication::sendEvent(w[TabSheetEncrypt], &webEnter);
   QVERIFY(!webEnter.isAccepted());
   QVERIFY(w.dialogs().shown.empty());
+}
+
+void FolderDropTest::dragOverATabHeaderBringsItForward() {
+  Window w;
+  QTabBar* tabs = w[PageControl1]->tabBar();
+  std::unique_ptr<QMimeData> data(FileUrls({w.Path("x.txt")}));
+  QCOMPARE(w[PageControl1]->currentIndex(), 0);
+  QDragEnterEvent enter(tabs->tabRect(1).center(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+  QCoreApplication::sendEvent(tabs, &enter);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEncrypt]);
+  QDragMoveEvent move(tabs->tabRect(0).center(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(tabs, &move);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
 }
 
 QTEST_MAIN(FolderDropTest)
