@@ -180,7 +180,29 @@ void TMainForm::BuildLayout() {
   PageControl1->setObjectName("PageControl1");
   new TabForwardOnDrag(PageControl1->tabBar());
   column->addWidget(PageControl1, 1);
+  BuildEditTab();
+  BuildFileTab();
+  BuildLogTab();
 
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setFixedHeight(21);
+  setStatusBar(StatusBar1);
+  StatusLine = new TStatusLine(StatusBar1);
+  StatusBar1->addPermanentWidget(StatusLine, 1);
+
+  OpenDialog1 = new TFileDialog("OpenDialog1", this);
+  OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
+                         ofEnableSizing | ofDontAddToRecent | ofViewDetail;
+  SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
+  SaveFileDialog1->Filter = "Encrypted File|*.sec";
+
+  // The password comes first: every command reads it.
+  pwEdit->setFocus();
+  DescribeControls();
+}
+
+void TMainForm::BuildEditTab() {
   TabSheetEdit = new QWidget;
   TabSheetEdit->setObjectName("TabSheetEdit");
   auto* editColumn = new QVBoxLayout(TabSheetEdit);
@@ -212,7 +234,9 @@ void TMainForm::BuildLayout() {
     Guard("Open", [&] { FileDroppedOnEditor(StdPaths(paths)); });
   });
   PageControl1->addTab(TabSheetEdit, "Edit Text");
+}
 
+void TMainForm::BuildFileTab() {
   TabSheetEncrypt = new QWidget;
   TabSheetEncrypt->setObjectName("TabSheetEncrypt");
   auto* encryptColumn = new QVBoxLayout(TabSheetEncrypt);
@@ -274,7 +298,9 @@ void TMainForm::BuildLayout() {
     Guard("Drop", [&] { FilesDropped(StdPaths(paths)); });
   });
   PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
+}
 
+void TMainForm::BuildLogTab() {
   TabSheetLog = new QWidget;
   TabSheetLog->setObjectName("TabSheetLog");
   auto* logColumn = new QVBoxLayout(TabSheetLog);
@@ -287,23 +313,6 @@ void TMainForm::BuildLayout() {
   MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   logColumn->addWidget(MemoLog);
   PageControl1->addTab(TabSheetLog, "Log");
-
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
-  StatusBar1->setFixedHeight(21);
-  setStatusBar(StatusBar1);
-  StatusLine = new TStatusLine(StatusBar1);
-  StatusBar1->addPermanentWidget(StatusLine, 1);
-
-  OpenDialog1 = new TFileDialog("OpenDialog1", this);
-  OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
-                         ofEnableSizing | ofDontAddToRecent | ofViewDetail;
-  SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
-  SaveFileDialog1->Filter = "Encrypted File|*.sec";
-
-  // The password comes first: every command reads it.
-  pwEdit->setFocus();
-  DescribeControls();
 }
 
 void TMainForm::ShowDropHint(int dragging) {

@@ -208,6 +208,9 @@ class TMainForm : public QMainWindow, public containers::Host {
   std::function<void()> waiting_;
   const char* waitingCommand_ = "";
   void BuildLayout();
+  void BuildEditTab();
+  void BuildFileTab();
+  void BuildLogTab();
   // The menus, the keys and the buttons' connections, from the command table.
   void BuildCommands();
   void BuildLockAfterMenu();
