@@ -1,7 +1,7 @@
 // Every dialog and box the window shows goes through this interface, so that
 // the window can be driven without anything blocking: the program uses the
 // Qt implementation (qt_dialogs.h), tests and the screenshot driver a
-// scripted one (tests/app/scripted_dialogs.h) that answers from a preset list.
+// scripted one (scripted_dialogs.h) that answers from a preset list.
 #pragma once
 
 #include <cstddef>
