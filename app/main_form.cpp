@@ -7,10 +7,12 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragMoveEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTime>
@@ -29,17 +32,18 @@
 #include <exception>
 
 #include "app/about_form.h"
+#include "app/batch/drop_target.h"
+#include "app/command_table.h"
 #include "app/control_setup.h"
-#include "app/drop_target.h"
-#include "app/idle_watch.h"
-#include "app/lock_panel.h"
-#include "app/lock_settings.h"
-#include "app/lock_signals.h"
-#include "app/memo_editor.h"
-#include "app/password_field.h"
+#include "app/dialogs/password_field.h"
+#include "app/dialogs/qt_dialogs.h"
+#include "app/editor/memo_editor.h"
+#include "app/editor/secret_clipboard.h"
+#include "app/lock/idle_watch.h"
+#include "app/lock/lock_panel.h"
+#include "app/lock/lock_settings.h"
+#include "app/lock/lock_signals.h"
 #include "app/pictures.h"
-#include "app/qt_dialogs.h"
-#include "app/secret_clipboard.h"
 #include "app/silent_abort.h"
 #include "app/status_line.h"
 #include "platform/secure_zero.h"
@@ -75,19 +79,6 @@ QPushButton* PictureButton(QWidget* parent, const char* name, const char* captio
   return button;
 }
 
-// `caption` marks its access key with "&"; the menu shows it underlined.
-QAction* MenuItem(QMenu* menu, const char* name, const char* caption) {
-  QAction* item = menu->addAction(caption);
-  item->setObjectName(name);
-  return item;
-}
-
-QAction* MenuSeparator(QMenu* menu, const char* name) {
-  QAction* separator = menu->addSeparator();
-  separator->setObjectName(name);
-  return separator;
-}
-
 // What an error box says: the command, the file it was working on, and the
 // error's own message (which may name the file too, or nothing at all).
 std::string ErrorText(const std::string& command, const std::string& file,
@@ -98,6 +89,33 @@ std::string ErrorText(const std::string& command, const std::string& file,
   return text + ":\n" + message;
 }
 
+// Files dragged over a tab's header bring that tab forward, so that they can
+// be dropped on it; the header itself takes no drop.
+class TabForwardOnDrag : public QObject {
+ public:
+  explicit TabForwardOnDrag(QTabBar* tabs) : QObject(tabs), tabs_(tabs) {
+    tabs->setAcceptDrops(true);
+    tabs->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != tabs_) return false;
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove) return false;
+    auto* drag = static_cast<QDragMoveEvent*>(event);
+    if (!drag->mimeData()->hasUrls()) return false;
+    const int tab = tabs_->tabAt(drag->position().toPoint());
+    if (tab >= 0 && tabs_->isTabEnabled(tab)) tabs_->setCurrentIndex(tab);
+    // Accepted, so that the drag goes on to the page: a drag that enters a
+    // widget refused gets no further move events there.
+    drag->acceptProposedAction();
+    return true;
+  }
+
+ private:
+  QTabBar* tabs_;
+};
+
 }  // namespace
 
 TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dialogs)) {
@@ -105,11 +123,14 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dial
   if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
   setWindowIcon(ProgramIcon());
   IdleWatch = new TIdleWatch(this);
+  IdleWatch->setObjectName("IdleWatch");
   LockSignals = new TLockSignals(this);
+  LockSignals->setObjectName("LockSignals");
   BuildLayout();
-  BuildMenu();
-  Connect();
   BuildEditorView();
+  BuildCommands();
+  Connect();
+  ConnectEditorView();
   FormCreate();
   AboutForm = new TAboutForm(this);
 }
@@ -157,8 +178,31 @@ void TMainForm::BuildLayout() {
 
   PageControl1 = new QTabWidget(client);
   PageControl1->setObjectName("PageControl1");
+  new TabForwardOnDrag(PageControl1->tabBar());
   column->addWidget(PageControl1, 1);
+  BuildEditTab();
+  BuildFileTab();
+  BuildLogTab();
 
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setFixedHeight(21);
+  setStatusBar(StatusBar1);
+  StatusLine = new TStatusLine(StatusBar1);
+  StatusBar1->addPermanentWidget(StatusLine, 1);
+
+  OpenDialog1 = new TFileDialog("OpenDialog1", this);
+  OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
+                         ofEnableSizing | ofDontAddToRecent | ofViewDetail;
+  SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
+  SaveFileDialog1->Filter = "Encrypted File|*.sec";
+
+  // The password comes first: every command reads it.
+  pwEdit->setFocus();
+  DescribeControls();
+}
+
+void TMainForm::BuildEditTab() {
   TabSheetEdit = new QWidget;
   TabSheetEdit->setObjectName("TabSheetEdit");
   auto* editColumn = new QVBoxLayout(TabSheetEdit);
@@ -190,7 +234,9 @@ void TMainForm::BuildLayout() {
     Guard("Open", [&] { FileDroppedOnEditor(StdPaths(paths)); });
   });
   PageControl1->addTab(TabSheetEdit, "Edit Text");
+}
 
+void TMainForm::BuildFileTab() {
   TabSheetEncrypt = new QWidget;
   TabSheetEncrypt->setObjectName("TabSheetEncrypt");
   auto* encryptColumn = new QVBoxLayout(TabSheetEncrypt);
@@ -236,6 +282,7 @@ void TMainForm::BuildLayout() {
   ProgressBar1->setFixedHeight(20);
   ProgressBar1->setRange(0, 100);
   ClearProgressBar();
+  ProgressBar1->hide();
   progressRow->addWidget(ProgressBar1, 1);
   btnCancel = new QPushButton("Cancel", TabSheetEncrypt);
   btnCancel->setObjectName("btnCancel");
@@ -251,33 +298,21 @@ void TMainForm::BuildLayout() {
     Guard("Drop", [&] { FilesDropped(StdPaths(paths)); });
   });
   PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
+}
 
+void TMainForm::BuildLogTab() {
   TabSheetLog = new QWidget;
   TabSheetLog->setObjectName("TabSheetLog");
   auto* logColumn = new QVBoxLayout(TabSheetLog);
   logColumn->setContentsMargins(0, 0, 0, 0);
   MemoLog = new QPlainTextEdit(TabSheetLog);
   MemoLog->setObjectName("MemoLog");
-  MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // What happened is not for changing: the log takes no typing, and its
+  // long lines (paths) wrap rather than hide off the right edge.
+  MemoLog->setReadOnly(true);
+  MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   logColumn->addWidget(MemoLog);
   PageControl1->addTab(TabSheetLog, "Log");
-
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
-  StatusBar1->setFixedHeight(21);
-  setStatusBar(StatusBar1);
-  StatusLine = new TStatusLine(StatusBar1);
-  StatusBar1->addPermanentWidget(StatusLine, 1);
-
-  OpenDialog1 = new TFileDialog("OpenDialog1", this);
-  OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
-                         ofEnableSizing | ofDontAddToRecent | ofViewDetail;
-  SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
-  SaveFileDialog1->Filter = "Encrypted File|*.sec";
-
-  // The password comes first: every command reads it.
-  pwEdit->setFocus();
-  DescribeControls();
 }
 
 void TMainForm::ShowDropHint(int dragging) {
@@ -290,125 +325,115 @@ void TMainForm::ShowDropHint(int dragging) {
   DropHint->style()->polish(DropHint);
 }
 
-void TMainForm::BuildMenu() {
+void TMainForm::BuildCommands() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
   MenuFile = MainMenu1->addMenu("&File");
   MenuFile->setObjectName("MenuFile");
-  MenuOpen = MenuItem(MenuFile, "MenuOpen", "&Open Encrypted Text File");
-  MenuSaveFile = MenuItem(MenuFile, "MenuSaveFile", "&Save");
-  MenuSaveAs = MenuItem(MenuFile, "MenuSaveAs", "Save &As");
-  MenuCloseFile = MenuItem(MenuFile, "MenuCloseFile", "&Close File");
-  Separator1 = MenuSeparator(MenuFile, "Separator1");
-  MenuEncryptFile = MenuItem(MenuFile, "MenuEncryptFile", "&Encrypt File");
-  MenuDecryptFile = MenuItem(MenuFile, "MenuDecryptFile", "&Decrypt File");
-  MenuEncryptFolder = MenuItem(MenuFile, "MenuEncryptFolder", "Encrypt &Folder…");
-  MenuDecryptFolder = MenuItem(MenuFile, "MenuDecryptFolder", "Decrypt Fo&lder…");
-  MenuSecureDeleteFolder = MenuItem(MenuFile, "MenuSecureDeleteFolder", "Secure Delete Folde&r…");
-  Separator3 = MenuSeparator(MenuFile, "Separator3");
-  mnuClose = MenuItem(MenuFile, "mnuClose", "E&xit");
   MenuOptions = MainMenu1->addMenu("&Options");
   MenuOptions->setObjectName("MenuOptions");
-  mnuEncryptFileNames = MenuItem(MenuOptions, "mnuEncryptFileNames", "Encrypt File &Names");
-  mnuEncryptFileNames->setCheckable(true);
-  MenuLockAfter = MenuOptions->addMenu("Lock Af&ter");
-  MenuLockAfter->setObjectName("MenuLockAfter");
-  MenuLockAfter->menuAction()->setObjectName("MenuLockAfter");
-  auto* lockChoices = new QActionGroup(MenuLockAfter);
-  for (const int minutes : kLockMinuteChoices) {
-    const QString caption = minutes == 0   ? QString("&Never")
-                            : minutes == 1 ? QString("&1 minute")
-                                           : QString("&%1 minutes").arg(minutes);
-    QAction* item = MenuLockAfter->addAction(caption);
-    item->setObjectName(minutes == 0 ? QString("mnuLockAfterNever")
-                                     : QString("mnuLockAfter%1").arg(minutes));
-    item->setCheckable(true);
-    item->setData(minutes);
-    lockChoices->addAction(item);
-    mnuLockAfter.push_back(item);
+  for (const CommandRow& row : CommandRows()) {
+    QMenu* menu = row.place == Place::FileMenu      ? MenuFile
+                  : row.place == Place::OptionsMenu ? MenuOptions
+                                                    : nullptr;
+    if (row.submenu != nullptr) {
+      QMenu* submenu = menu->addMenu(row.caption);
+      submenu->setObjectName(row.name);
+      submenu->menuAction()->setObjectName(row.name);
+      this->*row.submenu = submenu;
+      continue;
+    }
+    QAction* action = nullptr;
+    if (menu != nullptr) {
+      action = row.caption == nullptr ? menu->addSeparator() : menu->addAction(row.caption);
+    } else if (row.place == Place::Window) {
+      action = WindowAction(this, row.name, row.caption, QList<QKeySequence>());
+    } else if (row.place == Place::EditorTab) {
+      action = new QAction(row.caption, TabSheetEdit);
+      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      TabSheetEdit->addAction(action);
+    }
+    if (action != nullptr) {
+      action->setObjectName(row.name);
+      action->setShortcuts(QList<QKeySequence>(row.keys.begin(), row.keys.end()));
+      action->setCheckable(row.checkable);
+      if (row.hint != nullptr) {
+        action->setToolTip(row.hint);
+        if (menu != nullptr) menu->setToolTipsVisible(true);
+      }
+      this->*row.action = action;
+      if (row.handler != nullptr) {
+        connect(action, &QAction::triggered, this, Guarded(row.command, row.handler));
+      }
+    }
+    if (row.button != nullptr) {
+      auto* button = findChild<QPushButton*>(row.button);
+      connect(button, &QPushButton::clicked, this, Guarded(row.command, row.handler));
+      if (row.description != nullptr) {
+        const std::string description =
+            std::string(row.description) + (row.asks ? "; it asks before it acts" : "");
+        button->setAccessibleName(row.command);
+        button->setAccessibleDescription(QString::fromStdString(description));
+      }
+    }
   }
-  mnuLock = MenuItem(MenuOptions, "mnuLock", "&Lock");
-  mnuLock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  Separator2 = MenuSeparator(MenuOptions, "Separator2");
-  mnuAbout = MenuItem(MenuOptions, "mnuAbout", "&About");
-
-  // New has no menu item; as a window action its key works on every tab,
-  // where the button's own would work only while the button shows.
-  actNew = WindowAction(this, "actNew", "New", {QKeySequence::New});
-  actMenuBar = WindowAction(this, "actMenuBar", "Menu", {QKeySequence(Qt::Key_F10)});
-  actCancel = WindowAction(this, "actCancel", "Cancel", {QKeySequence(Qt::Key_Escape)});
-  actCancel->setEnabled(false);
-
-  MenuOpen->setShortcut(QKeySequence::Open);
-  MenuSaveFile->setShortcut(QKeySequence::Save);
-  MenuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  mnuClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  BuildLockAfterMenu();
 }
 
+// One function decides what is available: every command from its row, and
+// the controls that follow the same state.
+void TMainForm::ApplyState() {
+  for (const CommandRow& row : CommandRows()) {
+    const bool available = Available(row.when, state_);
+    if (row.action != nullptr) (this->*row.action)->setEnabled(available);
+    if (row.submenu != nullptr) (this->*row.submenu)->menuAction()->setEnabled(available);
+    if (row.button != nullptr) findChild<QPushButton*>(row.button)->setEnabled(available);
+  }
+  for (QAction* item : mnuLockAfter) item->setEnabled(!state_.locked);
+  MainMenu1->setEnabled(!state_.locked);
+  StatusLine->setVisible(!state_.locked);
+  // Drops start batches and opens; while something runs they are refused,
+  // and the hint that invites them is gone.
+  const bool idle = Available(When::Idle, state_);
+  TabSheetEncrypt->setAcceptDrops(idle);
+  MemoEditor->viewport()->setAcceptDrops(idle);
+  if (idle) {
+    ShowDropHint(0);
+  } else {
+    DropHint->setText(QString());
+  }
+  // A run reads the password afresh for each file, so it must not change.
+  pwEdit->setReadOnly(state_.Busy());
+  MemoEditor->setReadOnly(state_.activity == Activity::Loading);
+  // The bar and Cancel belong to a run; between runs an empty bar would
+  // look like a field to type into.
+  btnCancel->setVisible(state_.activity == Activity::Batch);
+  ProgressBar1->setVisible(state_.activity == Activity::Batch);
+}
+
+void TMainForm::actMenuBarClick() {
+  MainMenu1->setActiveAction(MenuFile->menuAction());
+}
+
+// The connections that are no command of the table: signals of the parts.
 void TMainForm::Connect() {
-  const auto guarded = [this](const char* command, void (TMainForm::*handler)()) {
-    return Guarded(command, handler);
-  };
-  connect(btnExit, &QPushButton::clicked, this, guarded("Close", &TMainForm::btnExitClick));
-  connect(btnNew, &QPushButton::clicked, this, guarded("New", &TMainForm::btnNewClick));
-  connect(pwEdit, &QLineEdit::returnPressed, this,
-          guarded("Open", &TMainForm::OpenWaitingDocument));
-  connect(actNew, &QAction::triggered, this, guarded("New", &TMainForm::btnNewClick));
-  connect(btnOpenEditor, &QPushButton::clicked, this,
-          guarded("Open", &TMainForm::btnOpenEditorClick));
-  connect(btnSaveEditor, &QPushButton::clicked, this,
-          guarded("Save", &TMainForm::btnSaveEditorClick));
-  connect(btnEncrypt, &QPushButton::clicked, this,
-          guarded("Encrypt Files", &TMainForm::btnEncryptClick));
-  connect(btnDecryptFiles, &QPushButton::clicked, this,
-          guarded("Decrypt Files", &TMainForm::btnDecryptFilesClick));
-  connect(btnSecureDelete, &QPushButton::clicked, this,
-          guarded("Secure Delete", &TMainForm::btnSecureDeleteClick));
-  connect(MenuOpen, &QAction::triggered, this, guarded("Open", &TMainForm::btnOpenEditorClick));
-  connect(MenuSaveFile, &QAction::triggered, this, guarded("Save", &TMainForm::btnSaveEditorClick));
-  connect(MenuSaveAs, &QAction::triggered, this, guarded("Save As", &TMainForm::MenuSaveAsClick));
-  connect(MenuCloseFile, &QAction::triggered, this,
-          guarded("Close File", &TMainForm::MenuCloseFileClick));
-  connect(MenuEncryptFile, &QAction::triggered, this,
-          guarded("Encrypt File", &TMainForm::MenuEncryptFileClick));
-  connect(MenuDecryptFile, &QAction::triggered, this,
-          guarded("Decrypt File", &TMainForm::MenuDecryptFileClick));
-  connect(MenuEncryptFolder, &QAction::triggered, this,
-          guarded("Encrypt Folder", &TMainForm::MenuEncryptFolderClick));
-  connect(MenuDecryptFolder, &QAction::triggered, this,
-          guarded("Decrypt Folder", &TMainForm::MenuDecryptFolderClick));
-  connect(MenuSecureDeleteFolder, &QAction::triggered, this,
-          guarded("Secure Delete Folder", &TMainForm::MenuSecureDeleteFolderClick));
-  connect(btnCancel, &QPushButton::clicked, this, guarded("Cancel", &TMainForm::btnCancelClick));
-  connect(actCancel, &QAction::triggered, this, guarded("Cancel", &TMainForm::btnCancelClick));
-  connect(mnuClose, &QAction::triggered, this, guarded("Exit", &TMainForm::mnuCloseClick));
-  connect(mnuEncryptFileNames, &QAction::triggered, this,
-          guarded("Encrypt File Names", &TMainForm::mnuEncryptFileNamesClick));
-  connect(mnuAbout, &QAction::triggered, this, guarded("About", &TMainForm::mnuAboutClick));
-  connect(mnuLock, &QAction::triggered, this,
-          [this] { Guard("Lock", [this] { Lock("on request"); }); });
+  connect(pwEdit, &QLineEdit::returnPressed, this, [this] { pwEditReturnPressed(); });
   for (QAction* item : mnuLockAfter) {
     connect(item, &QAction::triggered, this, [this, item] {
       Guard("Lock After", [this, item] { mnuLockAfterClick(item->data().toInt()); });
     });
   }
-  connect(LockPanel->btnUnlock, &QPushButton::clicked, this,
-          guarded("Unlock", &TMainForm::btnUnlockClick));
-  connect(LockPanel->btnLockClose, &QPushButton::clicked, this,
-          guarded("Close", &TMainForm::btnExitClick));
   connect(IdleWatch, &TIdleWatch::Idle, this, [this] {
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(IdleWatch->Interval());
     Guard("Lock", [&] { Lock("no input for " + std::to_string(minutes.count()) + " min"); });
   });
   connect(LockSignals, &TLockSignals::LockRequested, this,
           [this](const QString& reason) { Guard("Lock", [&] { Lock(reason.toStdString()); }); });
-  connect(actMenuBar, &QAction::triggered, this,
-          [this] { MainMenu1->setActiveAction(MenuFile->menuAction()); });
   connect(MemoEditor, &QPlainTextEdit::textChanged, this,
-          guarded("Edit", &TMainForm::MemoEditorChange));
+          Guarded("Edit", &TMainForm::MemoEditorChange));
   // The flag can change after the text (typing, undo), and the title shows it.
   connect(MemoEditor->document(), &QTextDocument::modificationChanged, this,
-          guarded("Edit", &TMainForm::MemoEditorChange));
+          Guarded("Edit", &TMainForm::MemoEditorChange));
 }
 
 // `command` is how the user knows the command: the error box names it.
@@ -467,18 +492,25 @@ void TMainForm::showEvent(QShowEvent* event) {
 // hand; otherwise a changed document is asked about first, and Cancel (or a
 // save that did not happen) keeps the window open.
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (busy_) {
+  if (state_.Busy()) {
     // Stopping inside a file would leave it half done; the run stops after
     // it. A document being shown is shown whole first.
-    if (!closeRequested_) {
-      Log(loading_ ? "Closing once the document is open" : "Stopping after the current file");
+    if (!state_.closeWhenIdle) {
+      Log(state_.activity == Activity::Loading ? "Closing once the document is open"
+                                               : "Stopping after the current file");
     }
-    closeRequested_ = true;
+    state_.closeWhenIdle = true;
+    state_.RequestStop(StopReason::Closing);
     event->ignore();
     return;
   }
   if (!Guard("Exit", [this] { AskSaveChanges(); })) {
     event->ignore();
+    // Typing goes on where it went before the question.
+    if (state_.locked) {
+      LockPanel->edUnlockPassword->isVisible() ? LockPanel->edUnlockPassword->setFocus()
+                                               : LockPanel->setFocus();
+    }
     return;
   }
   Guard("Exit", [this] { FormClose(); });
@@ -486,6 +518,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::MemoEditorChange() {
+  // A document being shown is not a change; the title follows once it shows.
+  if (state_.activity == Activity::Loading) return;
   UpdateTitle(currentFileName_);
 }
 
@@ -504,10 +538,6 @@ void TMainForm::mnuAboutClick() {
 }
 
 void TMainForm::UpdateTitle(const std::string& name) {
-  if (staged_) {
-    if (!name.empty()) staged_->name = name;
-    return;
-  }
   std::string suffix = " (not modified) ";
   std::string separator = " - ";
   if (!name.empty()) {
@@ -583,7 +613,6 @@ void TMainForm::ProcessMessages() {
 }
 
 std::string TMainForm::EditorText() {
-  if (staged_) return staged_->text;
   // The raw text keeps what the plain-text form would change (no-break
   // spaces, line separators); only the breaks between lines become LF.
   QString text = MemoEditor->document()->toRawText();
@@ -592,11 +621,6 @@ std::string TMainForm::EditorText() {
 }
 
 void TMainForm::SetEditorText(const std::string& text) {
-  if (staged_) {
-    platform::secure_zero(staged_->text);
-    staged_->text = text;
-    return;
-  }
   {
     const QSignalBlocker quiet(MemoEditor);
     if (text.size() <= kEditorSliceBytes) {
@@ -607,47 +631,31 @@ void TMainForm::SetEditorText(const std::string& text) {
   }
   MemoEditor->document()->setModified(false);
   MemoEditorChange();
+  // The cursor moved to the start unseen (the editor's signals were quiet).
+  MemoEditorCursorMove();
 }
 
-void TMainForm::EndBusy() {
-  SetCommandsEnabled(!locked_);
-  busy_ = false;
-  loading_ = false;
-  stopRequested_ = false;
-  cancelRequested_ = false;
+void TMainForm::BeginActivity(Activity activity) {
+  state_.activity = activity;
+  state_.stop = StopReason::None;
+  ApplyState();
+}
+
+void TMainForm::EndActivity() {
+  state_.activity = Activity::Idle;
+  state_.stop = StopReason::None;
+  ApplyState();
   // Locked meanwhile: a batch needed the password until now.
-  if (locked_) pwEdit->setText(QString());
-  if (closeRequested_) {
-    closeRequested_ = false;
+  if (state_.locked) pwEdit->setText(QString());
+  if (state_.closeWhenIdle) {
+    state_.closeWhenIdle = false;
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
   }
 }
 
 void TMainForm::SetModified(bool modified) {
-  // A staged document is shown unmodified.
-  if (staged_) return;
   MemoEditor->document()->setModified(modified);
-}
-
-void TMainForm::SetCommandsEnabled(bool enabled) {
-  // The Close button and Exit stay on: like the close box, they stop a run.
-  for (QPushButton* b :
-       {btnNew, btnOpenEditor, btnSaveEditor, btnEncrypt, btnDecryptFiles, btnSecureDelete}) {
-    b->setEnabled(enabled);
-  }
-  for (QAction* a :
-       {actNew, MenuOpen, MenuSaveFile, MenuSaveAs, MenuCloseFile, MenuEncryptFile, MenuDecryptFile,
-        MenuEncryptFolder, MenuDecryptFolder, MenuSecureDeleteFolder, mnuEncryptFileNames}) {
-    a->setEnabled(enabled);
-  }
-  // Drops start batches too; while one runs they are refused, and the hint
-  // that invites them is gone.
-  TabSheetEncrypt->setAcceptDrops(enabled);
-  DropHint->setText(enabled ? kDropHint : "");
-  MemoEditor->viewport()->setAcceptDrops(enabled);
-  // The run reads the password afresh for each file, so it must not change.
-  pwEdit->setReadOnly(!enabled);
 }
 
 }  // namespace quillbox::app

@@ -18,15 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_progress.h"
-#include "app/confirmed_passwords.h"
-#include "app/dialogs.h"
-#include "app/file_dialog.h"
-#include "app/lock_verifier.h"
+#include "app/batch/batch_progress.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/file_dialog.h"
+#include "app/window_state.h"
 #include "containers/batch_summary.h"
+#include "containers/confirmed_passwords.h"
 #include "containers/file_batch.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
+#include "containers/password_verifier.h"
 #include "containers/session.h"
 
 class QAction;
@@ -123,7 +124,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   TLockSignals* LockSignals;
 
   // Window operations.
-  void UpdateTitle(const std::string& name) override;
+  void UpdateTitle(const std::string& name);
   void Log(const std::string& message) override;
   void LogWithSeparator(const std::string& message);
   bool PasswordMissing() override;
@@ -170,33 +171,49 @@ class TMainForm : public QMainWindow, public containers::Host {
   // text copied from the editor, and only Close works. The editor's text and
   // its unsaved changes stay in memory. `reason` goes to the log.
   void Lock(const std::string& reason);
-  bool Locked() const { return locked_; }
+  bool Locked() const { return state_.locked; }
   void btnUnlockClick();
+  void mnuLockClick();
   void mnuLockAfterClick(int minutes);
+  // F10: opens the File menu.
+  void actMenuBarClick();
 
   // The rest of the host interface.
   std::string Password() override;
   bool EncryptFileNames() override;
   void ProcessMessages() override;
-  std::string EditorText() override;
-  void SetEditorText(const std::string& text) override;
-  void SetModified(bool modified) override;
-  std::string CurrentFileName() override { return currentFileName_; }
+
+  // The editor and the document it shows.
+  std::string EditorText();  // UTF-8, lines separated by LF
+  // Replaces the editor's text and leaves it unmodified; a large text shows
+  // a slice at a time.
+  void SetEditorText(const std::string& text);
+  void SetModified(bool modified);
+  std::string CurrentFileName() const { return currentFileName_; }
 
   containers::Session& session() { return *session_; }
   // Whether a batch command is running, or a large document is being shown
   // (the commands are disabled meanwhile; the Close button, Exit and the
   // window's close box stop the run after the file in hand).
-  bool Busy() const { return busy_; }
+  bool Busy() const { return state_.Busy(); }
+  const WindowState& State() const { return state_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  std::string waitingDocument_;  // see OpenAtStart
+  // A command waiting for a password (see WaitForPassword), and how the
+  // error box names it.
+  std::function<void()> waiting_;
+  const char* waitingCommand_ = "";
   void BuildLayout();
-  void BuildMenu();
+  void BuildEditTab();
+  void BuildFileTab();
+  void BuildLogTab();
+  // The menus, the keys and the buttons' connections, from the command table.
+  void BuildCommands();
+  void BuildLockAfterMenu();
   void Connect();
   void DescribeControls();
   // Runs a handler, turning an error that escapes it into an error box that
@@ -208,9 +225,14 @@ class TMainForm : public QMainWindow, public containers::Host {
   // The free part of the Encrypt / Decrypt tab: its invitation, or while
   // files are dragged over it, lit up with `dragging` of them.
   void ShowDropHint(int dragging);
-  void SetCommandsEnabled(bool enabled);
-  // Every command but Close off while locked; the usual ones back after.
-  void SetLockedControls(bool locked);
+  // Enables every command and the controls that follow the state from
+  // state_; called whenever state_ changes.
+  void ApplyState();
+  // A batch or the showing of a large document begins or ends. The end
+  // clears the password if the window locked meanwhile, and carries out a
+  // close asked for meanwhile.
+  void BeginActivity(Activity activity);
+  void EndActivity();
   void CancelOpenDialogs();
   // Checks the Lock After item for `minutes` and sets the idle timer.
   void ApplyLockMinutes(int minutes);
@@ -218,10 +240,6 @@ class TMainForm : public QMainWindow, public containers::Host {
   void MoveProgressBar(std::int64_t done, std::int64_t total);
   // The bar between runs: empty, without a figure.
   void ClearProgressBar();
-  // The end of a batch or of showing a large document: the commands back,
-  // the password cleared if the window locked meanwhile, and a close asked
-  // for meanwhile carried out.
-  void EndBusy();
   // Shows a large text a slice at a time, letting events through between
   // slices so that the window stays responsive: the editor is read-only and
   // the commands are off meanwhile (as during a batch), and a close waits
@@ -232,28 +250,45 @@ class TMainForm : public QMainWindow, public containers::Host {
 
   // Runs `step` on each file of `files` (walked already), commands disabled
   // and the progress bar and Cancel shown throughout, the bar moving by bytes
-  // across the whole batch; the batch ends itself (see FileBatch). The
-  // document open in the editor is left alone. Cancel, locking or closing
+  // across the whole batch; the batch ends itself (see FileBatch). An
+  // encryption or decryption leaves the document open in the editor alone.
+  // Cancel, locking or closing
   // the window meanwhile stop the run after the file in hand.
   void RunBatch(containers::FileBatch& files, const std::string& verb,
                 const containers::FileBatch::Operation& step);
   // The batches the buttons, the folder items and a drop start.
   void EncryptPaths(const std::vector<std::string>& paths);
   void DecryptPaths(const std::vector<std::string>& paths);
+  void EncryptBatch(containers::FileBatch& files);
+  void DecryptBatch(containers::FileBatch& files);
+  // The question before Encrypt Folder and Decrypt Folder: the folder's path,
+  // how many files in how many subfolders; Cancel by default. False, and
+  // logged, when not confirmed.
+  bool AskFolderCommand(const std::string& folder, const containers::FileBatch& files);
   // The Secure Delete question (`named`: the file the question names, when
   // no folder is among `paths`), then the deletion.
   void SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named);
+  std::string SecureDeleteQuestion(const std::vector<std::string>& paths, const std::string& named,
+                                   const containers::FileBatch& files) const;
+  // Deletes what `files` holds, once the user has agreed.
+  void SecureDeleteBatch(containers::FileBatch& files);
   // Why the batch stopped early, for its closing line.
   std::string WhyStopped() const;
   bool PasswordBlank() const;
 
   // The editor's commands that put a document in front of the user.
   void OpenIntoEditor(const std::string& path);
-  // Opens the document OpenAtStart left waiting, once a password is there.
-  void OpenWaitingDocument();
+  // Leaves `run` waiting until a password is typed and confirmed with Enter
+  // in the password field (pwEditReturnPressed), and says so; `what` ends
+  // "Type the password and press Enter to ...".
+  void WaitForPassword(const std::string& what, const char* command, std::function<void()> run);
+  void pwEditReturnPressed();
+  void OpenWhenAsked(const std::string& path);
   void StartUntitled();
-  // The warning after Save As wrote a name that Open does not take.
-  void WarnIfNotADocumentName(const std::string& path);
+  // The question before Save As writes a name that Open does not take.
+  bool MayTakeTheName(const std::string& path);
+  // After a text file was saved as a document beside it.
+  void OfferToDeleteThePlainText(const std::string& textFile);
 
   // The questions before the editor's text is sealed into `target`: another
   // file of that name (`renamed`: the save gave the name its document form
@@ -263,17 +298,21 @@ class TMainForm : public QMainWindow, public containers::Host {
   // Asks once per run and password to type it again; false when the user
   // cancels or the two differ (the window has then said so).
   bool PasswordConfirmed();
+  // True when `target` is not the open document, or the password field
+  // holds the password it was opened or saved with, or the user agrees to
+  // save it under the new one.
+  bool PasswordKeptOrChangeAgreed(const std::string& target);
+  void RememberDocumentPassword(const std::string& path, const std::string& password);
+  void ForgetDocumentPassword();
   // SaveDocument with the questions above.
   void SaveCurrentDocument();
+  // Saves the editor's text under CurrentFileName in its document form
+  // (bare name + ".sec").
+  void SaveDocument();
+  // Seals the editor's text into exactly `target`; the editor then shows
+  // `target`, unmodified. False, nothing written, when the editor is empty.
+  bool WriteDocument(const std::string& target);
 
-  // A document that Open has read but the editor does not show yet: the
-  // container operations put its text and name here, and the window shows it
-  // or drops it once it knows whether the text decoded cleanly.
-  struct StagedDocument {
-    ~StagedDocument();
-    std::string text;
-    std::string name;
-  };
   // The file a command is working on, for its error box. An error leaving
   // the scope leaves the name in place for Guard, which clears it.
   class Subject {
@@ -292,20 +331,18 @@ class TMainForm : public QMainWindow, public containers::Host {
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<containers::Session> session_;
   std::string currentFileName_;
-  std::optional<StagedDocument> staged_;
+  std::string unsavedChoice_;  // see SaveWithDialog
   std::optional<BatchProgress> batch_;
   std::string subject_;
-  bool warnedAboutName_ = false;
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
-  ConfirmedPasswords confirmedPasswords_;
-  bool busy_ = false;
-  bool closeRequested_ = false;
-  bool locked_ = false;
-  bool stopRequested_ = false;  // the window locked during a batch
-  bool cancelRequested_ = false;
-  bool loading_ = false;  // ShowTextInSlices is at work (busy_ is set too)
-  LockVerifier lockVerifier_;
+  containers::ConfirmedPasswords confirmedPasswords_;
+  WindowState state_;
+  containers::PasswordVerifier lockVerifier_;
+  // Whether unlocking gives the password field back its password (false for
+  // a lock that had a password of its own).
+  bool lockRestoresField_ = true;
+  void LockWith(const std::string& reason, const std::string* lockPassword);
 
  public:
   // The editor's view (editor_view.cpp): the find bar under the editor, word
@@ -347,8 +384,8 @@ class TMainForm : public QMainWindow, public containers::Host {
 
  private:
   void BuildEditorView();
-  void BuildEditorActions();
   void ConnectEditorView();
+  void SetFindBarOpen(bool open);
   // Whether the editor's keys may act: its tab shows and the window is open.
   bool EditorShown() const;
   // Whether a command may change the text; when not, the find bar says why.

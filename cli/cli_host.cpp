@@ -13,7 +13,6 @@ CliHost::CliHost(std::string password, bool hideNames)
 
 CliHost::~CliHost() {
   platform::secure_zero(password_);
-  platform::secure_zero(editorText_);
 }
 
 void CliHost::Log(const std::string& message) {
@@ -26,10 +25,6 @@ void CliHost::Log(const std::string& message) {
 
 bool CliHost::PasswordMissing() {
   return IsBlankPassword(password_);
-}
-
-void CliHost::UpdateTitle(const std::string& name) {
-  if (!name.empty()) currentFileName_ = name;
 }
 
 bool IsBlankPassword(const std::string& password) {

@@ -1,6 +1,6 @@
 // The command-line companion's side of the container operations: log lines
-// on standard error in the window's format, the password and options from the
-// command line, and a plain string as the editor.
+// on standard error in the window's format, and the password and options from
+// the command line.
 #pragma once
 
 #include <string>
@@ -20,17 +20,10 @@ class CliHost : public containers::Host {
   bool EncryptFileNames() override { return hideNames_; }
   void ShowProgress(std::int64_t, std::int64_t) override {}
   void ProcessMessages() override {}
-  std::string EditorText() override { return editorText_; }
-  void SetEditorText(const std::string& text) override { editorText_ = text; }
-  void SetModified(bool) override {}
-  void UpdateTitle(const std::string& name) override;
-  std::string CurrentFileName() override { return currentFileName_; }
 
  private:
   std::string password_;
   bool hideNames_;
-  std::string editorText_;
-  std::string currentFileName_ = "Untitled";
 };
 
 // True when the password holds nothing but characters 0 to 32.

@@ -178,19 +178,13 @@ int Seal(const Options& options, Session& session, CliHost& host) {
     return kCommandFailed;
   }
   if (!MayWrite(options, target)) return kSomeNotDone;
-  std::optional<std::string> text = SealInput(options);
-  if (!text) return kSomeNotDone;
-  host.SetEditorText(*text);
-  platform::secure_zero(*text);
-  if (options.output) {
-    if (session.SaveDocumentAs(target)) return kAllDone;
-    host.Log("Error with encryption. File not saved");
-    return kSomeNotDone;
-  }
-  host.UpdateTitle(options.files[0]);
-  const bool empty = host.EditorText().empty();
-  session.SaveDocument();
-  return empty ? kSomeNotDone : kAllDone;
+  std::optional<std::string> read = SealInput(options);
+  if (!read) return kSomeNotDone;
+  const platform::WipedText text(std::move(*read));
+  platform::secure_zero(*read);
+  if (session.SaveDocument(target, text.value)) return kAllDone;
+  host.Log("Error with encryption. File not saved");
+  return kSomeNotDone;
 }
 
 bool WritesToStandardOutput(const Options& options) {
@@ -244,14 +238,13 @@ int Open(const Options& options, Session& session, CliHost& host) {
     }
     if (!MayWrite(options, *options.output)) return kSomeNotDone;
   }
-  const containers::OpenResult result = session.OpenDocument(path);
-  if (result == containers::OpenResult::NotLoaded) {
+  const std::optional<containers::OpenedDocument> opened = session.OpenDocument(path);
+  if (!opened) {
     const bool document = containers::IsDocumentName(path);
     Complain(document ? path + " holds no text" : path + " is not an encrypted text document");
     return kSomeNotDone;
   }
-  const platform::WipedText text(host.EditorText());
-  return Deliver(options, path, text.value, result == containers::OpenResult::Loaded, host);
+  return Deliver(options, path, opened->text, opened->clean, host);
 }
 
 bool NeedsPassword(const Options& options) {

@@ -1,5 +1,8 @@
-// What the container operations need from the program that runs them: the
-// window implements this, and so does the command-line companion. Everything
+// What the container operations need from the program that runs them, and
+// how they report back: log lines and notes, the password and the options at
+// the moment they are read, and progress. The window implements this, and so
+// does the command-line companion. Documents do not pass through here: their
+// text is a value that goes in and comes back (see session.h). Everything
 // here is called on the one thread that runs the operations.
 #pragma once
 
@@ -29,17 +32,6 @@ class Host {
   virtual void ShowProgress(std::int64_t done, std::int64_t total) = 0;
   // Lets pending events run (long overwrites call it between pieces).
   virtual void ProcessMessages() = 0;
-
-  // The editor and the document it shows.
-  virtual std::string EditorText() = 0;  // UTF-8, lines separated by LF
-  // Replaces the editor's text; the host raises its change handling, and
-  // text set from the program leaves the modified flag clear.
-  virtual void SetEditorText(const std::string& text) = 0;
-  virtual void SetModified(bool modified) = 0;
-  // Retitles the window from name and the modified flag; a non-empty name
-  // becomes the CurrentFileName.
-  virtual void UpdateTitle(const std::string& name) = 0;
-  virtual std::string CurrentFileName() = 0;
 };
 
 }  // namespace quillbox::containers

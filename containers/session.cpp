@@ -1,6 +1,6 @@
-// The session: encrypted text documents (opening a file into the editor,
-// sealing the editor's text, saving it) and the per-file operations, each
-// run over the session's parts.
+// The session: encrypted text documents (opening a file's text, sealing a
+// text and saving it) and the per-file operations, each run over the
+// session's parts.
 #include <memory>
 #include <vector>
 
@@ -32,15 +32,33 @@ Session::~Session() {
   platform::UnlockMemory(&RijndaelCipher, sizeof RijndaelCipher);
 }
 
-OpenResult Session::OpenDocument(const std::string& path) {
+OpenedDocument::OpenedDocument(OpenedDocument&& other) noexcept
+    : text(std::move(other.text)), clean(other.clean) {
+  platform::secure_zero(other.text);
+}
+
+OpenedDocument& OpenedDocument::operator=(OpenedDocument&& other) noexcept {
+  if (this == &other) return *this;
+  platform::secure_zero(text);
+  text = std::move(other.text);
+  clean = other.clean;
+  platform::secure_zero(other.text);
+  return *this;
+}
+
+OpenedDocument::~OpenedDocument() {
+  platform::secure_zero(text);
+}
+
+std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
+  OpenedDocument opened;
   if (IsTextFileName(path)) {
-    host_.SetEditorText(NormaliseLineBreaks(LoadTextFile(path)));
-    host_.SetModified(false);
-    host_.UpdateTitle(path);
-    return OpenResult::Loaded;
+    const platform::WipedText loaded(LoadTextFile(path));
+    opened.text = NormaliseLineBreaks(loaded.value);
+    return opened;
   }
-  if (host_.PasswordMissing()) return OpenResult::NotLoaded;
-  if (!IsDocumentName(path)) return OpenResult::NotLoaded;
+  if (host_.PasswordMissing()) return std::nullopt;
+  if (!IsDocumentName(path)) return std::nullopt;
   {
     platform::FileStream file(path, platform::FileMode::Read);
     ContainerBuffer.Clear();
@@ -48,57 +66,40 @@ OpenResult Session::OpenDocument(const std::string& path) {
     CopyBuffer buffer;
     CopyBytes(file, ContainerBuffer, file.Size(), buffer);
   }
-  if (!DecryptBufferToEditor()) return OpenResult::NotLoaded;
-  host_.SetEditorText(NormaliseLineBreaks(host_.EditorText()));
-  host_.UpdateTitle(path);
-  if (lastDecodeClean_) return OpenResult::Loaded;
-  host_.Log("WARNING: " + platform::FileNameOf(path) +
-            " did not decode as clean text. The password may be wrong.");
-  return OpenResult::LoadedSuspect;
+  if (ContainerBuffer.Size() == 0) return std::nullopt;
+  DecodedDocument decoded = DecryptBuffer();
+  opened.text = NormaliseLineBreaks(decoded.text);
+  opened.clean = decoded.clean;
+  platform::secure_zero(decoded.text);
+  if (!opened.clean) {
+    host_.Log("WARNING: " + platform::FileNameOf(path) +
+              " did not decode as clean text. The password may be wrong.");
+  }
+  return opened;
 }
 
-bool Session::DecryptBufferToEditor() {
-  if (ContainerBuffer.Size() == 0) return false;
+DecodedDocument Session::DecryptBuffer() {
   platform::MemoryStream plain;
   plain.Reserve(ContainerBuffer.Size());
   {
     const platform::WipedText password(host_.Password());
     OpenFromBuffer(RijndaelCipher, ContainerBuffer, password.value, plain);
   }
-  plain.SetPosition(0);
-  return PlaintextToEditor(plain);
+  return DecodeDocumentPlaintext(plain.Data(), static_cast<std::size_t>(plain.Size()));
 }
 
-bool Session::PlaintextToEditor(const platform::MemoryStream& plain) {
-  DecodedDocument decoded =
-      DecodeDocumentPlaintext(plain.Data(), static_cast<std::size_t>(plain.Size()));
-  lastDecodeClean_ = decoded.clean;
-  host_.SetEditorText(decoded.text);
-  platform::secure_zero(decoded.text);
-  return true;
-}
-
-bool Session::SealEditorText() {
-  const platform::WipedText text(host_.EditorText());
-  if (text.value.empty()) return false;
+bool Session::SealText(const std::string& text) {
+  if (text.empty()) return false;
   platform::MemoryStream plain;
-  WriteDocumentPlaintext(text.value, plain);
+  WriteDocumentPlaintext(text, plain);
   const platform::WipedText password(host_.Password());
   return SealToBuffer(RijndaelCipher, ContainerBuffer, password.value, plain);
 }
 
-void Session::SaveDocument() {
-  const std::string current = host_.CurrentFileName();
-  if (!IsDocumentName(current)) host_.UpdateTitle(DocumentNameFor(current));
-  if (!SaveDocumentAs(host_.CurrentFileName())) host_.Log("Error with encryption. File not saved");
-}
-
-bool Session::SaveDocumentAs(const std::string& path) {
-  if (!SealEditorText()) return false;
+bool Session::SaveDocument(const std::string& path, const std::string& text) {
+  if (!SealText(text)) return false;
   WriteBufferToFile(path);
   host_.Log("File saved as " + path);
-  host_.SetModified(false);
-  host_.UpdateTitle(path);
   return true;
 }
 

@@ -19,9 +19,11 @@
 // after its replacement was published (and, for decryption, verified).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cipher/rijndael.h"
+#include "containers/document_text.h"
 #include "containers/file_operation.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
@@ -32,13 +34,21 @@
 
 namespace quillbox::containers {
 
-// What opening a document did.
-enum class OpenResult {
-  NotLoaded,  // nothing changed: no password, not a document, an empty file
-  Loaded,     // the editor shows the text
-  // The editor shows the text, but it did not decode cleanly: the password
-  // was probably wrong, and saving would seal that text over the document.
-  LoadedSuspect,
+// A document's text as OpenDocument read it; the text is wiped when the
+// value goes.
+struct OpenedDocument {
+  OpenedDocument() = default;
+  OpenedDocument(OpenedDocument&& other) noexcept;
+  OpenedDocument& operator=(OpenedDocument&& other) noexcept;
+  OpenedDocument(const OpenedDocument&) = delete;
+  OpenedDocument& operator=(const OpenedDocument&) = delete;
+  ~OpenedDocument();
+
+  std::string text;  // UTF-8, lines separated by LF
+  // False when the plaintext did not decode cleanly: the password was
+  // probably wrong, and saving this text would seal it over the document.
+  // A text file is always clean.
+  bool clean = true;
 };
 
 class Session {
@@ -50,31 +60,33 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Documents (the editor's text sealed as UTF-16LE).
+  // Documents (a text sealed as UTF-16LE). The session keeps no document:
+  // the text comes back to the caller, and goes in from it.
 
-  // Loads a text file (no password needed) or a document into the editor.
-  // File errors raise; a document of 1 to 127 bytes raises "Stream read error".
-  OpenResult OpenDocument(const std::string& path);
-  // Opens the container in ContainerBuffer into the editor; false when the
-  // buffer is empty. Sets lastDecodeClean_ (see LastTextWasClean).
-  bool DecryptBufferToEditor();
-  // Decodes a document plaintext into the editor. Returns true.
-  bool PlaintextToEditor(const platform::MemoryStream& plain);
-  // Seals the editor's text into ContainerBuffer; false when it is empty.
-  bool SealEditorText();
-  // Saves the editor's text under CurrentFileName, first giving the name the
-  // document form (bare name + ".sec"). The file is written beside the target
-  // and renamed over it, so a failed save leaves the old document whole.
-  void SaveDocument();
-  // Seals the editor's text and writes it to exactly `path`, as chosen (Save
-  // As), then logs "File saved as", clears the modified flag and retitles.
-  // False, and nothing written, when the editor is empty.
-  bool SaveDocumentAs(const std::string& path);
-  // Writes ContainerBuffer to exactly `path` the same safe way. Errors name
+  // Reads a text file (no password needed) or decrypts a document under the
+  // host's password. Nothing, and nothing read, when a document's password
+  // is missing (the host has said so), when the name is neither a text
+  // file's nor a document's, or when the document is an empty file. File
+  // errors raise; a document of 1 to 127 bytes raises "Stream read error".
+  // A document that did not decode cleanly is logged as a warning.
+  std::optional<OpenedDocument> OpenDocument(const std::string& path);
+  // Seals `text` under the host's password and writes it to exactly `path`
+  // (the caller gives the name its document form where it wants one), then
+  // logs "File saved as". The file is written beside the target and renamed
+  // over it, so a failed save leaves the old document whole. False, and
+  // nothing written, when `text` is empty.
+  bool SaveDocument(const std::string& path, const std::string& text);
+
+  // The buffer steps the two above are made of.
+
+  // Seals `text` into ContainerBuffer; false when it is empty.
+  bool SealText(const std::string& text);
+  // Opens the container in ContainerBuffer under the host's password and
+  // empties the buffer.
+  DecodedDocument DecryptBuffer();
+  // Writes ContainerBuffer to exactly `path` the safe way. Errors name
   // `path`.
   void WriteBufferToFile(const std::string& path);
-  // Whether the last text put into the editor from a document decoded cleanly.
-  bool LastTextWasClean() const { return lastDecodeClean_; }
 
   // Files.
 
@@ -98,7 +110,6 @@ class Session {
 
   Host& host_;
   platform::FileOpener& opener_;
-  bool lastDecodeClean_ = true;
   OverwriteNotes overwriteNotes_;
 };
 

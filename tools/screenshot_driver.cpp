@@ -10,9 +10,12 @@
 // wrong-password.png (the question before a document that did not decode
 // cleanly is shown), about.png (the About window over the main window),
 // encrypt-minimum.png (the Encrypt / Decrypt tab at the window's minimum
-// size), folder-encrypting.png (a folder being encrypted), drop.png (files
+// size), rekey-question.png (the question before the open document is saved
+// under another password), folder-question.png (the question before Encrypt
+// Folder), folder-encrypting.png (a folder being encrypted), drop.png (files
 // dragged over the Encrypt / Decrypt tab), locked.png (the locked window
-// after a wrong password) and find-bar.png (the find bar with its replace
+// after a wrong password), locked-without-password.png (a lock taken with an
+// empty password field) and find-bar.png (the find bar with its replace
 // row, a match selected). The questions are the program's real boxes,
 // answered with Escape.
 #include <QApplication>
@@ -37,11 +40,11 @@
 #include <functional>
 
 #include "app/about_form.h"
-#include "app/find_bar.h"
-#include "app/lock_panel.h"
+#include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/scripted_dialogs.h"
+#include "app/editor/find_bar.h"
+#include "app/lock/lock_panel.h"
 #include "app/main_form.h"
-#include "app/qt_dialogs.h"
-#include "tests/app/scripted_dialogs.h"
 
 using quillbox::app::Answer;
 using quillbox::app::QtDialogs;
@@ -116,6 +119,13 @@ class ShootingDialogs : public ScriptedDialogs {
     shot_ = true;
     ShootWhenShown();
     return QtDialogs(window_).AskYesNo(title, text);
+  }
+  std::optional<std::size_t> Choose(const std::string& text,
+                                    const std::vector<std::string>& choices) override {
+    if (path_.isEmpty()) return ScriptedDialogs::Choose(text, choices);
+    shot_ = true;
+    ShootWhenShown();
+    return QtDialogs(window_).Choose(text, choices);
   }
 
  private:
@@ -234,6 +244,12 @@ int main(int argc, char** argv) {
   form.btnOpenEditor->click();
   ok &= dialogs.Shot();
 
+  // Save with that wrong password still in the field: the question before
+  // the document would be re-encrypted under it, then No.
+  dialogs.Arm(&form, out.filePath("rekey-question.png"), &ok);
+  form.btnSaveEditor->click();
+  ok &= dialogs.Shot();
+
   // A folder being encrypted: the bar goes across the whole walk, Cancel beside it.
   const QString folder = work.filePath("Scans 2024");
   QDir().mkpath(folder + "/receipts");
@@ -241,7 +257,13 @@ int main(int argc, char** argv) {
     WriteFile(folder + "/" + name, QByteArray(400000, 'r'));
   }
   form.pwEdit->setText(kPassword);
+  // The question before it (Cancel), then the run.
   dialogs.folderChoices.push_back(folder.toStdString());
+  dialogs.Arm(&form, out.filePath("folder-question.png"), &ok);
+  form.MenuEncryptFolder->trigger();
+  ok &= dialogs.Shot();
+  dialogs.folderChoices.push_back(folder.toStdString());
+  dialogs.choiceAnswers.push_back(0);
   ok &= ShootDuringRun(form, 60, out.filePath("folder-encrypting.png"),
                        [&] { form.MenuEncryptFolder->trigger(); });
 
@@ -277,6 +299,15 @@ int main(int argc, char** argv) {
   Settle();
   ok &= form.Locked() && Save(out.filePath("locked.png"), {&form});
   form.LockPanel->edUnlockPassword->setText(kPassword);
+  form.LockPanel->btnUnlock->click();
+  ok &= !form.Locked();
+
+  // Locked while the password field was empty (the idle lock before any
+  // password was typed): the panel says that nothing protects the window.
+  form.pwEdit->setText(QString());
+  form.Lock("no input for 10 min");
+  Settle();
+  ok &= form.Locked() && Save(out.filePath("locked-without-password.png"), {&form});
   form.LockPanel->btnUnlock->click();
   ok &= !form.Locked();
 

@@ -2,6 +2,7 @@
 // Close File and the questions around them, with the files they leave on
 // disk.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,13 +26,13 @@ QString SavedTitle(const std::string& path) {
 
 void Open(Window& w, const std::string& path) {
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
-  QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
 }
 
 // Save on a document without a folder: the dialog gets `path`.
 void SaveThroughDialog(Window& w, const std::string& path) {
   w.dialogs().saveChoices.push_back(path);
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
 }
 
 // A copy of a reference document in the test's folder, so that it can change.
@@ -65,9 +66,12 @@ class EditorCommandsTest : public QObject {
   void suspectDocumentAsksBeforeBeingOverwritten();
   void newPasswordIsTypedTwiceOncePerRun();
   void passwordThatOpenedADocumentIsNotAskedAgain();
-  void saveAsWarnsOnceAboutNamesOpenDoesNotTake();
+  void savingUnderAnotherPasswordAsks_data();
+  void savingUnderAnotherPasswordAsks();
+  void saveAsAsksBeforeANameOpenDoesNotTake();
   void everyCharacterSurvivesASave();
   void fileGivenAtStartOpensOnEnterInThePasswordField();
+  void documentChosenBeforeThePasswordWaitsForIt();
 };
 
 void EditorCommandsTest::saveUntitledAsksForAName() {
@@ -93,7 +97,7 @@ void EditorCommandsTest::saveUntitledAsksForAName() {
   QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(path)}));
   QCOMPARE(w.Status(), "File saved as " + Q(path));
 
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   QCOMPARE(w.Title(), QString(kUntitledTitle));
   Open(w, path);
   QCOMPARE(w.EditorText(), QString("Hi\n"));
@@ -146,7 +150,6 @@ void EditorCommandsTest::openWhatIsNotADocument_data() {
   QTest::addColumn<QString>("log");
   const QByteArray hello = ReadAll(Window::Fixture("hello.sec"));
   const QStringList none;
-  const QStringList askPassword{"Please enter a password"};
   const QString notTaken = " in the editor: it opens .sec documents and .txt files";
   const QString container =
       " in the editor: it is an encrypted file; decrypt it with Decrypt Files";
@@ -156,8 +159,10 @@ void EditorCommandsTest::openWhatIsNotADocument_data() {
   QTest::newRow("text file with UTF-16 mark, upper-case extension")
       << "NOTES.TXT" << QByteArray("\xff\xfeH\0i\0", 6) << ""
       << "Hi" << none << "";
-  QTest::newRow("document without password") << "diary.sec" << hello << ""
-                                             << "before" << askPassword << "";
+  // The document waits for its password.
+  QTest::newRow("document without password")
+      << "diary.sec" << hello << ""
+      << "before" << none << "Type the password and press Enter to open <path>";
   QTest::newRow("upper-case document extension")
       << "diary.SEC" << hello << kHelloPassword << "before" << none
       << "Cannot open diary.SEC" + notTaken;
@@ -193,6 +198,7 @@ void EditorCommandsTest::openWhatIsNotADocument() {
     if (s.kind != "open") boxes << Q(s.text);
   }
   QCOMPARE(boxes, shown);
+  log.replace("<path>", Q(path));
   QCOMPARE(w.LogMessages(), log.isEmpty() ? QStringList() : QStringList{log});
   if (!log.isEmpty()) QCOMPARE(w.Status(), log);
 }
@@ -200,14 +206,18 @@ void EditorCommandsTest::openWhatIsNotADocument() {
 void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt_data() {
   QTest::addColumn<bool>("documentExists");
   QTest::addColumn<bool>("replace");
-  QTest::newRow("no document of that name") << false << false;
-  QTest::newRow("document exists, replace it") << true << true;
-  QTest::newRow("document exists, keep it") << true << false;
+  QTest::addColumn<bool>("deleteText");  // the answer to the offer to delete the text file
+  QTest::newRow("no document of that name, text file kept") << false << false << false;
+  QTest::newRow("document exists, replace it, text file deleted") << true << true << true;
+  QTest::newRow("document exists, keep it") << true << false << false;
 }
 
+// The text file stays beside the document saved from it unless the user
+// has it securely deleted; the question says so, No being the default.
 void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   QFETCH(bool, documentExists);
   QFETCH(bool, replace);
+  QFETCH(bool, deleteText);
   Window w;
   const std::string text = w.Path("notes.txt");
   const std::string document = w.Path("notes.sec");
@@ -218,24 +228,36 @@ void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   QCOMPARE(w.Title(), SavedTitle(text));
   w.TypeText("!");
   w.TypePassword("pw");
-  w.dialogs().yesNoAnswers.push_back(replace);
+  if (documentExists) w.dialogs().yesNoAnswers.push_back(replace);
+  w.dialogs().yesNoAnswers.push_back(deleteText);
   w.ConfirmPassword("pw");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
 
   QVERIFY(w.dialogs().Of("save").empty());
-  QCOMPARE(w.dialogs().Of("yesno").size(), documentExists ? 1u : 0u);
-  QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
   const bool written = !documentExists || replace;
+  const auto questions = w.dialogs().Of("yesno");
+  QCOMPARE(questions.size(), (documentExists ? 1u : 0u) + (written ? 1u : 0u));
   if (!written) {
+    QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
     QCOMPARE(ReadAll(document), existing);
     QCOMPARE(w.LogMessages(), QStringList({"File not saved"}));
     QCOMPARE(w->CurrentFileName(), text);
     return;
   }
+  QCOMPARE(Q(questions.back().text),
+           QString("notes.sec is saved, encrypted. The plain text file notes.txt it was opened "
+                   "from is still on the disk, readable as before.\n\nSecurely delete "
+                   "notes.txt now?"));
   QCOMPARE(ReadAll(document).size(), 128 + 2 * 14);
   QCOMPARE(w.Title(), SavedTitle(document));
-  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(document)}));
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  const QStringList log = w.LogMessages();
+  QCOMPARE(log.mid(0, 2),
+           QStringList({"File saved as " + Q(document), "Note: the plain text file " + Q(text) +
+                                                            " is still on the disk, unencrypted"}));
+  QCOMPARE(Exists(text), !deleteText);
+  if (deleteText) QVERIFY(log.contains("1 files deleted"));
+  if (!deleteText) QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   Open(w, document);
   QCOMPARE(w.EditorText(), QString("line 1\nline 2!"));
 }
@@ -248,8 +270,9 @@ void EditorCommandsTest::saveAsNaming() {
   w.TypePassword("pw");
   const std::string plain = w.Path("plain");
   w.dialogs().saveChoices.push_back(plain);
+  w.dialogs().yesNoAnswers.push_back(true);  // a name Open does not take, agreed to
   w.ConfirmPassword("pw");
-  w->MenuSaveAs->trigger();
+  w[MenuSaveAs]->trigger();
   const auto saves = w.dialogs().Of("save");
   QCOMPARE(saves.size(), 1u);
   // The document name, in the dialog's own folder.
@@ -262,10 +285,10 @@ void EditorCommandsTest::saveAsNaming() {
   QCOMPARE(w.LogMessages().first(), "File saved as " + Q(plain));
 
   // The next Save gives it the document form.
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.Title(), SavedTitle(plain + ".sec"));
   QCOMPARE(ReadAll(plain + ".sec").size(), 128 + 2 * 5);
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   Open(w, plain + ".sec");
   QCOMPARE(w.EditorText(), QString("notes"));
 }
@@ -313,14 +336,14 @@ void EditorCommandsTest::changesAreAskedAboutBeforeTheyAreDropped() {
   w.TypeText("changed");
   if (blankPassword) w.TypePassword("");
   const QString title = w.Title();
-  w->PageControl1->setCurrentIndex(tab);
+  w[PageControl1]->setCurrentIndex(tab);
   w.dialogs().yesNoCancelAnswers.push_back(Answer(answer));
   if (command == "Open")
     w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{other}, {}});
-  if (command == "Close File") w->MenuCloseFile->trigger();
-  if (command == "New button") QTest::mouseClick(w->btnNew, Qt::LeftButton);
-  if (command == "Ctrl+N") QTest::keyClick(w->MemoLog, Qt::Key_N, Qt::ControlModifier);
-  if (command == "Open") w->MenuOpen->trigger();
+  if (command == "Close File") w[MenuCloseFile]->trigger();
+  if (command == "New button") QTest::mouseClick(w[btnNew], Qt::LeftButton);
+  if (command == "Ctrl+N") QTest::keyClick(w[MemoLog], Qt::Key_N, Qt::ControlModifier);
+  if (command == "Open") w[MenuOpen]->trigger();
 
   const auto questions = w.dialogs().Of("yesnocancel");
   QCOMPARE(questions.size(), 1u);
@@ -333,11 +356,11 @@ void EditorCommandsTest::changesAreAskedAboutBeforeTheyAreDropped() {
     const bool opened = command == "Open";
     QCOMPARE(w.EditorText(), opened ? QString("other") : QString());
     QCOMPARE(w.Title(), opened ? SavedTitle(other) : QString(kUntitledTitle));
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
+    QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
   } else {
     QCOMPARE(w.EditorText(), QString(kHelloText) + "changed");
     QCOMPARE(w.Title(), title);
-    QCOMPARE(w->PageControl1->currentIndex(), tab);
+    QCOMPARE(w[PageControl1]->currentIndex(), tab);
   }
   if (saved) {
     w.TypePassword(kHelloPassword);
@@ -350,11 +373,11 @@ void EditorCommandsTest::closeFileAsksNothingWhenUnchangedOrEmpty() {
   Window w;
   w.TypePassword(kHelloPassword);
   Open(w, Window::Fixture("hello.sec"));
-  w->MenuCloseFile->trigger();
+  w[MenuCloseFile]->trigger();
   QVERIFY(w.EditorText().isEmpty());
   w.TypeText("x");
-  QTest::keyClick(w->MemoEditor, Qt::Key_Backspace);  // changed, but empty
-  w->MenuCloseFile->trigger();
+  QTest::keyClick(w[MemoEditor], Qt::Key_Backspace);  // changed, but empty
+  w[MenuCloseFile]->trigger();
   QCOMPARE(w.Title(), QString(kUntitledTitle));
   QVERIFY(w.dialogs().Of("yesnocancel").empty());
 }
@@ -362,13 +385,13 @@ void EditorCommandsTest::closeFileAsksNothingWhenUnchangedOrEmpty() {
 void EditorCommandsTest::emptyEditor() {
   Window w;
   w.TypePassword("pw");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
-  w->MenuSaveAs->trigger();
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  w[MenuSaveAs]->trigger();
   // A document with a folder: the name takes its document form, nothing is written.
   const std::string text = w.Path("notes.txt");
   WriteAll(text, "");
   Open(w, text);
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.LogMessages(), QStringList({"Nothing to save", "Nothing to save",
                                          "Error with encryption. File not saved"}));
   QVERIFY(!Exists(w.Path("notes.sec")));
@@ -391,7 +414,7 @@ void EditorCommandsTest::filesThatCannotBeReadOrWritten() {
   w.ConfirmPassword(kHelloPassword);
   const std::string nowhere = w.Path("missing-folder/x.sec");
   w.dialogs().saveChoices.push_back(nowhere);
-  w->MenuSaveAs->trigger();
+  w[MenuSaveAs]->trigger();
 
   const auto errors = w.dialogs().Of("error");
   QCOMPARE(errors.size(), 2u);
@@ -425,7 +448,7 @@ void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
   const QString title = w.Title();
   const std::string diary = CopyOfHello(w, "diary.sec");
   w.TypePassword("wrong password");
-  w->PageControl1->setCurrentWidget(w->TabSheetLog);
+  w[PageControl1]->setCurrentWidget(w[TabSheetLog]);
   w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   w.dialogs().yesNoAnswers.push_back(show);
   Open(w, diary);
@@ -434,17 +457,28 @@ void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
   QCOMPARE(questions.size(), 1u);
   QCOMPARE(questions[0].text, std::string("diary.sec did not decode as clean text. The password "
                                           "is probably wrong. Show it anyway?"));
-  QVERIFY(w.LogMessages().last().startsWith("WARNING: diary.sec did not decode"));
+  const QStringList log = w.LogMessages();
   if (!show) {
+    QVERIFY(log[log.size() - 2].startsWith("WARNING: diary.sec did not decode"));
+    QCOMPARE(log.last(), "Type the password and press Enter to open " + Q(diary));
     QCOMPARE(w.EditorText(), QString("my notes!"));
     QCOMPARE(w.Title(), title);
     QCOMPARE(w->CurrentFileName(), notes);
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetLog);
+    QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetLog]);
+    // The document waits for the right password, and the changed text is
+    // asked about again before it goes.
+    w.TypePassword(kHelloPassword);
+    w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+    QTest::keyClick(w[pwEdit], Qt::Key_Return);
+    QCOMPARE(w.dialogs().Of("yesnocancel").size(), 2u);
+    QCOMPARE(w.EditorText(), QString(kHelloText));
+    QCOMPARE(w.Title(), SavedTitle(diary));
     return;
   }
+  QVERIFY(log.last().startsWith("WARNING: diary.sec did not decode"));
   QVERIFY(w.EditorText() != QString(kHelloText));
   QCOMPARE(w.Title(), SavedTitle(diary));
-  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
 }
 
 void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
@@ -459,17 +493,17 @@ void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
            QStringList({"WARNING: diary.sec did not decode as clean text. The password may be "
                         "wrong."}));
   w.ConfirmPassword("wrong password");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(ReadAll(diary), before);
   QCOMPARE(w.LogMessages().last(), QString("File not saved"));
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(ReadAll(diary) != before);
   QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
   const auto questions = w.dialogs().Of("yesno");
   QCOMPARE(questions.size(), 3u);
   QVERIFY(Q(questions[1].text).startsWith("diary.sec did not open as clean text"));
   // Saved over once, the file holds what the editor showed: no more question.
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("yesno").size(), 3u);
   // The password that gave the suspect text was confirmed by typing it again.
   QCOMPARE(w.dialogs().Of("password").size(), 1u);
@@ -492,19 +526,26 @@ void EditorCommandsTest::newPasswordIsTypedTwiceOncePerRun() {
   QCOMPARE(w.LogMessages(), QStringList({Q(messages[0].text)}));
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (modified)"));
 
+  // The chooser proposes the name and folder chosen before.
+  QCOMPARE(w.dialogs().Of("save")[1].dialog.FileName, std::string("doc.sec"));
+  QCOMPARE(w.dialogs().Of("save")[1].dialog.InitialDir, w.Path("") + "/");
   w.ConfirmPassword("first");
   SaveThroughDialog(w, path);
   QVERIFY(Exists(path));
   w.TypeText(" more");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);  // confirmed already
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);  // confirmed already
   QCOMPARE(w.dialogs().Of("password").size(), 3u);
+  // A change of the document's password is agreed to first.
   w.TypePassword("second");
+  w.dialogs().yesNoAnswers.push_back(true);
   w.ConfirmPassword("second");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("password").size(), 4u);
   w.TypePassword("first");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  w.dialogs().yesNoAnswers.push_back(true);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("password").size(), 4u);
+  QCOMPARE(w.dialogs().Of("yesno").size(), 2u);
 }
 
 void EditorCommandsTest::everyCharacterSurvivesASave() {
@@ -517,7 +558,7 @@ void EditorCommandsTest::everyCharacterSurvivesASave() {
   w.ConfirmPassword("pw");
   const std::string path = w.Path("chars.sec");
   SaveThroughDialog(w, path);
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   Open(w, path);
   QCOMPARE(w->EditorText(), text);
 }
@@ -530,7 +571,7 @@ void EditorCommandsTest::passwordThatOpenedADocumentIsNotAskedAgain() {
   w.TypePassword(kHelloPassword);
   Open(w, diary);
   w.TypeText("more");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(w.dialogs().Of("password").empty());
   QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
 
@@ -539,32 +580,84 @@ void EditorCommandsTest::passwordThatOpenedADocumentIsNotAskedAgain() {
   Window other;
   Open(other, notes);
   other.TypePassword("never used");
-  QTest::mouseClick(other->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(other[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(other.dialogs().Of("password").size(), 1u);
 }
 
-void EditorCommandsTest::saveAsWarnsOnceAboutNamesOpenDoesNotTake() {
+void EditorCommandsTest::savingUnderAnotherPasswordAsks_data() {
+  QTest::addColumn<bool>("agree");
+  QTest::newRow("No (and Enter): the document keeps its password") << false;
+  QTest::newRow("Yes: saved under the new one") << true;
+}
+
+// A failed Open leaves its wrong password in the field while the editor
+// still shows the document opened before; Save must not re-encrypt that
+// document under the wrong password unasked.
+void EditorCommandsTest::savingUnderAnotherPasswordAsks() {
+  QFETCH(bool, agree);
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  const std::string other = CopyOfHello(w, "other.sec");
+  w.TypePassword(kHelloPassword);
+  Open(w, diary);
+  w.TypeText("more");
+  w.TypePassword("wrong password");
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::Cancel);  // keeps the changed text
+  Open(w, other);
+  QCOMPARE(w->CurrentFileName(), diary);
+  const QByteArray before = ReadAll(diary);
+  w.dialogs().yesNoAnswers.push_back(agree);
+  w.ConfirmPassword("wrong password");
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+
+  const auto questions = w.dialogs().Of("yesno");
+  QCOMPARE(questions.size(), 1u);
+  QVERIFY2(Q(questions[0].text).startsWith("Save diary.sec under a new password?"),
+           questions[0].text.c_str());
+  QCOMPARE(ReadAll(diary) != before, agree);
+  QCOMPARE(w.LogMessages().last(), agree ? "File saved as " + Q(diary) : QString("File not saved"));
+  if (!agree) return;
+  // Saved under it, the new password is the document's: no more question.
+  w.TypeText("!");
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("yesno").size(), 1u);
+}
+
+// Save As writes exactly the name chosen; one that Open does not take is
+// asked about before anything is written, No being the default.
+void EditorCommandsTest::saveAsAsksBeforeANameOpenDoesNotTake() {
   Window w;
   w.TypePassword("pw");
   w.TypeText("text");
   w.ConfirmPassword("pw");
-  const std::string names[] = {w.Path("plain"), w.Path("again.txt"), w.Path("right.sec")};
-  for (const std::string& name : names) {
-    w.dialogs().saveChoices.push_back(name);
-    w->MenuSaveAs->trigger();
-    QVERIFY(Exists(name));
+  struct Case {
+    std::string name;
+    bool agree;
+  };
+  const Case cases[] = {{w.Path("plain"), false},
+                        {w.Path("plain"), true},
+                        {w.Path("again.txt"), true},
+                        {w.Path("right.sec"), false}};
+  for (const Case& c : cases) {
+    w.dialogs().saveChoices.push_back(c.name);
+    w.dialogs().yesNoAnswers.push_back(c.agree);
+    w[MenuSaveAs]->trigger();
   }
+  QVERIFY(Exists(w.Path("plain")));
+  QVERIFY(Exists(w.Path("again.txt")));
+  QVERIFY(Exists(w.Path("right.sec")));
   // Save As proposes the document name.
   QCOMPARE(w.dialogs().Of("save")[0].dialog.FileName, std::string("Untitled.sec"));
-  const QString note =
-      "Note: Open will not recognise %1 as a document: documents are named with "
-      ".sec as their only extension, such as notes.sec";
-  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(names[0]), note.arg("plain"),
-                                         "File saved as " + Q(names[1]), note.arg("again.txt"),
-                                         "File saved as " + Q(names[2])}));
-  const auto boxes = w.dialogs().Of("message");
-  QCOMPARE(boxes.size(), 1u);
-  QCOMPARE(Q(boxes[0].text), note.arg("plain"));
+  const QString question =
+      "Open will not recognise %1 as a document: documents are named with .sec as their only "
+      "extension, such as notes.sec.\n\nSave under this name anyway?";
+  QStringList asked;
+  for (const auto& q : w.dialogs().Of("yesno")) asked << Q(q.text);
+  QCOMPARE(asked,
+           QStringList({question.arg("plain"), question.arg("plain"), question.arg("again.txt")}));
+  QCOMPARE(w.LogMessages(), QStringList({"File not saved", "File saved as " + Q(w.Path("plain")),
+                                         "File saved as " + Q(w.Path("again.txt")),
+                                         "File saved as " + Q(w.Path("right.sec"))}));
 }
 
 // What the desktop's "open with" passes: a document waits for the password
@@ -572,17 +665,17 @@ void EditorCommandsTest::saveAsWarnsOnceAboutNamesOpenDoesNotTake() {
 void EditorCommandsTest::fileGivenAtStartOpensOnEnterInThePasswordField() {
   Window w;
   const std::string path = CopyOfHello(w, "diary.sec");
-  w->PageControl1->setCurrentWidget(w->TabSheetLog);
+  w[PageControl1]->setCurrentWidget(w[TabSheetLog]);
   w->OpenAtStart(path);
-  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEdit);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
   QCOMPARE(w.LogMessages(), QStringList{Q("Type the password and press Enter to open " + path)});
-  QTest::keyClick(w->pwEdit, Qt::Key_Return);  // no password yet: it keeps waiting
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);  // no password yet: it keeps waiting
   QCOMPARE(w.EditorText(), QString());
   w.TypePassword(kHelloPassword);
-  QTest::keyClick(w->pwEdit, Qt::Key_Return);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
   QCOMPARE(w.EditorText(), kHelloText);
   QCOMPARE(w.Title(), SavedTitle(path));
-  QTest::keyClick(w->pwEdit, Qt::Key_Return);  // opened once only
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);  // opened once only
   QVERIFY(w.dialogs().Of("yesnocancel").empty());
 
   Window text;
@@ -590,6 +683,21 @@ void EditorCommandsTest::fileGivenAtStartOpensOnEnterInThePasswordField() {
   WriteAll(notes, "plain notes\n");
   text->OpenAtStart(notes);
   QCOMPARE(text.EditorText(), QString("plain notes\n"));
+}
+
+// Open before any password: the choice is kept until the password is typed
+// and confirmed with Enter, as for a document given at start.
+void EditorCommandsTest::documentChosenBeforeThePasswordWaitsForIt() {
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  Open(w, diary);
+  QVERIFY(w.dialogs().Of("message").empty());
+  QCOMPARE(w.LogMessages(), QStringList{"Type the password and press Enter to open " + Q(diary)});
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[pwEdit]));
+  w.TypePassword(kHelloPassword);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  QCOMPARE(w.EditorText(), QString(kHelloText));
+  QCOMPARE(w.Title(), SavedTitle(diary));
 }
 
 QTEST_MAIN(EditorCommandsTest)

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/find_bar.h"
-#include "app/lock_panel.h"
+#include "app/editor/find_bar.h"
+#include "app/lock/lock_panel.h"
 #include "containers/document_text.h"
 #include "containers/sealing.h"
 #include "platform/file_stream.h"
@@ -27,7 +27,7 @@ using namespace quillbox::app::testing;
 namespace {
 
 QPair<int, int> Selection(Window& w) {
-  const QTextCursor cursor = w->MemoEditor->textCursor();
+  const QTextCursor cursor = w[MemoEditor]->textCursor();
   return {cursor.selectionStart(), cursor.selectionEnd()};
 }
 
@@ -37,17 +37,17 @@ void Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
 
 // Opens the bar with Ctrl+F (Ctrl+H for `replace`) and types the term.
 TFindBar& OpenBar(Window& w, const QString& term, bool replace = false) {
-  Press(w->MemoEditor, replace ? Qt::Key_H : Qt::Key_F, Qt::ControlModifier);
-  TFindBar& bar = *w->FindBar;
+  Press(w[MemoEditor], replace ? Qt::Key_H : Qt::Key_F, Qt::ControlModifier);
+  TFindBar& bar = *w[FindBar];
   bar.edFind->clear();
   QTest::keyClicks(bar.edFind, term);
   return bar;
 }
 
 void SetCursor(Window& w, int position) {
-  QTextCursor cursor = w->MemoEditor->textCursor();
+  QTextCursor cursor = w[MemoEditor]->textCursor();
   cursor.setPosition(position);
-  w->MemoEditor->setTextCursor(cursor);
+  w[MemoEditor]->setTextCursor(cursor);
 }
 
 // A document sealed with the container code, as the window would save it.
@@ -89,6 +89,7 @@ class EditorViewTest : public QObject {
   void zoomStaysWithinBounds();
   void lineAndColumn_data();
   void lineAndColumn();
+  void cursorPlaceIsFreshAfterAnOpen();
   void statusCursorOnlyBesideTheEditor();
   void goToLine_data();
   void goToLine();
@@ -126,8 +127,8 @@ void EditorViewTest::findSteps() {
     const QString& key = keys[i];
     if (key == "Enter") Press(bar.edFind, Qt::Key_Return);
     if (key == "Shift+Enter") Press(bar.edFind, Qt::Key_Return, Qt::ShiftModifier);
-    if (key == "F3") Press(w->MemoEditor, Qt::Key_F3);
-    if (key == "Shift+F3") Press(w->MemoEditor, Qt::Key_F3, Qt::ShiftModifier);
+    if (key == "F3") Press(w[MemoEditor], Qt::Key_F3);
+    if (key == "Shift+F3") Press(w[MemoEditor], Qt::Key_F3, Qt::ShiftModifier);
     if (key == "Next") QTest::mouseClick(bar.btnFindNext, Qt::LeftButton);
     if (key == "Previous") QTest::mouseClick(bar.btnFindPrevious, Qt::LeftButton);
     QCOMPARE(Selection(w), qMakePair(starts[i], starts[i] + 3));
@@ -224,14 +225,14 @@ void EditorViewTest::invalidExpressionIsReportedNotSearched() {
 void EditorViewTest::openingTakesTheSelectionAndEscapeReturnsToTheText() {
   Window w;
   w->SetEditorText("alpha beta\ngamma");
-  w->MemoEditor->setFocus();
-  QTextCursor cursor = w->MemoEditor->textCursor();
+  w[MemoEditor]->setFocus();
+  QTextCursor cursor = w[MemoEditor]->textCursor();
   cursor.setPosition(6);
   cursor.setPosition(10, QTextCursor::KeepAnchor);
-  w->MemoEditor->setTextCursor(cursor);
-  QVERIFY(!w->FindBar->isVisible());
-  Press(w->MemoEditor, Qt::Key_F, Qt::ControlModifier);
-  TFindBar& bar = *w->FindBar;
+  w[MemoEditor]->setTextCursor(cursor);
+  QVERIFY(!w[FindBar]->isVisible());
+  Press(w[MemoEditor], Qt::Key_F, Qt::ControlModifier);
+  TFindBar& bar = *w[FindBar];
   QVERIFY(bar.isVisible());
   QVERIFY(!bar.ReplaceRow->isVisible());
   QCOMPARE(bar.Term(), QString("beta"));
@@ -239,15 +240,15 @@ void EditorViewTest::openingTakesTheSelectionAndEscapeReturnsToTheText() {
   QCOMPARE(bar.edFind->selectedText(), QString("beta"));
   Press(bar.edFind, Qt::Key_Escape);
   QVERIFY(!bar.isVisible());
-  QTRY_VERIFY(w->MemoEditor->hasFocus());
+  QTRY_VERIFY(w[MemoEditor]->hasFocus());
   // A selection over a line break does not replace the term; Ctrl+H shows
   // the replace row, and Escape from the editor closes the bar too.
-  w->MemoEditor->selectAll();
-  Press(w->MemoEditor, Qt::Key_H, Qt::ControlModifier);
+  w[MemoEditor]->selectAll();
+  Press(w[MemoEditor], Qt::Key_H, Qt::ControlModifier);
   QCOMPARE(bar.Term(), QString("beta"));
   QVERIFY(bar.ReplaceRow->isVisible());
-  w->MemoEditor->setFocus();
-  Press(w->MemoEditor, Qt::Key_Escape);
+  w[MemoEditor]->setFocus();
+  Press(w[MemoEditor], Qt::Key_Escape);
   QVERIFY(!bar.isVisible());
   QCOMPARE(w.EditorText(), QString("alpha beta\ngamma"));
 }
@@ -255,21 +256,21 @@ void EditorViewTest::openingTakesTheSelectionAndEscapeReturnsToTheText() {
 void EditorViewTest::findNextWithTheBarClosed() {
   Window w;
   w->SetEditorText("red green red");
-  w->MemoEditor->setFocus();
+  w[MemoEditor]->setFocus();
   // Without a term F3 asks for one.
-  Press(w->MemoEditor, Qt::Key_F3);
-  QVERIFY(w->FindBar->isVisible());
-  QTest::keyClicks(w->FindBar->edFind, "green");
-  Press(w->FindBar->edFind, Qt::Key_Escape);
+  Press(w[MemoEditor], Qt::Key_F3);
+  QVERIFY(w[FindBar]->isVisible());
+  QTest::keyClicks(w[edFind], "green");
+  Press(w[edFind], Qt::Key_Escape);
   SetCursor(w, 0);
-  Press(w->MemoEditor, Qt::Key_F3);
+  Press(w[MemoEditor], Qt::Key_F3);
   QCOMPARE(Selection(w), qMakePair(4, 9));
-  QVERIFY(!w->FindBar->isVisible());
+  QVERIFY(!w[FindBar]->isVisible());
   // A search that finds nothing opens the bar to say so.
-  w->FindBar->edFind->setText("blue");
-  Press(w->MemoEditor, Qt::Key_F3);
-  QVERIFY(w->FindBar->isVisible());
-  QCOMPARE(w->FindBar->Status(), QString("Not found"));
+  w[edFind]->setText("blue");
+  Press(w[MemoEditor], Qt::Key_F3);
+  QVERIFY(w[FindBar]->isVisible());
+  QCOMPARE(w[FindBar]->Status(), QString("Not found"));
   QCOMPARE(Selection(w), qMakePair(4, 9));
 }
 
@@ -291,10 +292,10 @@ void EditorViewTest::replaceOneThenTheNext() {
   Press(bar.edReplace, Qt::Key_Return);
   QCOMPARE(w.EditorText(), QString("dog dog cat"));
   // A selection that is not a match is not replaced.
-  QTextCursor cursor = w->MemoEditor->textCursor();
+  QTextCursor cursor = w[MemoEditor]->textCursor();
   cursor.setPosition(0);
   cursor.setPosition(3, QTextCursor::KeepAnchor);
-  w->MemoEditor->setTextCursor(cursor);
+  w[MemoEditor]->setTextCursor(cursor);
   QTest::mouseClick(bar.btnReplace, Qt::LeftButton);
   QCOMPARE(w.EditorText(), QString("dog dog cat"));
   QCOMPARE(Selection(w), qMakePair(8, 11));
@@ -353,12 +354,12 @@ void EditorViewTest::replaceAll() {
   QCOMPARE(w.EditorText(), result);
   QCOMPARE(bar.Status(), status);
   const bool changed = result != text;
-  QCOMPARE(w->MemoEditor->document()->isModified(), changed);
+  QCOMPARE(w[MemoEditor]->document()->isModified(), changed);
   QCOMPARE(w.Title().endsWith("(modified)"), changed);
   // One undo takes every replacement back.
-  w->MemoEditor->undo();
+  w[MemoEditor]->undo();
   QCOMPARE(w.EditorText(), text);
-  QVERIFY(!w->MemoEditor->document()->isModified());
+  QVERIFY(!w[MemoEditor]->document()->isModified());
 }
 
 void EditorViewTest::replaceRefusedWhileTheTextMayNotChange_data() {
@@ -375,32 +376,32 @@ void EditorViewTest::replaceRefusedWhileTheTextMayNotChange() {
   TFindBar& bar = OpenBar(w, "cat", true);
   bar.edReplace->setText("dog");
   Press(bar.edFind, Qt::Key_Return);
-  if (state == "read-only") w->MemoEditor->setReadOnly(true);
+  if (state == "read-only") w[MemoEditor]->setReadOnly(true);
   if (state == "locked") w->Lock("test");
   w->btnReplaceClick();
   w->btnReplaceAllClick();
   QCOMPARE(w.EditorText(), QString("cat cat"));
-  QVERIFY(!w->MemoEditor->document()->isModified());
+  QVERIFY(!w[MemoEditor]->document()->isModified());
 }
 
 void EditorViewTest::wordWrapToggles() {
   Window w;
-  QVERIFY(w->mnuWordWrap->isCheckable());
-  QVERIFY(!w->mnuWordWrap->isChecked());
+  QVERIFY(w[mnuWordWrap]->isCheckable());
+  QVERIFY(!w[mnuWordWrap]->isChecked());
   w->SetEditorText(QString("word ").repeated(300).toStdString());
-  QTRY_VERIFY(w->MemoEditor->horizontalScrollBar()->isVisible());
-  w->mnuWordWrap->trigger();
-  QCOMPARE(w->MemoEditor->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  QTRY_VERIFY(!w->MemoEditor->horizontalScrollBar()->isVisible());
-  QVERIFY(w->MemoEditor->document()->firstBlock().layout()->lineCount() > 1);
-  w->mnuWordWrap->trigger();
-  QCOMPARE(w->MemoEditor->lineWrapMode(), QPlainTextEdit::NoWrap);
-  QTRY_VERIFY(w->MemoEditor->horizontalScrollBar()->isVisible());
+  QTRY_VERIFY(w[MemoEditor]->horizontalScrollBar()->isVisible());
+  w[mnuWordWrap]->trigger();
+  QCOMPARE(w[MemoEditor]->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  QTRY_VERIFY(!w[MemoEditor]->horizontalScrollBar()->isVisible());
+  QVERIFY(w[MemoEditor]->document()->firstBlock().layout()->lineCount() > 1);
+  w[mnuWordWrap]->trigger();
+  QCOMPARE(w[MemoEditor]->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QTRY_VERIFY(w[MemoEditor]->horizontalScrollBar()->isVisible());
 }
 
 void EditorViewTest::zoomStaysWithinBounds() {
   Window w;
-  QWidget* editor = w->MemoEditor;
+  QWidget* editor = w[MemoEditor];
   const double start = w->EditorFontSize();
   Press(editor, Qt::Key_Equal, Qt::ControlModifier);
   QCOMPARE(w->EditorFontSize(), start + 1);
@@ -413,8 +414,8 @@ void EditorViewTest::zoomStaysWithinBounds() {
   Press(editor, Qt::Key_0, Qt::ControlModifier);
   QCOMPARE(w->EditorFontSize(), start);
   // The keys belong to the editor's tab.
-  w->PageControl1->setCurrentWidget(w->TabSheetLog);
-  Press(w->MemoLog, Qt::Key_Equal, Qt::ControlModifier);
+  w[PageControl1]->setCurrentWidget(w[TabSheetLog]);
+  Press(w[MemoLog], Qt::Key_Equal, Qt::ControlModifier);
   QCOMPARE(w->EditorFontSize(), start);
 }
 
@@ -436,28 +437,43 @@ void EditorViewTest::lineAndColumn() {
   QFETCH(int, position);
   QFETCH(QString, shown);
   Window w;
-  QCOMPARE(w->StatusCursor->text(), QString("Ln 1, Col 1"));
+  QCOMPARE(w[StatusCursor]->text(), QString("Ln 1, Col 1"));
   w->SetEditorText(text.toStdString());
   SetCursor(w, position);
-  QCOMPARE(w->StatusCursor->text(), shown);
+  QCOMPARE(w[StatusCursor]->text(), shown);
+}
+
+// Opening a document puts the cursor at its start, and the status bar says
+// so rather than where the cursor was in the text before.
+void EditorViewTest::cursorPlaceIsFreshAfterAnOpen() {
+  Window w;
+  w.TypeText("twenty-six characters long");
+  QCOMPARE(w[StatusCursor]->text(), QString("Ln 1, Col 27"));
+  const std::string notes = w.Path("notes.txt");
+  WriteAll(notes, "first\nsecond\n");
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{notes}, {}});
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  QCOMPARE(w.EditorText(), QString("first\nsecond\n"));
+  QCOMPARE(w[StatusCursor]->text(), QString("Ln 1, Col 1"));
 }
 
 void EditorViewTest::statusCursorOnlyBesideTheEditor() {
   Window w;
   w.TypePassword("pw");
   w.TypeText("ab\ncd");
-  QVERIFY(w->StatusCursor->isVisible());
-  QCOMPARE(w->StatusCursor->text(), QString("Ln 2, Col 3"));
+  QVERIFY(w[StatusCursor]->isVisible());
+  QCOMPARE(w[StatusCursor]->text(), QString("Ln 2, Col 3"));
   // Right of the log message, which keeps showing.
   w->Log("a message");
-  QVERIFY(w->StatusLine->isVisible());
-  QVERIFY(w->StatusCursor->geometry().left() >= w->StatusLine->geometry().right());
-  w->PageControl1->setCurrentWidget(w->TabSheetLog);
-  QVERIFY(!w->StatusCursor->isVisible());
-  w->PageControl1->setCurrentWidget(w->TabSheetEdit);
-  QVERIFY(w->StatusCursor->isVisible());
+  QVERIFY(w[StatusLine]->isVisible());
+  QVERIFY(w[StatusCursor]->geometry().left() >= w[StatusLine]->geometry().right());
+  w[PageControl1]->setCurrentWidget(w[TabSheetLog]);
+  QVERIFY(!w[StatusCursor]->isVisible());
+  w[PageControl1]->setCurrentWidget(w[TabSheetEdit]);
+  QVERIFY(w[StatusCursor]->isVisible());
   w->Lock("test");
-  QVERIFY(!w->StatusCursor->isVisible());
+  QVERIFY(!w[StatusCursor]->isVisible());
 }
 
 void EditorViewTest::goToLine_data() {
@@ -477,19 +493,19 @@ void EditorViewTest::goToLine() {
   w->SetEditorText("one\ntwo\nthree\nfour\nfive");
   SetCursor(w, 5);
   w.dialogs().lineAnswers.push_back(answer == 0 ? std::nullopt : std::optional<int>(answer));
-  Press(w->MemoEditor, Qt::Key_G, Qt::ControlModifier);
+  Press(w[MemoEditor], Qt::Key_G, Qt::ControlModifier);
   const auto asked = w.dialogs().Of("line");
   QCOMPARE(asked.size(), 1u);
   QCOMPARE(asked[0].lineCurrent, 2);
   QCOMPARE(asked[0].lineMax, 5);
-  const QTextCursor cursor = w->MemoEditor->textCursor();
+  const QTextCursor cursor = w[MemoEditor]->textCursor();
   QCOMPARE(cursor.blockNumber() + 1, line);
   QCOMPARE(cursor.positionInBlock(), line == 2 ? 1 : 0);
-  QCOMPARE(w->StatusCursor->text(),
+  QCOMPARE(w[StatusCursor]->text(),
            QString("Ln %1, Col %2").arg(line).arg(cursor.positionInBlock() + 1));
   // Not from another tab.
-  w->PageControl1->setCurrentWidget(w->TabSheetLog);
-  Press(w->MemoLog, Qt::Key_G, Qt::ControlModifier);
+  w[PageControl1]->setCurrentWidget(w[TabSheetLog]);
+  Press(w[MemoLog], Qt::Key_G, Qt::ControlModifier);
   QCOMPARE(w.dialogs().Of("line").size(), 1u);
 }
 
@@ -517,26 +533,26 @@ void EditorViewTest::bigDocumentOpensAndSavesWhole() {
   WriteSealedDocument(path, text, "pw");
   w.TypePassword("pw");
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
-  QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
   QCOMPARE(w.Title(), "Quillbox L V1.0 - " + Q(path) + " (not modified) ");
-  QCOMPARE(w->MemoEditor->document()->blockCount(), lines);
+  QCOMPARE(w[MemoEditor]->document()->blockCount(), lines);
   QVERIFY(w->EditorText() == text);
   // Showing the document is no step that Undo could take back.
-  QVERIFY(!w->MemoEditor->document()->isUndoAvailable());
-  QVERIFY(!w->Busy() && !w->MemoEditor->isReadOnly() && w->btnNew->isEnabled());
-  Press(w->MemoEditor, Qt::Key_End, Qt::ControlModifier);
-  QCOMPARE(w->StatusCursor->text(), QString("Ln %1, Col 1").arg(lines));
-  QCOMPARE(w->MemoEditor->verticalScrollBar()->value(),
-           w->MemoEditor->verticalScrollBar()->maximum());
+  QVERIFY(!w[MemoEditor]->document()->isUndoAvailable());
+  QVERIFY(!w->Busy() && !w[MemoEditor]->isReadOnly() && w[btnNew]->isEnabled());
+  Press(w[MemoEditor], Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(w[StatusCursor]->text(), QString("Ln %1, Col 1").arg(lines));
+  QCOMPARE(w[MemoEditor]->verticalScrollBar()->value(),
+           w[MemoEditor]->verticalScrollBar()->maximum());
   w.TypeText("end");
-  QTest::mouseClick(w->btnSaveEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(w.dialogs().Of("error").empty());
-  QVERIFY(!w->MemoEditor->document()->isModified());
+  QVERIFY(!w[MemoEditor]->document()->isModified());
   w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   QVERIFY(w.EditorText().isEmpty());
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
-  QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
   QVERIFY(w->EditorText() == text + "end");
 }
 
@@ -563,32 +579,36 @@ void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
   int shownBlocks = -1;
   bool heldBack = false;
+  QString titleMidway;
   // Runs at the first moment the open lets events through.
   QTimer::singleShot(0, &w.form(), [&] {
-    shownBlocks = w->MemoEditor->document()->blockCount();
-    heldBack = w->Busy() && w->MemoEditor->isReadOnly() && !w->btnNew->isEnabled() &&
-               !w->btnOpenEditor->isEnabled() && !w->btnEncrypt->isEnabled();
+    shownBlocks = w[MemoEditor]->document()->blockCount();
+    titleMidway = w.Title();
+    heldBack = w->Busy() && w[MemoEditor]->isReadOnly() && !w[btnNew]->isEnabled() &&
+               !w[btnOpenEditor]->isEnabled() && !w[btnEncrypt]->isEnabled();
     if (lock) {
-      w->mnuLock->trigger();
+      w[mnuLock]->trigger();
       // The password is no longer needed: it goes at once.
-      QVERIFY(w->pwEdit->text().isEmpty());
+      QVERIFY(w[pwEdit]->text().isEmpty());
     } else {
-      QTest::mouseClick(w->btnExit, Qt::LeftButton);
+      QTest::mouseClick(w[btnExit], Qt::LeftButton);
     }
   });
-  QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
   QVERIFY(shownBlocks > 0);
-  QVERIFY(shownBlocks < w->MemoEditor->document()->blockCount());
+  QVERIFY(shownBlocks < w[MemoEditor]->document()->blockCount());
   QVERIFY(heldBack);
+  // Being shown is no change: the title never says "(modified)" meanwhile.
+  QCOMPARE(titleMidway, QString("Quillbox L V1.0 - Untitled (not modified) "));
   QVERIFY(w->EditorText() == text);
   if (lock) {
-    QVERIFY(w->Locked() && w->pwEdit->text().isEmpty());
-    QVERIFY(!w->btnNew->isEnabled());
-    w->LockPanel->edUnlockPassword->setText("pw");
-    w->LockPanel->btnUnlock->click();
+    QVERIFY(w->Locked() && w[pwEdit]->text().isEmpty());
+    QVERIFY(!w[btnNew]->isEnabled());
+    w[edUnlockPassword]->setText("pw");
+    w[btnUnlock]->click();
     QVERIFY(!w->Locked());
-    QCOMPARE(w->pwEdit->text(), QString("pw"));
-    QVERIFY(w->btnNew->isEnabled() && !w->MemoEditor->isReadOnly());
+    QCOMPARE(w[pwEdit]->text(), QString("pw"));
+    QVERIFY(w[btnNew]->isEnabled() && !w[MemoEditor]->isReadOnly());
     return;
   }
   QVERIFY(w.LogMessages().contains("Closing once the document is open"));

@@ -82,8 +82,8 @@ void FileCommandsTest::encryptThenDecrypt() {
   w.TypePassword(kPassword);
   ChooseFiles(w, plain);
   w.ConfirmPassword(kPassword);
-  w->ProgressBar1->hide();
-  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  w[ProgressBar1]->hide();
+  QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
 
   const auto opens = w.dialogs().Of("open");
   QCOMPARE(opens[0].dialog.Filter, std::string("All Files (*.*)|*.*"));
@@ -100,10 +100,10 @@ void FileCommandsTest::encryptThenDecrypt() {
                         "Encrypting c.noext.sec [c]"}));
   QCOMPARE(w.LogMessages().last(), QString("3 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
   QCOMPARE(w.Status(), w.LogMessages().last());
-  QVERIFY(!w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
+  QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
 
   ChooseFiles(w, containers);
-  w->MenuDecryptFile->trigger();
+  w[MenuDecryptFile]->trigger();
   for (int i = 0; i < 3; ++i) {
     QCOMPARE(ReadAll(plain[i]), contents[i]);
     QVERIFY(!Exists(containers[i]));
@@ -128,14 +128,14 @@ void FileCommandsTest::decryptSummaryCountsWhatWasKept() {
     w.TypePassword(password);
     w.ConfirmPassword(password);
     ChooseFiles(w, {file});
-    QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+    QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
   }
   const std::string plain = w.Path("plain.txt");
   WriteAll(plain, "not a container");
   w.TypePassword("mine");
   const std::string theirsContainer = w.Path("theirs.gkg.sec");
   ChooseFiles(w, {w.Path("mine.gkg.sec"), theirsContainer, plain});
-  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
   QCOMPARE(ReadAll(mine), text);
   QVERIFY(Exists(theirsContainer));
   QCOMPARE(w.LogMessages().last(), QString("1 decrypted, 1 skipped, 1 kept unverified, 0 failed"));
@@ -151,9 +151,9 @@ void FileCommandsTest::decryptReferenceContainers() {
     WriteAll(chosen.back(), ReadAll(Window::Fixture(name)));
   }
   w.TypePassword(kPassword);
-  w->mnuEncryptFileNames->trigger();  // the hidden name is read only with the option
+  w[mnuEncryptFileNames]->trigger();  // the hidden name is read only with the option
   ChooseFiles(w, chosen);
-  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
   const QStringList restored = {"report.pdf", "tiny.txt", "notes", "archive.tar.gz"};
   for (const QString& name : restored) {
     QCOMPARE(ReadAll(w.Path(name)), ReadAll(Window::Fixture(name + ".expected")));
@@ -177,14 +177,14 @@ void FileCommandsTest::decryptDialogFollowsTheOption() {
   QFETCH(int, index);
   Window w;
   w.TypePassword(kPassword);
-  if (tick) w->mnuEncryptFileNames->trigger();
+  if (tick) w[mnuEncryptFileNames]->trigger();
   if (fromMenu) {
-    w->MenuDecryptFile->trigger();
+    w[MenuDecryptFile]->trigger();
   } else {
-    QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+    QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
   }
   // Encryption leaves the index as decryption set it.
-  w->MenuEncryptFile->trigger();
+  w[MenuEncryptFile]->trigger();
   const auto opens = w.dialogs().Of("open");
   QCOMPARE(opens.size(), 2u);
   QCOMPARE(opens[0].dialog.Filter, std::string("Encrypted Files (*.sec)|*.sec|All Files (*.*)|*"));
@@ -194,7 +194,7 @@ void FileCommandsTest::decryptDialogFollowsTheOption() {
 
 void FileCommandsTest::optionNotes() {
   Window w;
-  w->mnuEncryptFileNames->trigger();
+  w[mnuEncryptFileNames]->trigger();
   QVERIFY(w->EncryptFileNames());
   const QStringList notes = {
       "Note: File names will have no indication of their contents, including whether they are "
@@ -202,7 +202,7 @@ void FileCommandsTest::optionNotes() {
       "Take care not to encrypt files more than once.", QString(55, '-') + " "};
   QCOMPARE(w.LogMessages(), notes);
   QCOMPARE(w.Status(), notes[1]);
-  w->mnuEncryptFileNames->trigger();
+  w[mnuEncryptFileNames]->trigger();
   QVERIFY(!w->EncryptFileNames());
   QCOMPARE(w.LogMessages(), notes);
 }
@@ -212,12 +212,16 @@ void FileCommandsTest::secureDelete_data() {
   QTest::addColumn<bool>("yes");
   QTest::addColumn<QString>("question");
   QTest::addColumn<QString>("last");
-  // The question names the file the dialog reports as its own, here the second.
-  QTest::newRow("three, Yes") << 3 << true << "Do you realy want to delete f1 plus 2 other files"
-                              << "3 files deleted";
-  QTest::newRow("three, No") << 3 << false << "Do you realy want to delete f1 plus 2 other files"
-                             << "secure delete canceled";
-  QTest::newRow("one, Yes") << 1 << true << "Do you realy want to delete f0"
+  // The question names the file the dialog reports as its own, here the
+  // second, and the folder ("<dir>") the files are in.
+  const QString three =
+      "Securely delete f1 and 2 other files?\n\nIn <dir>/. They are overwritten and deleted for "
+      "good.";
+  QTest::newRow("three, Yes") << 3 << true << three << "3 files deleted";
+  QTest::newRow("three, No") << 3 << false << three << "secure delete canceled";
+  QTest::newRow("one, Yes") << 1 << true
+                            << "Securely delete f0?\n\nIn <dir>/. It is overwritten and deleted "
+                               "for good."
                             << "1 files deleted";
 }
 
@@ -234,12 +238,12 @@ void FileCommandsTest::secureDelete() {
   }
   ChooseFiles(w, chosen, chosen[files > 1 ? 1 : 0]);
   w.dialogs().yesNoAnswers.push_back(yes);
-  QTest::mouseClick(w->btnSecureDelete, Qt::LeftButton);  // no password needed
+  QTest::mouseClick(w[btnSecureDelete], Qt::LeftButton);  // no password needed
 
   const auto asked = w.dialogs().Of("yesno");
   QCOMPARE(asked.size(), 1u);
-  QCOMPARE(Q(asked[0].text), question);
-  QCOMPARE(Q(asked[0].title), question);
+  QCOMPARE(Q(asked[0].text), QString(question).replace("<dir>", Q(w.Path(""))));
+  QCOMPARE(Q(asked[0].title), QString("Secure Delete"));
   QCOMPARE(w.dialogs().Of("open")[0].dialog.Filter, std::string("All Files (*.*)"));
   const QStringList log = w.LogMessages();
   if (yes) {
@@ -253,45 +257,48 @@ void FileCommandsTest::secureDelete() {
   QCOMPARE(Starting(log, "Securely Deleted ").size(), yes ? files : 0);
   for (const std::string& file : chosen) QCOMPARE(Exists(file), !yes);
   QVERIFY(w.dialogs().Of("password").empty());
-  // A declined question leaves the bar as the command set it: shown.
-  QCOMPARE(w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt), !yes);
+  // The bar shows only while files are worked on.
+  QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
 }
 
 void FileCommandsTest::blankPassword() {
   Window w;
   w.TypePassword("  ");
-  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
-  w->MenuEncryptFile->trigger();
-  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
-  w->MenuDecryptFile->trigger();
+  QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
+  w[MenuEncryptFile]->trigger();
+  QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
+  w[MenuDecryptFile]->trigger();
   QCOMPARE(w.dialogs().Of("message").size(), 4u);
   QVERIFY(w.dialogs().Of("open").empty());
-  QTest::mouseClick(w->btnSecureDelete, Qt::LeftButton);
+  QTest::mouseClick(w[btnSecureDelete], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("open").size(), 1u);
   QCOMPARE(w.dialogs().Of("message").size(), 4u);
 }
 
 void FileCommandsTest::cancelledDialogs_data() {
   QTest::addColumn<QString>("command");
-  QTest::addColumn<bool>("barShown");  // the bar starts hidden
-  QTest::newRow("encrypt") << "btnEncrypt" << false;
-  QTest::newRow("decrypt") << "btnDecryptFiles" << true;
-  QTest::newRow("secure delete") << "btnSecureDelete" << true;
+  QTest::addColumn<bool>("barShown");  // no command shows the bar before its run
+  QTest::addColumn<QString>("title");  // each chooser says what it chooses for
+  QTest::newRow("encrypt") << "btnEncrypt" << false << "Encrypt Files";
+  QTest::newRow("decrypt") << "btnDecryptFiles" << false << "Decrypt Files";
+  QTest::newRow("secure delete") << "btnSecureDelete" << false << "Secure Delete";
 }
 
 void FileCommandsTest::cancelledDialogs() {
   QFETCH(QString, command);
   QFETCH(bool, barShown);
+  QFETCH(QString, title);
   Window w;
   const std::string file = w.Path("kept.txt");
   WriteAll(file, "kept");
   w.TypePassword(kPassword);
-  w->ProgressBar1->hide();
+  w[ProgressBar1]->hide();
   QTest::mouseClick(w->findChild<QPushButton*>(command), Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("open").size(), 1u);
+  QCOMPARE(Q(w.dialogs().Of("open")[0].dialog.Title), title);
   QVERIFY(w.LogMessages().isEmpty());
   QCOMPARE(ReadAll(file), QByteArray("kept"));
-  QCOMPARE(w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt), barShown);
+  QCOMPARE(w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]), barShown);
   QCOMPARE(w.dialogs().shown.size(), 1u);
 }
 
@@ -302,7 +309,7 @@ void FileCommandsTest::passwordMismatchEncryptsNothing() {
   w.TypePassword(kPassword);
   ChooseFiles(w, {file});
   w.ConfirmPassword("correct hose");
-  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
   QCOMPARE(ReadAll(file), QByteArray("kept"));
   QCOMPARE(w.dialogs().Of("message").size(), 1u);
   QCOMPARE(w.LogMessages(),
@@ -329,37 +336,37 @@ void FileCommandsTest::runHoldsTheWindow() {
   // Runs at the first moment the run lets events through (after the first file).
   QStringList enabled;
   QTimer::singleShot(0, &w.form(), [&] {
-    QObject* controls[] = {w->btnNew,
-                           w->btnOpenEditor,
-                           w->btnSaveEditor,
-                           w->btnEncrypt,
-                           w->btnDecryptFiles,
-                           w->btnSecureDelete,
-                           w->btnExit,
-                           w->actNew,
-                           w->MenuOpen,
-                           w->MenuSaveFile,
-                           w->MenuSaveAs,
-                           w->MenuCloseFile,
-                           w->MenuEncryptFile,
-                           w->MenuDecryptFile,
-                           w->mnuClose,
-                           w->mnuEncryptFileNames,
-                           w->MenuEncryptFolder,
-                           w->MenuDecryptFolder,
-                           w->MenuSecureDeleteFolder,
-                           w->btnCancel};
+    QObject* controls[] = {w[btnNew],
+                           w[btnOpenEditor],
+                           w[btnSaveEditor],
+                           w[btnEncrypt],
+                           w[btnDecryptFiles],
+                           w[btnSecureDelete],
+                           w[btnExit],
+                           w[actNew],
+                           w[MenuOpen],
+                           w[MenuSaveFile],
+                           w[MenuSaveAs],
+                           w[MenuCloseFile],
+                           w[MenuEncryptFile],
+                           w[MenuDecryptFile],
+                           w[mnuClose],
+                           w[mnuEncryptFileNames],
+                           w[MenuEncryptFolder],
+                           w[MenuDecryptFolder],
+                           w[MenuSecureDeleteFolder],
+                           w[btnCancel]};
     for (QObject* c : controls) {
       if (c->property("enabled").toBool()) enabled << c->objectName();
     }
-    if (!w->pwEdit->isReadOnly()) enabled << "pwEdit";
+    if (!w[pwEdit]->isReadOnly()) enabled << "pwEdit";
     if (!w->Busy()) enabled << "not busy";
-    QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);  // disabled: nothing happens
-    if (stop == "btnExit") QTest::mouseClick(w->btnExit, Qt::LeftButton);
-    if (stop == "mnuClose") w->mnuClose->trigger();
+    QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);  // disabled: nothing happens
+    if (stop == "btnExit") QTest::mouseClick(w[btnExit], Qt::LeftButton);
+    if (stop == "mnuClose") w[mnuClose]->trigger();
     if (stop == "close box") w->close();
   });
-  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
 
   QCOMPARE(enabled, QStringList({"btnExit", "mnuClose", "btnCancel"}));
   QCOMPARE(w.dialogs().Of("open").size(), 1u);
@@ -372,7 +379,7 @@ void FileCommandsTest::runHoldsTheWindow() {
                         "Closing: stopped after the file in progress; 2 files not reached, left "
                         "as they are",
                         "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
-  QVERIFY(w->btnEncrypt->isEnabled());
+  QVERIFY(w[btnEncrypt]->isEnabled());
   QTRY_VERIFY(!w->isVisible());
 }
 
@@ -389,10 +396,10 @@ void FileCommandsTest::progressMovesOnceAcrossTheBatch() {
   w.TypePassword(kPassword);
   ChooseFiles(w, files);
   w.ConfirmPassword(kPassword);
-  ProgressRecorder progress(w->ProgressBar1);
+  ProgressRecorder progress(w[ProgressBar1]);
   bool midFile = false;
   QTimer::singleShot(0, &w.form(), [&] { midFile = Exists(files[0]) && w->Busy(); });
-  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
   // Events ran while the first file was still being worked on.
   QVERIFY(midFile);
   QVERIFY(progress.values.size() >= 4);
@@ -406,14 +413,14 @@ void FileCommandsTest::progressMovesOnceAcrossTheBatch() {
   QCOMPARE(during.last(), 100);
   // Then empty, without a figure.
   QCOMPARE(progress.values.last(), 0);
-  QVERIFY(!w->ProgressBar1->isTextVisible());
+  QVERIFY(!w[ProgressBar1]->isTextVisible());
   for (const auto& f : files) QVERIFY(!Exists(f));
 
-  // The next command shows the bar before its dialog: empty, not "100%".
-  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
-  QVERIFY(w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
-  QCOMPARE(w->ProgressBar1->value(), 0);
-  QVERIFY(!w->ProgressBar1->isTextVisible());
+  // The bar is gone after the run, and its dialog does not bring it back.
+  QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
+  QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
+  QCOMPARE(w[ProgressBar1]->value(), 0);
+  QVERIFY(!w[ProgressBar1]->isTextVisible());
 }
 
 void FileCommandsTest::aLockedFileFailsAloneAndTheRunGoesOn_data() {
@@ -450,8 +457,8 @@ void FileCommandsTest::aLockedFileFailsAloneAndTheRunGoesOn() {
   QVERIFY(!Exists(files[0]));
   QCOMPARE(ReadAll(files[1]), QByteArray("content"));
   QVERIFY(!Exists(files[2]));
-  QVERIFY(!w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
-  QVERIFY(w->btnEncrypt->isEnabled());
+  QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
+  QVERIFY(w[btnEncrypt]->isEnabled());
 }
 
 QTEST_MAIN(FileCommandsTest)

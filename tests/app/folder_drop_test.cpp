@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -72,15 +73,20 @@ class FolderDropTest : public QObject {
 
  private slots:
   void folderRoundTripTwice();
+  void encryptingAFolderLeavesTheOpenDocumentAlone();
+  void folderCommandsAskFirst_data();
+  void folderCommandsAskFirst();
   void cancelStopsAfterTheFileInHand_data();
   void cancelStopsAfterTheFileInHand();
   void secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders_data();
   void secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders();
   void dropOnTheFileTab_data();
   void dropOnTheFileTab();
+  void filesDroppedBeforeThePasswordWaitForIt();
   void dropOnTheEditor_data();
   void dropOnTheEditor();
   void otherDragsGoToTheEditor();
+  void dragOverATabHeaderBringsItForward();
 };
 
 // Encrypting a folder twice does nothing the second time; decrypting it
@@ -93,7 +99,8 @@ void FolderDropTest::folderRoundTripTwice() {
   w.ConfirmPassword(kPassword);
   for (int run = 0; run < 2; ++run) {
     w.dialogs().folderChoices.push_back(tree.root);
-    w->MenuEncryptFolder->trigger();
+    w.dialogs().choiceAnswers.push_back(0);
+    w[MenuEncryptFolder]->trigger();
   }
   for (const auto& f : tree.files) QVERIFY(Exists(Sealed(tree.root + "/" + f)));
   for (const auto& f : tree.files) QVERIFY(!Exists(tree.root + "/" + f));
@@ -105,12 +112,77 @@ void FolderDropTest::folderRoundTripTwice() {
   QCOMPARE(w.dialogs().Of("folder").front().title, std::string("Encrypt Folder"));
 
   w.dialogs().folderChoices.push_back(tree.root);
-  w->MenuDecryptFolder->trigger();
+  w.dialogs().choiceAnswers.push_back(0);
+  w[MenuDecryptFolder]->trigger();
   for (const auto& f : tree.files) QCOMPARE(ReadAll(tree.root + "/" + f), kText);
   log = w.LogMessages();
   QCOMPARE(log.last(), QString("4 decrypted, 1 skipped, 0 kept unverified, 0 failed"));
-  QVERIFY(!w->btnCancel->isVisible());
-  QVERIFY(w->btnDecryptFiles->isEnabled());
+  QVERIFY(!w[btnCancel]->isVisible());
+  QVERIFY(w[btnDecryptFiles]->isEnabled());
+}
+
+// The file the editor has open is not encrypted under it: the batch leaves
+// it alone and says so, and does everything else.
+void FolderDropTest::encryptingAFolderLeavesTheOpenDocumentAlone() {
+  Window w;
+  Tree tree(w);
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{tree.root + "/a.txt"}, {}});
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  w.TypePassword(kPassword);
+  w.ConfirmPassword(kPassword);
+  w.dialogs().folderChoices.push_back(tree.root);
+  w.dialogs().choiceAnswers.push_back(0);
+  w[MenuEncryptFolder]->trigger();
+  QCOMPARE(ReadAll(tree.root + "/a.txt"), kText);
+  for (std::size_t i = 1; i < tree.files.size(); ++i) {
+    QVERIFY(Exists(Sealed(tree.root + "/" + tree.files[i])));
+  }
+  const QStringList log = w.LogMessages();
+  QVERIFY(log.contains("Leaving " + Q(tree.root) +
+                       "/a.txt alone: it is the document open in the editor"));
+  QCOMPARE(log.last(), QString("3 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+}
+
+// A folder chosen (even by a bare Enter in the chooser) is worked on only
+// after a question that names it and what it holds; closing the question or
+// Enter leaves every file as it was.
+void FolderDropTest::folderCommandsAskFirst_data() {
+  QTest::addColumn<bool>("encrypt");
+  QTest::addColumn<bool>("confirmed");
+  QTest::newRow("Encrypt Folder, Cancel") << true << false;
+  QTest::newRow("Encrypt Folder, Encrypt") << true << true;
+  QTest::newRow("Decrypt Folder, Cancel") << false << false;
+}
+
+void FolderDropTest::folderCommandsAskFirst() {
+  QFETCH(bool, encrypt);
+  QFETCH(bool, confirmed);
+  Window w;
+  Tree tree(w);
+  w.TypePassword(kPassword);
+  if (!encrypt) {
+    w.ConfirmPassword(kPassword);
+    w.dialogs().folderChoices.push_back(tree.root);
+    w.dialogs().choiceAnswers.push_back(0);
+    w[MenuEncryptFolder]->trigger();
+  }
+  const std::string sample = tree.root + "/" + tree.files[0];
+  QVERIFY(Exists(sample) == encrypt);
+  w.ConfirmPassword(kPassword);
+  w.dialogs().folderChoices.push_back(tree.root);
+  if (confirmed) w.dialogs().choiceAnswers.push_back(0);
+  (encrypt ? w[MenuEncryptFolder] : w[MenuDecryptFolder])->trigger();
+
+  const auto questions = w.dialogs().Of("choose");
+  QVERIFY(!questions.empty());
+  const std::string verb = encrypt ? "Encrypt" : "Decrypt";
+  QCOMPARE(questions.back().text,
+           verb + " the folder " + tree.root + "?\n\n4 " + (encrypt ? "files" : "encrypted files") +
+               " in it and its 2 subfolders will be " +
+               (encrypt ? "encrypted, each replacing its plain file." : "decrypted."));
+  QCOMPARE(questions.back().title, "&" + verb);
+  QCOMPARE(Exists(sample), encrypt != confirmed);
+  if (!confirmed) QCOMPARE(w.LogMessages().last(), Q(verb + " Folder canceled"));
 }
 
 void FolderDropTest::cancelStopsAfterTheFileInHand_data() {
@@ -129,24 +201,25 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
   w.TypePassword(kPassword);
   w.ConfirmPassword(kPassword);
   w.dialogs().folderChoices.push_back(tree.root);
+  w.dialogs().choiceAnswers.push_back(0);
   w.form().show();
   QVERIFY(QTest::qWaitForWindowActive(&w.form()));
   if (findBarOpen) {
-    w->actFind->trigger();
-    QVERIFY(w->actFindClose->isEnabled());
+    w[actFind]->trigger();
+    QVERIFY(w[actFindClose]->isEnabled());
   }
   bool cancelShown = false;
   // Runs at the first moment the run lets events through (in the first file).
   QTimer::singleShot(0, &w.form(), [&] {
-    cancelShown = w->btnCancel->isVisible() && w->btnCancel->isEnabled();
+    cancelShown = w[btnCancel]->isVisible() && w[btnCancel]->isEnabled();
     if (escape) {
       QWidget* focus = QApplication::focusWidget();
       QTest::keyClick(focus != nullptr ? focus : &w.form(), Qt::Key_Escape);
     } else {
-      QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+      QTest::mouseClick(w[btnCancel], Qt::LeftButton);
     }
   });
-  w->MenuEncryptFolder->trigger();
+  w[MenuEncryptFolder]->trigger();
   QVERIFY(cancelShown);
   int encrypted = 0;
   for (const auto& f : tree.files) encrypted += Exists(Sealed(tree.root + "/" + f));
@@ -157,10 +230,10 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
                         "Canceled: stopped after the file in progress; 3 files not reached, left "
                         "as they are",
                         "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
-  QVERIFY(!w->btnCancel->isVisible());
-  QVERIFY(!w->actCancel->isEnabled());
-  QCOMPARE(w->actFindClose->isEnabled(), findBarOpen);
-  QVERIFY(w->btnEncrypt->isEnabled());
+  QVERIFY(!w[btnCancel]->isVisible());
+  QVERIFY(!w[actCancel]->isEnabled());
+  QCOMPARE(w[actFindClose]->isEnabled(), findBarOpen);
+  QVERIFY(w[btnEncrypt]->isEnabled());
 }
 
 void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders_data() {
@@ -173,13 +246,20 @@ void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders() {
   QFETCH(bool, yes);
   Window w;
   Tree tree(w);
+  // A file of the folder is open in the editor: the question says so.
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{tree.root + "/a.txt"}, {}});
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  QCOMPARE(w.EditorText(), Q(std::string(kText.constData(), kText.size())));
   w.dialogs().folderChoices.push_back(tree.root);
   w.dialogs().yesNoAnswers.push_back(yes);
-  w->MenuSecureDeleteFolder->trigger();
+  w[MenuSecureDeleteFolder]->trigger();
   const auto asked = w.dialogs().Of("yesno");
   QCOMPARE(asked.size(), 1u);
-  QCOMPARE(asked[0].text, std::string("Do you realy want to delete tree: 4 files, and the folders "
-                                      "left empty"));
+  QCOMPARE(asked[0].text, "Securely delete the folder " + tree.root +
+                              "?\n\n4 files will be overwritten and deleted for good, and the "
+                              "folders left empty removed.\n\nThe document open in the editor, "
+                              "a.txt, is among them.");
+  QCOMPARE(asked[0].title, std::string("Secure Delete"));
   QCOMPARE(Exists(tree.root), !yes);
   for (const auto& f : tree.files) QCOMPARE(Exists(tree.root + "/" + f), !yes);
   const QStringList log = w.LogMessages();
@@ -243,14 +323,14 @@ void FolderDropTest::dropOnTheFileTab() {
   for (const char* s : {"s1.txt", "s2.txt"}) {
     w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{w.Path(s)}, {}});
     WriteAll(w.Path(s), kText);
-    w->btnEncrypt->click();
+    w[btnEncrypt]->click();
   }
   std::vector<std::string> dropped;
   for (const QString& name : names) dropped.push_back(w.Path(name));
   if (answer >= 0) w.dialogs().choiceAnswers.push_back(static_cast<std::size_t>(answer));
-  QVERIFY(Drop(w->TabSheetEncrypt, dropped));
+  QVERIFY(Drop(w[TabSheetEncrypt], dropped));
 
-  QCOMPARE(w->PageControl1->currentWidget(), w->TabSheetEncrypt);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEncrypt]);
   const auto asked = w.dialogs().Of("choose");
   QCOMPARE(asked.size(), 1u);
   QCOMPARE(Q(asked[0].text), question);
@@ -263,6 +343,26 @@ void FolderDropTest::dropOnTheFileTab() {
   }
   there.sort();
   QCOMPARE(there, afterwards);
+}
+
+// Files dropped before any password are not forgotten: once the password is
+// typed and confirmed with Enter, the command chosen for them runs.
+void FolderDropTest::filesDroppedBeforeThePasswordWaitForIt() {
+  Window w;
+  const std::string file = w.Path("p1.txt");
+  WriteAll(file, kText);
+  w.dialogs().choiceAnswers.push_back(0);
+  QVERIFY(Drop(w[TabSheetEncrypt], {file}));
+  QVERIFY(w.dialogs().Of("message").empty());
+  QCOMPARE(w.LogMessages().last(), QString("Type the password and press Enter to encrypt the 1 "
+                                           "item dropped"));
+  QVERIFY(Exists(file));
+  w.TypePassword(kPassword);
+  w.ConfirmPassword(kPassword);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  QVERIFY(!Exists(file));
+  QVERIFY(Exists(Sealed(file)));
+  QCOMPARE(w.LogMessages().last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
 }
 
 void FolderDropTest::dropOnTheEditor_data() {
@@ -286,15 +386,15 @@ void FolderDropTest::dropOnTheEditor() {
     w.TypeText("secret words");
     w.ConfirmPassword(kPassword);
     w.dialogs().saveChoices.push_back(path);
-    w->MenuSaveAs->trigger();
+    w[MenuSaveAs]->trigger();
     QVERIFY(Exists(path));
-    w->btnNew->click();
+    w[btnNew]->click();
   } else {
     WriteAll(path, "from the file");
   }
   w.TypeText("unsaved");
   w.dialogs().yesNoCancelAnswers.push_back(static_cast<Answer>(saveAnswer));
-  QVERIFY(Drop(w->MemoEditor->viewport(), {path}));
+  QVERIFY(Drop(w[MemoEditor]->viewport(), {path}));
   QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
   const QString expected = name.endsWith(".sec") ? "secret words" : "from the file";
   QCOMPARE(w.EditorText(), opened ? expected : QString("unsaved"));
@@ -306,14 +406,29 @@ void FolderDropTest::otherDragsGoToTheEditor() {
   QMimeData data;
   data.setText("plain words");
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w->TabSheetEncrypt, &enter);
+  QCoreApplication::sendEvent(w[TabSheetEncrypt], &enter);
   QVERIFY(!enter.isAccepted());
   QMimeData web;
   web.setUrls({QUrl("https://example.org/x.sec")});
   QDragEnterEvent webEnter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w->TabSheetEncrypt, &webEnter);
+  QCoreApplication::sendEvent(w[TabSheetEncrypt], &webEnter);
   QVERIFY(!webEnter.isAccepted());
   QVERIFY(w.dialogs().shown.empty());
+}
+
+void FolderDropTest::dragOverATabHeaderBringsItForward() {
+  Window w;
+  QTabBar* tabs = w[PageControl1]->tabBar();
+  std::unique_ptr<QMimeData> data(FileUrls({w.Path("x.txt")}));
+  QCOMPARE(w[PageControl1]->currentIndex(), 0);
+  QDragEnterEvent enter(tabs->tabRect(1).center(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+  QCoreApplication::sendEvent(tabs, &enter);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEncrypt]);
+  QDragMoveEvent move(tabs->tabRect(0).center(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(tabs, &move);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
 }
 
 QTEST_MAIN(FolderDropTest)

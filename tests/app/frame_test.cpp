@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,8 +20,8 @@
 #include <QTime>
 
 #include "app/about_form.h"
-#include "app/batch_progress.h"
-#include "app/password_dialog.h"
+#include "app/batch/batch_progress.h"
+#include "app/dialogs/password_dialog.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;
@@ -73,31 +74,35 @@ void FrameTest::startState() {
   Window w;
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (not modified) "));
   QCOMPARE(w->CurrentFileName(), std::string("Untitled"));
-  QCOMPARE(w->PageControl1->currentIndex(), 0);
-  QVERIFY(w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt));
-  QCOMPARE(w->ProgressBar1->minimum(), 0);
-  QCOMPARE(w->ProgressBar1->maximum(), 100);
-  QCOMPARE(w->ProgressBar1->value(), 0);
+  QCOMPARE(w[PageControl1]->currentIndex(), 0);
+  // The bar shows only during a batch.
+  QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
+  QCOMPARE(w[ProgressBar1]->minimum(), 0);
+  QCOMPARE(w[ProgressBar1]->maximum(), 100);
+  QCOMPARE(w[ProgressBar1]->value(), 0);
   // Empty, without a figure such as "0%", until a run moves it.
-  QVERIFY(!w->ProgressBar1->isTextVisible());
+  QVERIFY(!w[ProgressBar1]->isTextVisible());
   QCOMPARE(w->size(), QSize(550, 394));
-  QVERIFY(w->mnuEncryptFileNames->isCheckable());
-  QVERIFY(!w->mnuEncryptFileNames->isChecked());
+  QVERIFY(w[mnuEncryptFileNames]->isCheckable());
+  QVERIFY(!w[mnuEncryptFileNames]->isChecked());
+  // Hidden names are quick to test passwords against: the option says so.
+  QVERIFY(w[mnuEncryptFileNames]->toolTip().contains("Use a long password"));
+  QVERIFY(w[MenuOptions]->toolTipsVisible());
   QVERIFY(!w->EncryptFileNames());
-  QCOMPARE(w->pwEdit->echoMode(), QLineEdit::Password);
-  QCOMPARE(w->pwEdit->placeholderText(), QString("Password"));
+  QCOMPARE(w[pwEdit]->echoMode(), QLineEdit::Password);
+  QCOMPARE(w[pwEdit]->placeholderText(), QString("Password"));
   // Typing starts in the password field.
-  QCOMPARE(QApplication::focusWidget(), w->pwEdit);
-  QVERIFY(w->MemoLog->toPlainText().isEmpty());
+  QCOMPARE(QApplication::focusWidget(), w[pwEdit]);
+  QVERIFY(w[MemoLog]->toPlainText().isEmpty());
   QVERIFY(w.Status().isEmpty());
   QCOMPARE(w->session().ContainerBuffer.Size(), 0u);
-  QVERIFY(!w->AboutForm->isVisible());
+  QVERIFY(!w[AboutForm]->isVisible());
 
   // The first tab comes back whenever the window is shown again.
-  w->PageControl1->setCurrentIndex(2);
+  w[PageControl1]->setCurrentIndex(2);
   w->hide();
   w->show();
-  QCOMPARE(w->PageControl1->currentIndex(), 0);
+  QCOMPARE(w[PageControl1]->currentIndex(), 0);
 }
 
 void FrameTest::controls_data() {
@@ -157,17 +162,25 @@ void FrameTest::controls() {
     QCOMPARE(widget->x(), 8);
   }
   if (name == "btnExit") {
-    QCOMPARE(widget->geometry().right(), w->Panel1->width() - 2);
+    QCOMPARE(widget->geometry().right(), w[Panel1]->width() - 2);
   }
   const QStringList fileButtons = {"btnEncrypt", "btnDecryptFiles", "btnSecureDelete"};
   if (fileButtons.contains(name)) {
-    w->PageControl1->setCurrentWidget(w->TabSheetEncrypt);
+    w[PageControl1]->setCurrentWidget(w[TabSheetEncrypt]);
     const QPoint place(8 + 120 * int(fileButtons.indexOf(name)), 8);
-    QTRY_COMPARE(widget->mapTo(w->TabSheetEncrypt, QPoint(0, 0)), place);
+    QTRY_COMPARE(widget->mapTo(w[TabSheetEncrypt], QPoint(0, 0)), place);
   }
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(memo->isReadOnly(), false);  // the log takes typing too
+    // The editor takes typing and keeps lines whole; the log is a record
+    // that takes none, its long lines wrapped.
+    const bool log = name == "MemoLog";
+    QCOMPARE(memo->lineWrapMode(), log ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    QCOMPARE(memo->isReadOnly(), log);
+    if (log) {
+      w->Log("recorded");
+      QTest::keyClicks(memo, "typed");
+      QCOMPARE(w.LogMessages(), QStringList{"recorded"});
+    }
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   }
@@ -177,13 +190,13 @@ void FrameTest::menuInOrder() {
   Window w;
   QCOMPARE(w->menuBar()->objectName(), QString("MainMenu1"));
   QStringList tabs;
-  for (int i = 0; i < w->PageControl1->count(); ++i) {
-    tabs << w->PageControl1->widget(i)->objectName() + "=" + Shown(w->PageControl1->tabText(i));
+  for (int i = 0; i < w[PageControl1]->count(); ++i) {
+    tabs << w[PageControl1]->widget(i)->objectName() + "=" + Shown(w[PageControl1]->tabText(i));
   }
   QCOMPARE(tabs, QStringList({"TabSheetEdit=Edit Text", "TabSheetEncrypt=Encrypt / Decrypt",
                               "TabSheetLog=Log"}));
   QStringList items;
-  for (QAction* top : w->MainMenu1->actions()) {
+  for (QAction* top : w[MainMenu1]->actions()) {
     items << top->menu()->objectName() + "=" + Shown(top->text());
     for (QAction* item : top->menu()->actions()) {
       items << item->objectName() + "=" + (item->isSeparator() ? "-" : Shown(item->text()));
@@ -225,25 +238,30 @@ void FrameTest::menuAccessKeys() {
       keys << key.toString();
     }
   };
-  check(w->MainMenu1->actions());
-  for (QAction* top : w->MainMenu1->actions()) check(top->menu()->actions());
+  check(w[MainMenu1]->actions());
+  for (QAction* top : w[MainMenu1]->actions()) check(top->menu()->actions());
+  check(w[MenuLockAfter]->actions());  // "1 minute" and "10 minutes" once shared "1"
+  for (const char* option : {"chkMatchCase", "chkWholeWord", "chkRegularExpression"}) {
+    const QString caption = w[FindBar]->findChild<QCheckBox*>(option)->text();
+    QVERIFY2(!QKeySequence::mnemonic(caption).isEmpty(), qPrintable(caption));
+  }
 }
 
 void FrameTest::keyboardReachesTheMenus() {
   Window w;
   QTest::keyClick(&w.form(), Qt::Key_F, Qt::AltModifier);
-  QTRY_VERIFY(w->MenuFile->isVisible());
-  QTest::keyClick(w->MenuFile, Qt::Key_Escape);
-  QTRY_VERIFY(!w->MenuFile->isVisible());
+  QTRY_VERIFY(w[MenuFile]->isVisible());
+  QTest::keyClick(w[MenuFile], Qt::Key_Escape);
+  QTRY_VERIFY(!w[MenuFile]->isVisible());
   QTest::keyClick(&w.form(), Qt::Key_F10);
-  QTRY_VERIFY(w->MenuFile->isVisible());
-  QTest::keyClick(w->MenuFile, Qt::Key_Escape);
-  QTRY_VERIFY(!w->MenuFile->isVisible());
+  QTRY_VERIFY(w[MenuFile]->isVisible());
+  QTest::keyClick(w[MenuFile], Qt::Key_Escape);
+  QTRY_VERIFY(!w[MenuFile]->isVisible());
   // An item's access key inside its open menu runs it.
   QTest::keyClick(&w.form(), Qt::Key_O, Qt::AltModifier);
-  QTRY_VERIFY(w->MenuOptions->isVisible());
-  QTest::keyClick(w->MenuOptions, Qt::Key_A);
-  QTRY_VERIFY(w->AboutForm->isVisible());
+  QTRY_VERIFY(w[MenuOptions]->isVisible());
+  QTest::keyClick(w[MenuOptions], Qt::Key_A);
+  QTRY_VERIFY(w[AboutForm]->isVisible());
 }
 
 // The editor shows a scroll bar in a direction only when the text overflows
@@ -265,12 +283,12 @@ void FrameTest::editorScrollBarsOnlyWhenTextOverflows() {
   QFETCH(bool, horizontal);
   Window w;
   w->SetEditorText(text.toStdString());
-  QTRY_COMPARE(w->MemoEditor->verticalScrollBar()->isVisible(), vertical);
-  QTRY_COMPARE(w->MemoEditor->horizontalScrollBar()->isVisible(), horizontal);
+  QTRY_COMPARE(w[MemoEditor]->verticalScrollBar()->isVisible(), vertical);
+  QTRY_COMPARE(w[MemoEditor]->horizontalScrollBar()->isVisible(), horizontal);
   // Emptied again, the bars go.
   w->SetEditorText("");
-  QTRY_VERIFY(!w->MemoEditor->verticalScrollBar()->isVisible());
-  QTRY_VERIFY(!w->MemoEditor->horizontalScrollBar()->isVisible());
+  QTRY_VERIFY(!w[MemoEditor]->verticalScrollBar()->isVisible());
+  QTRY_VERIFY(!w[MemoEditor]->horizontalScrollBar()->isVisible());
 }
 
 void FrameTest::titleFollowsTheEditor() {
@@ -278,7 +296,7 @@ void FrameTest::titleFollowsTheEditor() {
   w.TypeText("a");
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (modified)"));
   // Undoing back to the unchanged text clears the flag, and the title says so.
-  QTest::keyClick(w->MemoEditor, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(w[MemoEditor], Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (not modified) "));
   w->SetEditorText("set by the program");
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (not modified) "));
@@ -290,7 +308,7 @@ void FrameTest::titleFollowsTheEditor() {
   QCOMPARE(w.Title(), QString("Quillbox L V1.0"));
   QCOMPARE(w->CurrentFileName(), std::string("/home/u/diary.sec"));
   w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (not modified) "));
   QVERIFY(w.EditorText().isEmpty());
 }
@@ -318,11 +336,11 @@ void FrameTest::logLines() {
 void FrameTest::statusLineStaysAndFits() {
   Window w;
   w->Log("kept");
-  w->MenuOpen->setStatusTip("a passing hint");
-  QVERIFY(w->MenuOpen->showStatusText(w->MenuFile));
-  QVERIFY(w->MenuSaveFile->showStatusText(w->MenuFile));  // no hint: the bar is cleared
-  QVERIFY(w->StatusLine->isVisible());
-  QCOMPARE(w->StatusLine->text(), QString("kept"));
+  w[MenuOpen]->setStatusTip("a passing hint");
+  QVERIFY(w[MenuOpen]->showStatusText(w[MenuFile]));
+  QVERIFY(w[MenuSaveFile]->showStatusText(w[MenuFile]));  // no hint: the bar is cleared
+  QVERIFY(w[StatusLine]->isVisible());
+  QCOMPARE(w[StatusLine]->text(), QString("kept"));
   QCOMPARE(w.Status(), QString("kept"));
 
   const int narrowest = w->minimumSizeHint().width();
@@ -330,9 +348,9 @@ void FrameTest::statusLineStaysAndFits() {
   w->Log(longMessage.toStdString());
   QCOMPARE(w->minimumSizeHint().width(), narrowest);
   QCOMPARE(w.Status(), longMessage);
-  QTRY_VERIFY(w->StatusLine->text().endsWith(QChar(0x2026)));
-  QVERIFY(w->StatusLine->fontMetrics().horizontalAdvance(w->StatusLine->text()) <=
-          w->StatusLine->width());
+  QTRY_VERIFY(w[StatusLine]->text().endsWith(QChar(0x2026)));
+  QVERIFY(w[StatusLine]->fontMetrics().horizontalAdvance(w[StatusLine]->text()) <=
+          w[StatusLine]->width());
 }
 
 void FrameTest::passwordCheck_data() {
@@ -350,17 +368,17 @@ void FrameTest::passwordCheck() {
   QFETCH(QString, typed);
   QFETCH(bool, missing);
   Window w;
-  w->pwEdit->setText(typed);
-  w->btnNew->setFocus();
+  w[pwEdit]->setText(typed);
+  w[btnNew]->setFocus();
   QCOMPARE(w->PasswordMissing(), missing);
   const auto messages = w.dialogs().Of("message");
   if (missing) {
     QCOMPARE(messages.size(), 1u);
     QCOMPARE(messages[0].text, std::string("Please enter a password"));
-    QTRY_VERIFY(w->pwEdit->hasFocus());
+    QTRY_VERIFY(w[pwEdit]->hasFocus());
   } else {
     QVERIFY(messages.empty());
-    QVERIFY(w->btnNew->hasFocus());
+    QVERIFY(w[btnNew]->hasFocus());
     // The password is used as typed, blanks included.
     QCOMPARE(Q(w->Password()), typed);
   }
@@ -369,10 +387,10 @@ void FrameTest::passwordCheck() {
 void FrameTest::passwordShowHide() {
   Window w;
   w.TypePassword("secret");
-  w->pwShow->trigger();
-  QCOMPARE(w->pwEdit->echoMode(), QLineEdit::Normal);
-  w->pwShow->trigger();
-  QCOMPARE(w->pwEdit->echoMode(), QLineEdit::Password);
+  w[pwShow]->trigger();
+  QCOMPARE(w[pwEdit]->echoMode(), QLineEdit::Normal);
+  w[pwShow]->trigger();
+  QCOMPARE(w[pwEdit]->echoMode(), QLineEdit::Password);
   QCOMPARE(Q(w->Password()), QString("secret"));
 }
 
@@ -396,11 +414,11 @@ void FrameTest::showProgress() {
   QFETCH(int, position);
   Window w;
   for (const bool visible : {true, false}) {
-    w->ProgressBar1->setVisible(visible);
-    w->ProgressBar1->setValue(50);
+    w[ProgressBar1]->setVisible(visible);
+    w[ProgressBar1]->setValue(50);
     w->ShowProgress(done, total);
-    QCOMPARE(w->ProgressBar1->value(), position);
-    QCOMPARE(w->ProgressBar1->isVisibleTo(w->TabSheetEncrypt), visible);
+    QCOMPARE(w[ProgressBar1]->value(), position);
+    QCOMPARE(w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]), visible);
   }
 }
 
@@ -458,7 +476,7 @@ void FrameTest::errorsAreBoxedAndTheWindowGoesOn() {
   w.TypeText("kept");
   w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{shortDocument}, {}});
-  QTest::mouseClick(w->btnOpenEditor, Qt::LeftButton);
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
   const auto errors = w.dialogs().Of("error");
   QCOMPARE(errors.size(), 1u);
   // The command and the file, then the error's own words.
@@ -467,13 +485,13 @@ void FrameTest::errorsAreBoxedAndTheWindowGoesOn() {
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (modified)"));
   // The window goes on working, and the next error names only its own command.
   w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   QVERIFY(w.EditorText().isEmpty());
   w.TypeText("again");
   const std::string nowhere = w.Path("missing-folder/x.sec");
   w.dialogs().saveChoices.push_back(nowhere);
   w.ConfirmPassword("pw");
-  w->MenuSaveAs->trigger();
+  w[MenuSaveAs]->trigger();
   const auto more = w.dialogs().Of("error");
   QCOMPARE(more.size(), 2u);
   QVERIFY2(Q(more[1].text).startsWith("Save As failed on " + Q(nowhere) + ":\n"),
@@ -506,11 +524,11 @@ void FrameTest::shortcuts() {
   Window w;
   w.TypePassword("pw");
   w.TypeText("text");
-  w->PageControl1->setCurrentIndex(tab);
-  QWidget* page = w->PageControl1->currentWidget();
-  QWidget* focus = tab == 0   ? static_cast<QWidget*>(w->MemoEditor)
-                   : tab == 1 ? static_cast<QWidget*>(w->btnEncrypt)
-                              : static_cast<QWidget*>(w->MemoLog);
+  w[PageControl1]->setCurrentIndex(tab);
+  QWidget* page = w[PageControl1]->currentWidget();
+  QWidget* focus = tab == 0   ? static_cast<QWidget*>(w[MemoEditor])
+                   : tab == 1 ? static_cast<QWidget*>(w[btnEncrypt])
+                              : static_cast<QWidget*>(w[MemoLog]);
   QVERIFY(focus->isVisible() && page->isAncestorOf(focus));
   // New, Open and Exit drop the text only when told to.
   const bool drops = effect == "new" || effect == "open" || effect == "exit";
@@ -523,7 +541,7 @@ void FrameTest::shortcuts() {
   }
   if (effect == "new") {
     QVERIFY(w.EditorText().isEmpty());
-    QCOMPARE(w->PageControl1->currentIndex(), 0);
+    QCOMPARE(w[PageControl1]->currentIndex(), 0);
   }
   if (effect == "open") {
     QCOMPARE(shown.size(), 2u);
@@ -540,10 +558,10 @@ void FrameTest::shortcuts() {
 
 void FrameTest::aboutWindow() {
   Window w;
-  TAboutForm* about = w->AboutForm;
+  TAboutForm* about = w[AboutForm];
   QVERIFY(!about->isVisible());
   w->move(200, 100);
-  w->mnuAbout->trigger();
+  w[mnuAbout]->trigger();
   QVERIFY(about->isVisible());
   QVERIFY(!about->isModal());
   QCOMPARE(about->windowTitle(), QString("About Quillbox L"));
@@ -559,13 +577,13 @@ void FrameTest::aboutWindow() {
   QCOMPARE(about->Memo1->document()->blockCount(), 2);  // disclaimer, warranty
   QCOMPARE(about->btnClose->geometry(), QRect(123, 376, 75, 25));
   // The main window stays usable while the About window is open.
-  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  QTest::mouseClick(w[btnNew], Qt::LeftButton);
   w.TypeText("x");
   QCOMPARE(w.EditorText(), QString("x"));
   const QString notice = about->Memo1->toPlainText();
   QTest::mouseClick(about->btnClose, Qt::LeftButton);
   QVERIFY(!about->isVisible());
-  w->mnuAbout->trigger();
+  w[mnuAbout]->trigger();
   QVERIFY(about->isVisible());
   QCOMPARE(about->Memo1->toPlainText(), notice);
 }
@@ -621,15 +639,15 @@ void FrameTest::closingAsksAboutChanges() {
   Window w;
   w.TypePassword("pw");
   if (changed) w.TypeText("unsaved");
-  w->session().SealEditorText();
+  w->session().SealText(w->EditorText());
   if (answer >= 0) w.dialogs().yesNoCancelAnswers.push_back(Answer(answer));
   const std::string path = w.Path("kept.sec");
   if (saveConfirmed) w.dialogs().saveChoices.push_back(path);
   w.ConfirmPassword("pw");
-  if (how == "Ctrl+Q") QTest::keyClick(w->MemoEditor, Qt::Key_Q, Qt::ControlModifier);
+  if (how == "Ctrl+Q") QTest::keyClick(w[MemoEditor], Qt::Key_Q, Qt::ControlModifier);
   if (how == "close box") w->close();
-  if (how == "Close button") QTest::mouseClick(w->btnExit, Qt::LeftButton);
-  if (how == "Exit") w->mnuClose->trigger();
+  if (how == "Close button") QTest::mouseClick(w[btnExit], Qt::LeftButton);
+  if (how == "Exit") w[mnuClose]->trigger();
 
   QCOMPARE(w.dialogs().Of("yesnocancel").size(), changed ? 1u : 0u);
   if (changed)
@@ -649,11 +667,11 @@ void FrameTest::closingAsksAboutChanges() {
 // as read through Qt's accessibility interface.
 void FrameTest::everyControlIsNamedAndDescribed() {
   Window w;
-  w->actReplace->trigger();  // the find bar with its replace row
-  w->mnuAbout->trigger();
+  w[actReplace]->trigger();  // the find bar with its replace row
+  w[mnuAbout]->trigger();
   TPasswordDialog confirm(&w.form(), "Confirm password", "Type the password again:");
   QStringList unnamed;
-  for (QWidget* top : {static_cast<QWidget*>(&w.form()), static_cast<QWidget*>(w->AboutForm),
+  for (QWidget* top : {static_cast<QWidget*>(&w.form()), static_cast<QWidget*>(w[AboutForm]),
                        static_cast<QWidget*>(&confirm)}) {
     QList<QWidget*> controls = top->findChildren<QWidget*>();
     for (QWidget* c : controls) {
@@ -669,9 +687,9 @@ void FrameTest::everyControlIsNamedAndDescribed() {
     }
   }
   QCOMPARE(unnamed, QStringList());
-  QCOMPARE(QAccessible::queryAccessibleInterface(w->pwEdit)->text(QAccessible::Name),
+  QCOMPARE(QAccessible::queryAccessibleInterface(w[pwEdit])->text(QAccessible::Name),
            QString("Password"));
-  QCOMPARE(QAccessible::queryAccessibleInterface(w->btnEncrypt)->text(QAccessible::Name),
+  QCOMPARE(QAccessible::queryAccessibleInterface(w[btnEncrypt])->text(QAccessible::Name),
            QString("Encrypt Files"));
 }
 
@@ -683,14 +701,14 @@ void FrameTest::minimumSizeKeepsEveryControlVisible() {
   w->resize(318, 230);
   QTRY_COMPARE(w->size(), w->minimumSize());
   const QList<QList<QWidget*>> tabs = {
-      {w->btnNew, w->btnOpenEditor, w->btnSaveEditor, w->MemoEditor},
-      {w->btnEncrypt, w->btnDecryptFiles, w->btnSecureDelete, w->ProgressBar1},
-      {w->MemoLog}};
+      {w[btnNew], w[btnOpenEditor], w[btnSaveEditor], w[MemoEditor]},
+      {w[btnEncrypt], w[btnDecryptFiles], w[btnSecureDelete], w[ProgressBar1]},
+      {w[MemoLog]}};
   for (int tab = 0; tab < tabs.size(); ++tab) {
-    w->PageControl1->setCurrentIndex(tab);
-    QWidget* page = w->PageControl1->currentWidget();
+    w[PageControl1]->setCurrentIndex(tab);
+    QWidget* page = w[PageControl1]->currentWidget();
     QTest::qWait(0);  // the page is laid out when it is shown
-    for (QWidget* c : tabs[tab] + QList<QWidget*>{w->pwEdit, w->btnExit, w->StatusLine}) {
+    for (QWidget* c : tabs[tab] + QList<QWidget*>{w[pwEdit], w[btnExit], w[StatusLine]}) {
       const QRect inWindow(c->mapTo(&w.form(), QPoint(0, 0)), c->size());
       QVERIFY2(w->rect().contains(inWindow), qPrintable(c->objectName()));
       if (page->isAncestorOf(c)) {
@@ -704,8 +722,8 @@ void FrameTest::minimumSizeKeepsEveryControlVisible() {
     }
   }
   // The file buttons side by side, none over another.
-  QVERIFY(w->btnEncrypt->geometry().right() < w->btnDecryptFiles->geometry().left());
-  QVERIFY(w->btnDecryptFiles->geometry().right() < w->btnSecureDelete->geometry().left());
+  QVERIFY(w[btnEncrypt]->geometry().right() < w[btnDecryptFiles]->geometry().left());
+  QVERIFY(w[btnDecryptFiles]->geometry().right() < w[btnSecureDelete]->geometry().left());
 }
 
 QTEST_MAIN(FrameTest)

@@ -3,6 +3,7 @@
 // its remembered setting, a batch stopped after the file in hand, the
 // clipboard marks, and the desktop's D-Bus signals on a private bus.
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -22,11 +23,11 @@
 #include <QTimer>
 
 #include "app/about_form.h"
-#include "app/idle_watch.h"
-#include "app/lock_panel.h"
-#include "app/lock_settings.h"
-#include "app/lock_signals.h"
-#include "app/secret_clipboard.h"
+#include "app/editor/secret_clipboard.h"
+#include "app/lock/idle_watch.h"
+#include "app/lock/lock_panel.h"
+#include "app/lock/lock_settings.h"
+#include "app/lock/lock_signals.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;
@@ -37,8 +38,8 @@ namespace {
 constexpr const char* kPassword = "correct horse";
 
 void Unlock(Window& w, const QString& password) {
-  QTest::keyClicks(w->LockPanel->edUnlockPassword, password);
-  QTest::mouseClick(w->LockPanel->btnUnlock, Qt::LeftButton);
+  QTest::keyClicks(w[edUnlockPassword], password);
+  QTest::mouseClick(w[btnUnlock], Qt::LeftButton);
 }
 
 // A window with a changed document and its password in the field.
@@ -48,9 +49,9 @@ void Edit(Window& w) {
 }
 
 bool ShowsLockPanelOnly(Window& w) {
-  return w->ClientPages->currentWidget() == w->LockPanel && w->LockPanel->isVisible() &&
-         !w->MemoEditor->isVisible() && !w->MemoLog->isVisible() && !w->pwEdit->isVisible() &&
-         !w->StatusLine->isVisible() && !w->MainMenu1->isEnabled();
+  return w[ClientPages]->currentWidget() == w[LockPanel] && w[LockPanel]->isVisible() &&
+         !w[MemoEditor]->isVisible() && !w[MemoLog]->isVisible() && !w[pwEdit]->isVisible() &&
+         !w[StatusLine]->isVisible() && !w[MainMenu1]->isEnabled();
 }
 
 }  // namespace
@@ -62,7 +63,9 @@ class LockTest : public QObject {
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void ctrlLHidesEverythingAndKeepsTheText();
   void onlyTheRightPasswordUnlocks();
-  void blankPasswordFieldUnlocksBlank();
+  void emptyFieldCtrlLAsksForALockPassword_data();
+  void emptyFieldCtrlLAsksForALockPassword();
+  void lockWithoutAPasswordSaysSo();
   void closeFromTheLockPanel_data();
   void closeFromTheLockPanel();
   void openDialogsAreCancelled();
@@ -76,50 +79,105 @@ class LockTest : public QObject {
 void LockTest::ctrlLHidesEverythingAndKeepsTheText() {
   Window w;
   Edit(w);
-  QTest::keyClick(w->MemoEditor, Qt::Key_L, Qt::ControlModifier);
+  QTest::keyClick(w[MemoEditor], Qt::Key_L, Qt::ControlModifier);
   QVERIFY(w->Locked());
   QVERIFY(ShowsLockPanelOnly(w));
-  QCOMPARE(w->pwEdit->text(), QString());
+  QCOMPARE(w[pwEdit]->text(), QString());
   // No undo step brings the password back.
-  QVERIFY(!w->pwEdit->isUndoAvailable());
+  QVERIFY(!w[pwEdit]->isUndoAvailable());
   // Only Close works: no command, no key of one.
-  for (QAction* a : {w->actNew, w->MenuOpen, w->MenuSaveFile, w->MenuSaveAs, w->MenuEncryptFile,
-                     w->mnuLock, w->mnuAbout}) {
+  for (QAction* a : {w[actNew], w[MenuOpen], w[MenuSaveFile], w[MenuSaveAs], w[MenuEncryptFile],
+                     w[mnuLock], w[mnuAbout]}) {
     QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
   }
-  QVERIFY(w->mnuClose->isEnabled());
-  QTest::keyClick(w->LockPanel->edUnlockPassword, Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(w[mnuClose]->isEnabled());
+  QTest::keyClick(w[edUnlockPassword], Qt::Key_S, Qt::ControlModifier);
   QVERIFY(w.dialogs().shown.empty());
   // The unsaved text waits in memory.
   QCOMPARE(w.EditorText(), QString("Dear diary\n"));
-  QVERIFY(w->MemoEditor->document()->isModified());
+  QVERIFY(w[MemoEditor]->document()->isModified());
 }
 
 void LockTest::onlyTheRightPasswordUnlocks() {
   Window w;
   Edit(w);
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   Unlock(w, "correct horse ");
   QVERIFY(w->Locked());
-  QCOMPARE(w->LockPanel->lblUnlockMessage->text(),
-           QString("Wrong password. The window stays locked."));
-  QCOMPARE(w->LockPanel->edUnlockPassword->text(), QString());
+  QCOMPARE(w[lblUnlockMessage]->text(), QString("Wrong password. The window stays locked."));
+  QCOMPARE(w[edUnlockPassword]->text(), QString());
   Unlock(w, kPassword);
   QVERIFY(!w->Locked());
-  QVERIFY(w->MemoEditor->isVisible() && w->pwEdit->isVisible() && w->MainMenu1->isEnabled());
-  QVERIFY(w->MenuSaveFile->isEnabled() && w->actNew->isEnabled());
-  QCOMPARE(w->pwEdit->text(), QString(kPassword));
+  QVERIFY(w[MemoEditor]->isVisible() && w[pwEdit]->isVisible() && w[MainMenu1]->isEnabled());
+  QVERIFY(w[MenuSaveFile]->isEnabled() && w[actNew]->isEnabled());
+  QCOMPARE(w[pwEdit]->text(), QString(kPassword));
   QCOMPARE(w.EditorText(), QString("Dear diary\n"));
   QCOMPARE(w.LogMessages(), QStringList({"Locked (on request)", "Unlocked"}));
 }
 
-void LockTest::blankPasswordFieldUnlocksBlank() {
+// Ctrl+L with an empty password field asks for a password to lock with,
+// typed twice; a bare Enter never opens that lock, and the field stays empty
+// after it opens.
+void LockTest::emptyFieldCtrlLAsksForALockPassword_data() {
+  QTest::addColumn<QStringList>("typed");  // the answers to the two questions; "-" cancels
+  QTest::addColumn<bool>("locks");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("typed twice") << QStringList{"lock pw", "lock pw"} << true << QString();
+  QTest::newRow("typed differently")
+      << QStringList{"lock pw", "lock pq"} << false
+      << QString("The passwords do not match. The window is not locked.");
+  QTest::newRow("blank") << QStringList{" \t"} << false
+                         << QString("A lock needs a password. The window is not locked.");
+  QTest::newRow("cancelled") << QStringList{"-"} << false << QString();
+}
+
+void LockTest::emptyFieldCtrlLAsksForALockPassword() {
+  QFETCH(QStringList, typed);
+  QFETCH(bool, locks);
+  QFETCH(QString, message);
   Window w;
-  w->mnuLock->trigger();
-  Unlock(w, "guess");
+  w.TypeText("note typed before any password\n");
+  for (const QString& answer : typed) {
+    w.dialogs().passwordAnswers.push_back(answer == "-" ? std::nullopt
+                                                        : std::optional(answer.toStdString()));
+  }
+  QTest::keyClick(w[MemoEditor], Qt::Key_L, Qt::ControlModifier);
+  QCOMPARE(w->Locked(), locks);
+  const auto messages = w.dialogs().Of("message");
+  QCOMPARE(messages.empty(), message.isEmpty());
+  if (!message.isEmpty()) QCOMPARE(Q(messages.back().text), message);
+  if (!locks) return;
+  QVERIFY(w[edUnlockPassword]->isVisible());
+  QTest::keyClick(w[edUnlockPassword], Qt::Key_Return);
   QVERIFY(w->Locked());
-  Unlock(w, "");
+  Unlock(w, "lock pw");
   QVERIFY(!w->Locked());
+  QVERIFY(w[pwEdit]->text().isEmpty());
+  QCOMPARE(w.EditorText(), QString("note typed before any password\n"));
+}
+
+// An idle or session lock before any password was typed has nothing to
+// check: the panel says so, and only its explicit button shows the window.
+void LockTest::lockWithoutAPasswordSaysSo() {
+  Window w;
+  w.TypeText("note\n");
+  w->Lock("no input for 5 min");
+  QVERIFY(w->Locked());
+  QVERIFY2(w[lblLocked]->text().contains("no password protects it"),
+           qPrintable(w[lblLocked]->text()));
+  QVERIFY(!w[edUnlockPassword]->isVisible());
+  QCOMPARE(w[btnUnlock]->text(), QString("&Show Without Password"));
+  QVERIFY(w.LogMessages().contains("Locked (no input for 5 min): no password protects the window"));
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : w[LockPanel], key);
+    QVERIFY(w->Locked());
+  }
+  QTest::mouseClick(w[btnUnlock], Qt::LeftButton);
+  QVERIFY(!w->Locked());
+  QVERIFY(w[edUnlockPassword]->isHidden() || !w[LockPanel]->isVisible());
+  // Typing goes on in the empty password field.
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[pwEdit]));
 }
 
 void LockTest::closeFromTheLockPanel_data() {
@@ -138,40 +196,44 @@ void LockTest::closeFromTheLockPanel() {
   QFETCH(QString, message);
   Window w;
   Edit(w);
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   w.dialogs().yesNoCancelAnswers.push_back(static_cast<Answer>(answer));
-  QTest::mouseClick(w->LockPanel->btnLockClose, Qt::LeftButton);
+  QTest::mouseClick(w[btnLockClose], Qt::LeftButton);
   QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
   QCOMPARE(!w->isVisible(), closes);
   const auto messages = w.dialogs().Of("message");
   QCOMPARE(messages.empty() ? QString() : Q(messages[0].text), message);
-  if (!closes) QVERIFY(w->Locked() && w->MemoEditor->document()->isModified());
+  if (!closes) QVERIFY(w->Locked() && w[MemoEditor]->document()->isModified());
   QCOMPARE(w.dialogs().Of("save").size(), 0u);
+  // Still locked, typing goes to the password field, not to a button.
+  if (!closes)
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
 }
 
 void LockTest::openDialogsAreCancelled() {
   Window w;
+  w.TypePassword(kPassword);
   w->mnuAboutClick();
   auto* dialog = new QDialog(&w.form());
   dialog->show();
   QSignalSpy rejected(dialog, &QDialog::rejected);
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   QCOMPARE(rejected.count(), 1);
   QVERIFY(!dialog->isVisible());
-  QVERIFY(!w->AboutForm->isVisible());
+  QVERIFY(!w[AboutForm]->isVisible());
 }
 
 void LockTest::idleTimerLocks() {
   Window w;
   Edit(w);
-  QVERIFY(w->IdleWatch->Active());
-  QCOMPARE(w->IdleWatch->Interval(), std::chrono::milliseconds(std::chrono::minutes(10)));
-  w->IdleWatch->SetInterval(std::chrono::milliseconds(30));
+  QVERIFY(w[IdleWatch]->Active());
+  QCOMPARE(w[IdleWatch]->Interval(), std::chrono::milliseconds(std::chrono::minutes(10)));
+  w[IdleWatch]->SetInterval(std::chrono::milliseconds(30));
   QTRY_VERIFY(w->Locked());
   QVERIFY(ShowsLockPanelOnly(w));
-  QCOMPARE(w->pwEdit->text(), QString());
-  w->IdleWatch->SetInterval(std::chrono::milliseconds(0));
-  QVERIFY(!w->IdleWatch->Active());
+  QCOMPARE(w[pwEdit]->text(), QString());
+  w[IdleWatch]->SetInterval(std::chrono::milliseconds(0));
+  QVERIFY(!w[IdleWatch]->Active());
 }
 
 void LockTest::lockAfterIsRemembered() {
@@ -180,15 +242,15 @@ void LockTest::lockAfterIsRemembered() {
     Window w;
     QVERIFY(w->findChild<QAction*>("mnuLockAfter10")->isChecked());
     w->findChild<QAction*>("mnuLockAfterNever")->trigger();
-    QVERIFY(!w->IdleWatch->Active());
+    QVERIFY(!w[IdleWatch]->Active());
   }
   QCOMPARE(LoadLockMinutes(), 0);
   {
     Window w;
     QVERIFY(w->findChild<QAction*>("mnuLockAfterNever")->isChecked());
-    QVERIFY(!w->IdleWatch->Active());
+    QVERIFY(!w[IdleWatch]->Active());
     w->findChild<QAction*>("mnuLockAfter5")->trigger();
-    QCOMPARE(w->IdleWatch->Interval(), std::chrono::milliseconds(std::chrono::minutes(5)));
+    QCOMPARE(w[IdleWatch]->Interval(), std::chrono::milliseconds(std::chrono::minutes(5)));
   }
   QCOMPARE(LoadLockMinutes(), 5);
   SaveLockMinutes(12345);  // not offered: the default
@@ -205,18 +267,18 @@ void LockTest::batchStopsAfterTheFileInHand() {
   w.ConfirmPassword(kPassword);
   // Locks at the first moment the run lets events through, inside the first file.
   QTimer::singleShot(0, &w.form(), [&] { w->Lock("test"); });
-  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
   QVERIFY(w->Locked());
-  QCOMPARE(w->pwEdit->text(), QString());
+  QCOMPARE(w[pwEdit]->text(), QString());
   QVERIFY(!Exists(files[0]) && Exists(w.Path("a.cqs.sec")));
   QVERIFY(Exists(files[1]) && Exists(files[2]));
   QVERIFY(w.LogMessages().contains("Stopping after the current file"));
   QCOMPARE(w.LogMessages().last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
-  QVERIFY(!w->btnEncrypt->isEnabled() && !w->MenuOpen->isEnabled());
+  QVERIFY(!w[btnEncrypt]->isEnabled() && !w[MenuOpen]->isEnabled());
   // The first file's container was made with the password throughout.
   Unlock(w, kPassword);
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{w.Path("a.cqs.sec")}, {}});
-  QTest::mouseClick(w->btnDecryptFiles, Qt::LeftButton);
+  QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
   QCOMPARE(ReadAll(files[0]), QByteArray(300000, 'x'));
 }
 
@@ -224,22 +286,22 @@ void LockTest::copiesOutOfTheEditorAreMarkedAndCleared() {
   Window w;
   Edit(w);
   QClipboard* clipboard = QGuiApplication::clipboard();
-  w->MemoEditor->selectAll();
-  w->MemoEditor->copy();
+  w[MemoEditor]->selectAll();
+  w[MemoEditor]->copy();
   QCOMPARE(clipboard->mimeData()->data(kPasswordManagerHint), QByteArray("secret"));
   QCOMPARE(clipboard->text(), QString("Dear diary\n"));
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   QCOMPARE(clipboard->text(), QString());
   Unlock(w, kPassword);
 
   // Text someone else put there stays, on lock and on close.
   clipboard->setText("shopping list");
-  w->mnuLock->trigger();
+  w[mnuLock]->trigger();
   QCOMPARE(clipboard->text(), QString("shopping list"));
   Unlock(w, kPassword);
 
-  w->MemoEditor->selectAll();
-  w->MemoEditor->copy();
+  w[MemoEditor]->selectAll();
+  w[MemoEditor]->copy();
   w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
   w->close();
   QCOMPARE(clipboard->text(), QString());
@@ -283,7 +345,7 @@ void LockTest::desktopSignalsOnAPrivateBus() {
   // The window locks on what the signals report.
   Window w;
   Edit(w);
-  emit w->LockSignals->LockRequested("the session was locked");
+  emit w[LockSignals]->LockRequested("the session was locked");
   QVERIFY(w->Locked());
   QCOMPARE(w.LogMessages().last(), QString("Locked (the session was locked)"));
 }

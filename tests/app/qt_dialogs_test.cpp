@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -10,8 +12,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/password_dialog.h"
-#include "app/qt_dialogs.h"
+#include "app/dialogs/password_dialog.h"
+#include "app/dialogs/qt_dialogs.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;
@@ -52,6 +54,7 @@ class QtDialogsTest : public QObject {
   void passwordDialogAnswers();
   void lineNumberDialog_data();
   void lineNumberDialog();
+  void folderChooserRefusesAnEmptyEnter();
 
  private:
   QWidget parent_;
@@ -112,6 +115,31 @@ void QtDialogsTest::passwordDialog() {
   dialog.pwShow->trigger();
   QCOMPARE(dialog.pwAgain->echoMode(), QLineEdit::Password);
   QCOMPARE(dialog.pwShow->text(), QString("Show password"));
+}
+
+// Enter with nothing typed would choose whatever folder the chooser opened
+// in; it is refused, and a name typed and confirmed with Enter is taken.
+void QtDialogsTest::folderChooserRefusesAnEmptyEnter() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("chosen"));
+  QtDialogs dialogs(&parent_);
+  bool stayedOpen = false;
+  OnModal([&](QWidget* modal) {
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(chooser != nullptr);
+    chooser->setDirectory(dir.path());
+    auto* field = chooser->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(field != nullptr);
+    field->clear();
+    QTest::keyClick(field, Qt::Key_Return);
+    stayedOpen = chooser->isVisible();
+    QTest::keyClicks(field, "chosen");
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  const std::optional<std::string> folder = dialogs.ChooseFolder("Encrypt Folder");
+  QVERIFY(stayedOpen);
+  QVERIFY(folder.has_value());
+  QCOMPARE(QString::fromStdString(*folder), dir.filePath("chosen"));
 }
 
 void QtDialogsTest::passwordDialogAnswers_data() {

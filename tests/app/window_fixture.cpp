@@ -79,13 +79,13 @@ std::string Window::Fixture(const QString& name) {
 }
 
 void Window::TypePassword(const QString& text) {
-  form_->pwEdit->clear();
-  Type(form_->pwEdit, text);
+  (*this)[pwEdit]->clear();
+  Type((*this)[pwEdit], text);
 }
 
 void Window::TypeText(const QString& text) {
-  form_->MemoEditor->moveCursor(QTextCursor::End);
-  Type(form_->MemoEditor, text);
+  (*this)[MemoEditor]->moveCursor(QTextCursor::End);
+  Type((*this)[MemoEditor], text);
 }
 
 QString Window::EditorText() {
@@ -93,7 +93,7 @@ QString Window::EditorText() {
 }
 
 QStringList Window::LogLines() {
-  const QString text = form_->MemoLog->toPlainText();
+  const QString text = (*this)[MemoLog]->toPlainText();
   return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
@@ -126,7 +126,7 @@ QStringList Window::LogMessages() {
 }
 
 QString Window::Status() {
-  return form_->StatusLine->Message();
+  return (*this)[StatusLine]->Message();
 }
 
 void Window::ConfirmPassword(const QString& password) {

@@ -53,33 +53,28 @@ TEST_F(Documents, ReferenceDocumentsOpenToTheirText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     host.password = c.password;
-    host.editorText = "previous";
-    EXPECT_EQ(session.OpenDocument(FixturePath(c.file)), qc::OpenResult::Loaded);
-    EXPECT_EQ(host.editorText, c.text);
-    EXPECT_FALSE(host.modified);
-    EXPECT_EQ(host.currentFileName, FixturePath(c.file));
+    const auto opened = session.OpenDocument(FixturePath(c.file));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->text, c.text);
+    EXPECT_TRUE(opened->clean);
     EXPECT_EQ(session.ContainerBuffer.Size(), 0u);
   }
   EXPECT_TRUE(host.log.empty());
 }
 
 TEST_F(Documents, SavedTextIsUtf16LeWithLfOnly) {
-  host.currentFileName = dir / "hi.sec";
-  host.editorText = "Hi\n";
-  host.modified = true;
-  session.SaveDocument();
+  ASSERT_TRUE(session.SaveDocument(dir / "hi.sec", "Hi\n"));
   EXPECT_EQ(ReadFile(dir / "hi.sec").size(), 134u);
   EXPECT_EQ(PlaintextOf(dir / "hi.sec"), std::string("H\0i\0\n\0", 6));
   EXPECT_EQ(host.log, std::vector<std::string>{"File saved as " + (dir / "hi.sec")});
-  EXPECT_FALSE(host.modified);
-  EXPECT_EQ(host.titles.back(), dir / "hi.sec");
   EXPECT_EQ(session.ContainerBuffer.Size(), 134u);  // still holds what was written
 
   // Windows line breaks become LF on opening and stay LF on the next save.
   const std::string theirs = TheirDocument("crlf.sec", u"one\r\ntwo\rthree\r\n\U0001F511");
-  EXPECT_EQ(session.OpenDocument(theirs), qc::OpenResult::Loaded);
-  EXPECT_EQ(host.editorText, "one\ntwo\nthree\n\xF0\x9F\x94\x91");
-  session.SaveDocument();
+  const auto opened = session.OpenDocument(theirs);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->text, "one\ntwo\nthree\n\xF0\x9F\x94\x91");
+  ASSERT_TRUE(session.SaveDocument(theirs, opened->text));
   EXPECT_EQ(PlaintextOf(theirs), ref::Utf16Le(u"one\ntwo\nthree\n\U0001F511"));
 }
 
@@ -108,33 +103,27 @@ TEST_F(Documents, TextFilesLoadWithTheirByteOrderMarkAndNoPassword) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(dir / c.name, c.bytes);
-    host.modified = true;
-    EXPECT_EQ(session.OpenDocument(dir / c.name), qc::OpenResult::Loaded);
-    EXPECT_EQ(host.editorText, c.text);
-    EXPECT_FALSE(host.modified);
-    EXPECT_EQ(host.currentFileName, dir / c.name);
+    const auto opened = session.OpenDocument(dir / c.name);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->text, c.text);
+    EXPECT_TRUE(opened->clean);
   }
   EXPECT_EQ(host.passwordMissingCalls, 0);
   EXPECT_TRUE(host.log.empty());
 }
 
-TEST_F(Documents, OtherNamesAndEmptyFilesChangeNothing) {
+TEST_F(Documents, OtherNamesAndEmptyFilesOpenNothing) {
   WriteFile(dir / "empty.sec", "");
   for (const char* name : {"report.pdf.sec", "diary.SEC", "notes", "empty.sec"}) {
     SCOPED_TRACE(name);
     if (std::string(name) != "empty.sec") {
       WriteFile(dir / name, ReadFile(FixturePath("hello.sec")));
     }
-    host.editorText = "kept";
-    host.currentFileName = "Untitled";
-    EXPECT_EQ(session.OpenDocument(dir / name), qc::OpenResult::NotLoaded);
-    EXPECT_EQ(host.editorText, "kept");
-    EXPECT_EQ(host.currentFileName, "Untitled");
+    EXPECT_FALSE(session.OpenDocument(dir / name));
   }
   // A blank password stops before anything is read.
   host.password = " \t";
-  EXPECT_EQ(session.OpenDocument(FixturePath("hello.sec")), qc::OpenResult::NotLoaded);
-  EXPECT_EQ(host.editorText, "kept");
+  EXPECT_FALSE(session.OpenDocument(FixturePath("hello.sec")));
   EXPECT_TRUE(host.log.empty());
 }
 
@@ -151,48 +140,32 @@ TEST_F(Documents, ShortDocumentsRaiseStreamReadError) {
   EXPECT_THROW(session.OpenDocument(dir / "missing.sec"), quillbox::platform::EFileError);
 }
 
-TEST_F(Documents, SaveGivesTheNameItsDocumentForm) {
-  struct Case {
-    const char* current;
-    const char* written;
-  };
-  const Case cases[] = {
-      {"notes.txt", "notes.sec"},
-      {"report.pdf.sec", "report.pdf.sec"},
-      {"notes", "notes.sec"},
-      {"diary.sec", "diary.sec"},
-  };
-  for (const auto& c : cases) {
-    host.currentFileName = dir / c.current;
-    host.editorText = "text";
-    session.SaveDocument();
-    EXPECT_EQ(host.currentFileName, dir / c.written);
-    EXPECT_EQ(PlaintextOf(dir / c.written), ref::Utf16Le(u"text"));
+TEST_F(Documents, SaveWritesExactlyTheNameGiven) {
+  for (const char* name : {"notes.txt", "report.pdf.sec", "notes", "diary.sec"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(session.SaveDocument(dir / name, "text"));
+    EXPECT_EQ(PlaintextOf(dir / name), ref::Utf16Le(u"text"));
   }
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"diary.sec", "notes.sec", "report.pdf.sec"}));
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"diary.sec", "notes", "notes.txt", "report.pdf.sec"}));
 }
 
-TEST_F(Documents, EmptyEditorSavesNothingButTheNameChanges) {
-  host.currentFileName = dir / "notes.txt";
-  host.editorText = "";
-  session.SaveDocument();
-  EXPECT_EQ(host.log, std::vector<std::string>{"Error with encryption. File not saved"});
-  EXPECT_EQ(host.currentFileName, dir / "notes.sec");
+TEST_F(Documents, EmptyTextSavesNothing) {
+  EXPECT_FALSE(session.SaveDocument(dir / "notes.sec", ""));
+  EXPECT_TRUE(host.log.empty());
   EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST_F(Documents, FailedSaveLeavesTheOldDocumentWhole) {
-  host.currentFileName = dir / "diary.sec";
-  host.editorText = "first version";
-  session.SaveDocument();
+  ASSERT_TRUE(session.SaveDocument(dir / "diary.sec", "first version"));
   const Bytes before = ReadFile(dir / "diary.sec");
   ASSERT_EQ(chmod((dir / "diary.sec").c_str(), 0640), 0);
 
-  host.editorText = std::string(100000, 'x');
+  const std::string longer(100000, 'x');
   quillbox::testing::FailingOpener fullDisk(1000);
   qc::Session failing(host, fullDisk);
   try {
-    failing.SaveDocument();
+    failing.SaveDocument(dir / "diary.sec", longer);
     ADD_FAILURE() << "the save did not fail";
   } catch (const quillbox::platform::EFileError& e) {
     // The message names the document, not the temporary file.
@@ -203,7 +176,7 @@ TEST_F(Documents, FailedSaveLeavesTheOldDocumentWhole) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"diary.sec"});
 
   // A successful save replaces it and keeps its permissions.
-  session.SaveDocument();
+  ASSERT_TRUE(session.SaveDocument(dir / "diary.sec", longer));
   EXPECT_EQ(PlaintextOf(dir / "diary.sec").size(), 200000u);
   struct stat st {};
   ASSERT_EQ(stat((dir / "diary.sec").c_str(), &st), 0);
@@ -212,12 +185,10 @@ TEST_F(Documents, FailedSaveLeavesTheOldDocumentWhole) {
 }
 
 TEST_F(Documents, SaveIntoAReadOnlyFolderNamesTheDocument) {
-  host.currentFileName = dir / "diary.sec";
-  host.editorText = "text";
   ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
   PermissionsEnforced enforced;
   try {
-    session.SaveDocument();
+    session.SaveDocument(dir / "diary.sec", "text");
     ADD_FAILURE() << "saved into a read-only folder";
   } catch (const quillbox::platform::EFileError& e) {
     EXPECT_NE(std::string(e.what()).find(dir / "diary.sec"), std::string::npos) << e.what();
@@ -226,14 +197,16 @@ TEST_F(Documents, SaveIntoAReadOnlyFolderNamesTheDocument) {
 
 TEST_F(Documents, WrongPasswordIsReportedAsSuspectText) {
   host.password = "wrong password";
-  EXPECT_EQ(session.OpenDocument(FixturePath("hello.sec")), qc::OpenResult::LoadedSuspect);
-  EXPECT_FALSE(session.LastTextWasClean());
+  const auto wrong = session.OpenDocument(FixturePath("hello.sec"));
+  ASSERT_TRUE(wrong);
+  EXPECT_FALSE(wrong->clean);
   EXPECT_EQ(host.log, std::vector<std::string>{
                           "WARNING: hello.sec did not decode as clean text. The password may be "
                           "wrong."});
   host.password = "correct horse";
-  EXPECT_EQ(session.OpenDocument(FixturePath("hello.sec")), qc::OpenResult::Loaded);
-  EXPECT_TRUE(session.LastTextWasClean());
+  const auto right = session.OpenDocument(FixturePath("hello.sec"));
+  ASSERT_TRUE(right);
+  EXPECT_TRUE(right->clean);
 }
 
 TEST(DocumentText, WhatCountsAsCleanText) {

@@ -95,16 +95,6 @@ void RecordingHost::ShowProgress(std::int64_t done, std::int64_t total) {
   progress.emplace_back(done, total);
 }
 
-void RecordingHost::SetEditorText(const std::string& text) {
-  editorText = text;
-  modified = false;
-}
-
-void RecordingHost::UpdateTitle(const std::string& name) {
-  if (!name.empty()) currentFileName = name;
-  titles.push_back(name);
-}
-
 namespace reference {
 namespace {
 

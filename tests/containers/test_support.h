@@ -62,11 +62,6 @@ class RecordingHost : public Host {
   bool EncryptFileNames() override { return hideNames; }
   void ShowProgress(std::int64_t done, std::int64_t total) override;
   void ProcessMessages() override { ++processMessagesCalls; }
-  std::string EditorText() override { return editorText; }
-  void SetEditorText(const std::string& text) override;
-  void SetModified(bool value) override { modified = value; }
-  void UpdateTitle(const std::string& name) override;
-  std::string CurrentFileName() override { return currentFileName; }
 
   std::string password = "correct horse";
   bool hideNames = false;
@@ -78,10 +73,6 @@ class RecordingHost : public Host {
   int passwordMissingCalls = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;
   int processMessagesCalls = 0;
-  std::string editorText;
-  bool modified = false;
-  std::string currentFileName = "Untitled";
-  std::vector<std::string> titles;
 };
 
 // The container formats written independently of the code under test, over

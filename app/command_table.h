@@ -1,0 +1,56 @@
+// The window's commands as rows of one table: the menus, the window-wide
+// keys, the connections to the handlers and what assistive tools say about
+// the buttons are all built from it, and TMainForm::ApplyState enables each
+// row from the window's state. A new command is a row and a handler.
+#pragma once
+
+#include <QKeySequence>
+#include <vector>
+
+#include "app/window_state.h"
+
+class QAction;
+class QMenu;
+
+namespace quillbox::app {
+
+class TMainForm;
+
+// Where a command's action lives.
+enum class Place {
+  FileMenu,
+  OptionsMenu,
+  Window,     // no menu item: a key that works on every tab
+  EditorTab,  // a key that works only on the Edit Text tab
+  Button,     // no action: only a button runs it
+};
+
+struct CommandRow {
+  // The action's object name (and the form's field of that name), or the
+  // button's for a Place::Button row.
+  const char* name;
+  // The menu's caption, "&" before the access key; nullptr for a separator.
+  const char* caption;
+  // How the user knows the command: the error box and the button's
+  // accessible name use it.
+  const char* command;
+  Place place;
+  QAction* TMainForm::*action = nullptr;
+  void (TMainForm::*handler)() = nullptr;
+  When when = When::Idle;
+  // Asks before it acts (a chooser or a question); said to assistive tools.
+  bool asks = false;
+  std::vector<QKeySequence> keys = {};
+  bool checkable = false;
+  // A button that runs the command too, by object name, and what it does.
+  const char* button = nullptr;
+  const char* description = nullptr;
+  // A submenu its part builds (Lock After), in place of an action.
+  QMenu* TMainForm::*submenu = nullptr;
+  // A plain word of advice the menu shows when the item is pointed at.
+  const char* hint = nullptr;
+};
+
+const std::vector<CommandRow>& CommandRows();
+
+}  // namespace quillbox::app

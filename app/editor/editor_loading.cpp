@@ -1,0 +1,59 @@
+// Showing a large document without freezing the window: the editor's control
+// needs seconds to take tens of megabytes at once, so the text goes in by
+// slices of whole lines, with the window's events let through between them.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "app/main_form.h"
+#include "app/status_line.h"
+
+namespace quillbox::app {
+namespace {
+
+// The end of the slice that starts at `begin`: just after the first line
+// break at or beyond `begin + size`, or the end of the text. Slices of whole
+// lines never split a character's bytes.
+std::size_t SliceEnd(const std::string& text, std::size_t begin, std::size_t size) {
+  if (text.size() - begin <= size) return text.size();
+  const std::size_t lineBreak = text.find('\n', begin + size);
+  return lineBreak == std::string::npos ? text.size() : lineBreak + 1;
+}
+
+}  // namespace
+
+void TMainForm::ShowTextInSlices(const std::string& text) {
+  struct LoadEnd {
+    TMainForm& form;
+    ~LoadEnd() {
+      form.MemoEditor->document()->setUndoRedoEnabled(true);
+      QApplication::restoreOverrideCursor();
+      form.EndActivity();
+    }
+  };
+  const QString lastMessage = StatusLine->Message();
+  const LoadEnd end{*this};
+  BeginActivity(Activity::Loading);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  // Showing a document is no step to undo; nor is each slice.
+  QTextDocument* document = MemoEditor->document();
+  document->setUndoRedoEnabled(false);
+  std::size_t begin = 0;
+  std::size_t sliceEnd = SliceEnd(text, 0, kEditorSliceBytes);
+  MemoEditor->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(sliceEnd)));
+  QTextCursor atEnd(document);
+  while (sliceEnd < text.size()) {
+    StatusLine->SetMessage(QString("Opening the document: %1 %").arg(sliceEnd * 100 / text.size()));
+    ProcessMessages();
+    begin = sliceEnd;
+    sliceEnd = SliceEnd(text, begin, kEditorSliceBytes);
+    atEnd.movePosition(QTextCursor::End);
+    atEnd.insertText(
+        QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(sliceEnd - begin)));
+  }
+  StatusLine->SetMessage(lastMessage);
+}
+
+}  // namespace quillbox::app

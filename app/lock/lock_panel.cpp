@@ -1,0 +1,86 @@
+#include "app/lock/lock_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/dialogs/password_field.h"
+
+namespace quillbox::app {
+
+TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName("LockPanel");
+  setFocusPolicy(Qt::StrongFocus);
+  auto* column = new QVBoxLayout(this);
+  column->addStretch(1);
+  lblLocked = new QLabel("Quillbox L is locked.\nType the password to unlock it.", this);
+  lblLocked->setObjectName("lblLocked");
+  lblLocked->setAlignment(Qt::AlignCenter);
+  lblLocked->setWordWrap(true);
+  column->addWidget(lblLocked);
+
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  edUnlockPassword = new QLineEdit(this);
+  edUnlockPassword->setObjectName("edUnlockPassword");
+  edUnlockPassword->setFixedWidth(210);
+  edUnlockPassword->setPlaceholderText("Password");
+  edUnlockPassword->setAccessibleName("Password to unlock");
+  edUnlockPassword->setAccessibleDescription("The password that was in use when the window locked");
+  AddShowHideToggle(edUnlockPassword);
+  row->addWidget(edUnlockPassword);
+  btnUnlock = new QPushButton("&Unlock", this);
+  btnUnlock->setObjectName("btnUnlock");
+  btnUnlock->setDefault(true);
+  btnUnlock->setAccessibleName("Unlock");
+  btnUnlock->setAccessibleDescription("Check the password and show the window again");
+  row->addWidget(btnUnlock);
+  btnLockClose = new QPushButton("&Close", this);
+  btnLockClose->setObjectName("btnLockClose");
+  btnLockClose->setAccessibleName("Close");
+  btnLockClose->setAccessibleDescription(
+      "Close the program; unsaved changes are asked about, and saved only after an unlock");
+  row->addWidget(btnLockClose);
+  row->addStretch(1);
+  column->addLayout(row);
+
+  lblUnlockMessage = new QLabel(this);
+  lblUnlockMessage->setObjectName("lblUnlockMessage");
+  lblUnlockMessage->setAlignment(Qt::AlignCenter);
+  column->addWidget(lblUnlockMessage);
+  column->addStretch(2);
+
+  connect(edUnlockPassword, &QLineEdit::returnPressed, btnUnlock, &QPushButton::click);
+}
+
+void TLockPanel::Reset(bool withPassword) {
+  edUnlockPassword->clear();
+  lblUnlockMessage->clear();
+  edUnlockPassword->setVisible(withPassword);
+  // Without a password the button is no default: nothing picks it for the user.
+  btnUnlock->setDefault(withPassword);
+  if (withPassword) {
+    lblLocked->setText("Quillbox L is locked.\nType the password to unlock it.");
+    btnUnlock->setText("&Unlock");
+    btnUnlock->setAccessibleDescription("Check the password and show the window again");
+    edUnlockPassword->setFocus();
+    return;
+  }
+  lblLocked->setText(
+      "Quillbox L is locked, but no password protects it:\nthe password field was empty when "
+      "it locked.\nAnyone at this computer can show the window again.");
+  btnUnlock->setText("&Show Without Password");
+  btnUnlock->setAccessibleDescription("Show the window again; no password protects it");
+  // The panel itself holds the focus, so that Enter or a space opens nothing.
+  setFocus(Qt::OtherFocusReason);
+}
+
+void TLockPanel::SayWrongPassword() {
+  edUnlockPassword->clear();
+  lblUnlockMessage->setText("Wrong password. The window stays locked.");
+  edUnlockPassword->setFocus();
+}
+
+}  // namespace quillbox::app

@@ -1,0 +1,78 @@
+// The main window's state as one value, and which commands it allows.
+//
+// Every control's availability is derived from this value by one function
+// (TMainForm::ApplyState), never set piecemeal by the commands: a command
+// changes the state and asks for it to be applied.
+#pragma once
+
+#include <string>
+
+#include "containers/password_verifier.h"
+
+namespace quillbox::app {
+
+// What the window is doing besides waiting for the user.
+enum class Activity {
+  Idle,
+  Batch,    // a batch command runs over files
+  Loading,  // a large document is being shown a slice at a time
+};
+
+// Why the running batch stops after the file in hand. When several reasons
+// come together, the later in this list is the one its closing line names.
+enum class StopReason {
+  None,
+  Closing,   // the window was asked to close
+  Locked,    // the window locked: the password is needed no longer than this file
+  Canceled,  // the user pressed Cancel or Esc
+};
+
+struct WindowState {
+  Activity activity = Activity::Idle;
+  bool locked = false;
+  // Locked with nothing in the password field: nothing protects the text,
+  // and unlocking is an explicit choice on the lock panel.
+  bool lockedWithoutPassword = false;
+  StopReason stop = StopReason::None;
+  // A close asked for during an activity, carried out when it ends.
+  bool closeWhenIdle = false;
+  bool findBarOpen = false;
+  // The password the open document was opened or last saved with, as a
+  // verifier (never the text), and that document's path; empty for a new
+  // document, a text file, or one shown although it did not decode cleanly.
+  containers::PasswordVerifier documentPassword;
+  std::string documentPasswordFor;
+
+  bool Busy() const { return activity != Activity::Idle; }
+  void RequestStop(StopReason reason) {
+    if (reason > stop) stop = reason;
+  }
+};
+
+// When a command may run.
+enum class When {
+  Always,       // Close and Exit: during a run they stop it; locked they still work
+  Unlocked,     // what reads neither the password nor files: the view, options, Lock, About
+  Idle,         // what reads the password, files or the text, or changes them
+  Running,      // Cancel: while a batch runs and has not been canceled
+  FindBarOpen,  // closing the find bar with Escape (Cancel's key during a batch)
+};
+
+constexpr bool Available(When when, const WindowState& state) {
+  switch (when) {
+    case When::Always:
+      return true;
+    case When::Unlocked:
+      return !state.locked;
+    case When::Idle:
+      return !state.locked && state.activity == Activity::Idle;
+    case When::Running:
+      return !state.locked && state.activity == Activity::Batch &&
+             state.stop != StopReason::Canceled;
+    case When::FindBarOpen:
+      return !state.locked && state.activity != Activity::Batch && state.findBarOpen;
+  }
+  return false;
+}
+
+}  // namespace quillbox::app
