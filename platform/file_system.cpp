@@ -95,26 +95,6 @@ bool ApplyAttributes(int descriptor, const FileAttributes& attributes) {
   return ::fchmod(descriptor, attributes.mode & 0777) == 0 && ::futimens(descriptor, times) == 0;
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (EntryExists(to)) {
-    errno = EEXIST;
-    return false;
-  }
-  return RenameFile(from, to);
-}
-
-bool DeleteFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0;
-}
-
 bool TruncateFile(const std::string& path, std::uint64_t size) {
   return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
 }
@@ -122,16 +102,6 @@ bool TruncateFile(const std::string& path, std::uint64_t size) {
 bool StartWriteback(int descriptor, std::uint64_t offset, std::uint64_t length) {
   return ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
                            SYNC_FILE_RANGE_WRITE) == 0;
-}
-
-bool SyncFolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
 }
 
 }  // namespace quillbox::platform

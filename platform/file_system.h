@@ -1,5 +1,7 @@
-// File-system calls on paths. None of them raises: each answers what it found
-// or whether it succeeded, and callers decide what a failure means.
+// File-system calls on paths that look and measure. None of them raises: each
+// answers what it found or whether it succeeded, and callers decide what a
+// failure means. Nothing here renames or removes a file by its path: that is
+// done only through what was opened and checked (see checked_file.h).
 #pragma once
 
 #include <cstdint>
@@ -54,23 +56,10 @@ bool ApplyAttributes(int descriptor, const FileAttributes& attributes);
 // path cannot be examined.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
-// Replaces `to` if it exists.
-bool RenameFile(const std::string& from, const std::string& to);
-// Fails (false, nothing changed, errno EEXIST) when `to` exists. On file systems that
-// cannot rename atomically without replacing, falls back to a check and a
-// rename, which a concurrent creator of `to` could still race.
-bool RenameNoReplace(const std::string& from, const std::string& to);
-// Removes a file or a link (never follows it).
-bool DeleteFile(const std::string& path);
 // Sets the file's length, cutting or extending with zeros.
 bool TruncateFile(const std::string& path, std::uint64_t size);
 // Starts writing the file's dirty pages in [offset, offset + length) to the
 // device without waiting, so that a later fdatasync finds less to do.
 bool StartWriteback(int descriptor, std::uint64_t offset, std::uint64_t length);
-
-// Makes a rename, creation or removal of `path` reach the device by syncing
-// the folder that holds it. Only "/" separates folders here: this is the
-// system's own view of the path.
-bool SyncFolderOf(const std::string& path);
 
 }  // namespace quillbox::platform

@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/checked_file.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/temp_folder.h"
+#include "platform/temporary_name.h"
 #include "platform/tick_counter.h"
 
 namespace qp = quillbox::platform;
@@ -110,38 +113,68 @@ TEST_F(FileSystem, SizeIsSixtyFourBitsAndTruncateCutsOrExtends) {
 TEST_F(FileSystem, RenameNoReplaceKeepsAnExistingTarget) {
   const auto a = Make("a", "A");
   const auto b = Make("b", "B");
-  EXPECT_FALSE(qp::RenameNoReplace(a, b));
+  const qp::Folder folder = qp::Folder::Holding(a);
+  EXPECT_FALSE(folder.RenameNoReplace("a", "b"));
   EXPECT_EQ(Read(a), "A");
   EXPECT_EQ(Read(b), "B");
   // A dangling link is an entry too, and must not be replaced either.
   fs::create_symlink(Path("nowhere"), Path("dangling"));
-  EXPECT_FALSE(qp::RenameNoReplace(a, Path("dangling")));
-  EXPECT_TRUE(qp::RenameNoReplace(a, Path("c")));
+  EXPECT_FALSE(folder.RenameNoReplace("a", "dangling"));
+  EXPECT_TRUE(folder.RenameNoReplace("a", "c"));
   EXPECT_EQ(Read(Path("c")), "A");
   EXPECT_FALSE(qp::EntryExists(a));
-  EXPECT_FALSE(qp::RenameNoReplace(Path("missing"), Path("d")));
-
-  EXPECT_TRUE(qp::RenameFile(Path("c"), b));
-  EXPECT_EQ(Read(b), "A");
-  EXPECT_FALSE(qp::RenameFile(Path("missing"), b));
+  EXPECT_FALSE(folder.RenameNoReplace("missing", "d"));
 }
 
-TEST_F(FileSystem, DeleteRemovesALinkButNotItsTarget) {
-  const auto file = Make("file");
-  fs::create_symlink(file, Path("link"));
-  EXPECT_TRUE(qp::DeleteFile(Path("link")));
-  EXPECT_TRUE(qp::FileExists(file));
-  EXPECT_TRUE(qp::DeleteFile(file));
-  EXPECT_FALSE(qp::EntryExists(file));
-  EXPECT_FALSE(qp::DeleteFile(file));
-  fs::create_directory(Path("dir"));
-  EXPECT_FALSE(qp::DeleteFile(Path("dir")));
+TEST_F(FileSystem, ACheckedFileIsRenamedAndRemovedOnlyWhileItsNameLeadsToIt) {
+  const qp::Folder folder = qp::Folder::Holding(Make("held", "held"));
+  {
+    // Removed while its name leads to it; nothing else is touched.
+    Make("other", "other");
+    qp::CheckedFile file(folder, "held", qp::SystemFileOpener(), qp::FileMode::Read);
+    EXPECT_TRUE(file.StillNamed());
+    EXPECT_TRUE(file.Remove());
+    EXPECT_FALSE(qp::EntryExists(Path("held")));
+    EXPECT_EQ(Read(Path("other")), "other");
+  }
+  {
+    // Another file moved onto its name, or a link put there: neither is
+    // renamed or removed, and the answer says why.
+    Make("held", "held");
+    qp::CheckedFile file(folder, "held", qp::SystemFileOpener(), qp::FileMode::Read);
+    fs::rename(Path("other"), Path("held"));
+    EXPECT_FALSE(file.StillNamed());
+    EXPECT_FALSE(file.Remove());
+    EXPECT_EQ(errno, ESTALE);
+    EXPECT_FALSE(file.Rename("moved"));
+    EXPECT_EQ(errno, ESTALE);
+    EXPECT_EQ(Read(Path("held")), "other");
+    fs::remove(Path("held"));
+    fs::create_symlink(Path("target"), Path("held"));
+    Make("target", "target");
+    EXPECT_FALSE(file.Remove());
+    EXPECT_TRUE(fs::is_symlink(Path("held")));
+    EXPECT_EQ(Read(Path("target")), "target");
+  }
+  // A link is never opened as the file it leads to.
+  EXPECT_THROW(qp::CheckedFile(folder, "held", qp::SystemFileOpener(), qp::FileMode::Read),
+               qp::EFileError);
+  // Moved aside, the file has a temporary name and keeps its content.
+  Make("aside", "aside");
+  qp::CheckedFile file(folder, "aside", qp::SystemFileOpener(), qp::FileMode::Read);
+  ASSERT_TRUE(file.MoveAside());
+  EXPECT_TRUE(qp::IsTemporaryName(file.Name()));
+  EXPECT_FALSE(qp::EntryExists(Path("aside")));
+  EXPECT_EQ(Read(Path(file.Name())), "aside");
 }
 
-TEST_F(FileSystem, SyncFolderOfFindsTheSystemsFolder) {
-  EXPECT_TRUE(qp::SyncFolderOf(Make("file")));
-  EXPECT_TRUE(qp::SyncFolderOf("relative-name"));
-  EXPECT_FALSE(qp::SyncFolderOf(Path("missing-dir/file")));
+TEST_F(FileSystem, TheFolderHoldingAPathIsTheSystemsFolder) {
+  EXPECT_TRUE(qp::Folder::Holding(Make("file")).Sync());
+  EXPECT_TRUE(qp::Folder::Holding(Make("file")).Has("file"));
+  const qp::Folder working = qp::Folder::Holding("relative-name");
+  EXPECT_EQ(working.Path(), "");
+  EXPECT_TRUE(working.Sync());
+  EXPECT_THROW(qp::Folder::Holding(Path("missing-dir/file")), qp::EFileError);
 }
 
 namespace {
