@@ -48,27 +48,9 @@ constexpr std::uint64_t kStagingWindow = 8 << 20;
 // (a hidden name stays hidden), removed on every way out.
 class StagingFile {
  public:
-  explicit StagingFile(platform::FileOpener& opener) : folder_(OpenTempFolder()) {
-    const std::string shown = folder_->Path();
-    try {
-      file_ = AsTargetFile(
-          opener.Open({folder_->Descriptor(), "", shown}, platform::FileMode::Unnamed));
-      return;
-    } catch (const platform::EFileError& e) {
-      if (e.ErrorNumber() != EOPNOTSUPP && e.ErrorNumber() != EISDIR && e.ErrorNumber() != EINVAL) {
-        throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
-      }
-    }
-    for (;;) {
-      name_ = platform::TemporaryName();
-      try {
-        file_ = AsTargetFile(opener.Open(folder_->At(name_), platform::FileMode::CreateNew));
-        return;
-      } catch (const platform::EFileError& e) {
-        if (e.ErrorNumber() != EEXIST) throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
-      }
-    }
-  }
+  explicit StagingFile(platform::FileOpener& opener)
+      : folder_(OpenTempFolder()),
+        file_(CreateUnseenFile(opener, *folder_, folder_->Path(), name_)) {}
   ~StagingFile() {
     if (!name_.empty()) ::unlinkat(folder_->Descriptor(), name_.c_str(), 0);
     try {

@@ -72,6 +72,35 @@ std::unique_ptr<platform::File> AsTargetFile(std::unique_ptr<platform::File> fil
   return std::make_unique<TargetFile>(std::move(file));
 }
 
+std::unique_ptr<platform::File> CreateUnseenFile(platform::FileOpener& opener,
+                                                 const platform::Folder& folder,
+                                                 const std::string& shown,
+                                                 std::string& temporaryName) {
+  temporaryName.clear();
+  // A file without a name is linked through /proc; without /proc it could
+  // not be given one.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    try {
+      return AsTargetFile(
+          opener.Open({folder.Descriptor(), "", shown}, platform::FileMode::Unnamed));
+    } catch (const platform::EFileError& e) {
+      if (!UnnamedUnsupported(e.ErrorNumber())) {
+        throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
+      }
+    }
+  }
+  for (;;) {
+    temporaryName = platform::TemporaryName();
+    try {
+      return AsTargetFile(
+          opener.Open({folder.Descriptor(), temporaryName, shown}, platform::FileMode::CreateNew));
+    } catch (const platform::EFileError& e) {
+      // Lost a race for a random name: draw again; any other failure stands.
+      if (e.ErrorNumber() != EEXIST) throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
+    }
+  }
+}
+
 OutputFile::OutputFile(platform::FileOpener& opener, const platform::Folder& folder,
                        std::string target)
     : folder_(folder), target_(std::move(target)) {
@@ -86,31 +115,7 @@ OutputFile::OutputFile(platform::FileOpener& opener, const std::string& target)
 }
 
 void OutputFile::Create(platform::FileOpener& opener) {
-  const std::string shown = folder_.PathOf(target_);
-  // A file without a name is linked through /proc; without /proc it could
-  // not be given one.
-  if (::access("/proc/self/fd", X_OK) == 0) {
-    try {
-      file_ = std::make_unique<TargetFile>(
-          opener.Open({folder_.Descriptor(), "", shown}, platform::FileMode::Unnamed));
-      return;
-    } catch (const platform::EFileError& e) {
-      if (!UnnamedUnsupported(e.ErrorNumber())) {
-        throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
-      }
-    }
-  }
-  for (;;) {
-    temporary_ = platform::TemporaryName();
-    try {
-      file_ = std::make_unique<TargetFile>(
-          opener.Open({folder_.Descriptor(), temporary_, shown}, platform::FileMode::CreateNew));
-      return;
-    } catch (const platform::EFileError& e) {
-      // Lost a race for a random name: draw again; any other failure stands.
-      if (e.ErrorNumber() != EEXIST) throw ETargetError(e.what(), e.Path(), e.ErrorNumber());
-    }
-  }
+  file_ = CreateUnseenFile(opener, folder_, folder_.PathOf(target_), temporary_);
 }
 
 OutputFile::~OutputFile() {

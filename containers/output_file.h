@@ -35,6 +35,15 @@ class ETargetError : public platform::EFileError {
 // serve an output on its way (a staging file).
 std::unique_ptr<platform::File> AsTargetFile(std::unique_ptr<platform::File> file);
 
+// A private file (mode 0600) in `folder` that no one else can open while it
+// is written: without a name where the file system allows it, else under a
+// fresh temporary name, given back in `temporaryName` (empty for none).
+// Messages call it `shown`; every failure is an ETargetError.
+std::unique_ptr<platform::File> CreateUnseenFile(platform::FileOpener& opener,
+                                                 const platform::Folder& folder,
+                                                 const std::string& shown,
+                                                 std::string& temporaryName);
+
 class OutputFile {
  public:
   // An output for `target`, a name in `folder` (which must outlive it).
