@@ -2,6 +2,7 @@
 // question, and the questions asked before a document is shown or written.
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <exception>
 
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
@@ -42,6 +43,22 @@ std::string CannotOpen(const std::string& path) {
            "Decrypt Files";
   }
   return "Cannot open " + name + " in the editor: it opens .sec documents and .txt files";
+}
+
+// Runs `act` on a document; an error it raises is logged as `failed` and
+// the error's reason before it goes on to the error box, so that the log
+// records every open and save, however it ends. The reasons name files and
+// system errors, never the text or the password.
+template <class Act>
+auto Logged(FormServices& form, const std::string& failed, const Act& act) {
+  try {
+    return act();
+  } catch (const ESilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    form.Log(failed + ": " + e.what());
+    throw;
+  }
 }
 
 }  // namespace
@@ -95,8 +112,12 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
     return;
   }
   const platform::WipedText password(form_.Password());
-  const std::optional<containers::OpenedDocument> opened = form_.session().OpenDocument(path);
-  if (!opened) return;
+  const std::optional<containers::OpenedDocument> opened =
+      Logged(form_, "Could not open " + path, [&] { return form_.session().OpenDocument(path); });
+  if (!opened) {
+    form_.Log("Could not open " + path + ": the file is empty");
+    return;
+  }
   // The operation has logged its warning about the text already.
   if (!opened->clean &&
       !form_.dialogs().AskYesNo("Quillbox L", platform::FileNameOf(path) +
@@ -109,6 +130,7 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
   }
   SetEditorText(opened->text);
   UpdateTitle(path);
+  form_.Log("Opened " + path);
   suspectDocument_ = opened->clean ? std::string() : path;
   // A password that has opened a document cleanly is the right one: saving
   // with it again needs no confirmation, and saving with another is a change
@@ -245,7 +267,9 @@ void TEditorPart::OfferToDeleteThePlainText(const std::string& textFile) {
 bool TEditorPart::WriteDocument(const std::string& target) {
   const platform::WipedText text(EditorText());
   const platform::WipedText password(form_.Password());
-  if (!form_.session().SaveDocument(target, text.value)) return false;
+  const bool saved = Logged(form_, "Could not save " + target,
+                            [&] { return form_.session().SaveDocument(target, text.value); });
+  if (!saved) return false;
   RememberDocumentPassword(target, password.value);
   SetModified(false);
   UpdateTitle(target);
