@@ -129,11 +129,27 @@ void TMainForm::BuildLayout() {
 
   BuildPasswordPanel();
   column->addWidget(Panel1);
-
   PageControl1 = new QTabWidget(client);
   PageControl1->setObjectName("PageControl1");
   new TabForwardOnDrag(PageControl1->tabBar());
   column->addWidget(PageControl1, 1);
+  PlaceParts();
+  BuildLogTab();
+  BuildStatusBar();
+
+  OpenDialog1 = new TFileDialog("OpenDialog1", this);
+  OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
+                         ofEnableSizing | ofDontAddToRecent | ofViewDetail;
+  SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
+  SaveFileDialog1->Filter = "Encrypted File|*.sec";
+
+  // The password comes first: every command reads it.
+  pwEdit->setFocus();
+  DescribeControls();
+}
+
+// The parts' tabs, and the design's names for their controls.
+void TMainForm::PlaceParts() {
   TabSheetEdit = editor_->TabSheetEdit;
   Panel2 = editor_->Panel2;
   btnNew = editor_->btnNew;
@@ -147,8 +163,10 @@ void TMainForm::BuildLayout() {
   btnSecureDelete = batch_->btnSecureDelete;
   ProgressBar1 = batch_->ProgressBar1;
   PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
-  BuildLogTab();
+}
 
+// The last message, and beside the editor the cursor's place.
+void TMainForm::BuildStatusBar() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setFixedHeight(21);
@@ -156,16 +174,6 @@ void TMainForm::BuildLayout() {
   StatusLine_ = new TStatusLine(StatusBar1);
   StatusBar1->addPermanentWidget(StatusLine_, 1);
   StatusBar1->addPermanentWidget(editor_->StatusCursor);
-
-  OpenDialog1 = new TFileDialog("OpenDialog1", this);
-  OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
-                         ofEnableSizing | ofDontAddToRecent | ofViewDetail;
-  SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
-  SaveFileDialog1->Filter = "Encrypted File|*.sec";
-
-  // The password comes first: every command reads it.
-  pwEdit->setFocus();
-  DescribeControls();
 }
 
 void TMainForm::BuildPasswordPanel() {
@@ -225,26 +233,7 @@ void TMainForm::BuildCommands() {
       row.submenu(*this, submenu);
       continue;
     }
-    QAction* action = nullptr;
-    if (menu != nullptr) {
-      action = row.caption == nullptr ? menu->addSeparator() : menu->addAction(row.caption);
-    } else if (row.place == Place::Window) {
-      action = WindowAction(this, row.name, row.caption, QList<QKeySequence>());
-    } else if (row.place == Place::EditorTab) {
-      action = new QAction(row.caption, TabSheetEdit);
-      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-      TabSheetEdit->addAction(action);
-    }
-    if (action != nullptr) {
-      action->setObjectName(row.name);
-      action->setShortcuts(QList<QKeySequence>(row.keys.begin(), row.keys.end()));
-      action->setCheckable(row.checkable);
-      if (row.hint != nullptr) {
-        action->setToolTip(row.hint);
-        if (menu != nullptr) menu->setToolTipsVisible(true);
-      }
-      actions_[row.name] = action;
-      if (row.action != nullptr) this->*row.action = action;
+    if (QAction* action = MakeAction(row, menu)) {
       if (row.handler != nullptr) connect(action, &QAction::triggered, this, slot);
     }
     if (row.button != nullptr) {
@@ -258,6 +247,32 @@ void TMainForm::BuildCommands() {
       }
     }
   }
+}
+
+// The row's action in `menu`, on the window or on the editor's tab, as its
+// place says; nothing for a row that only a button runs.
+QAction* TMainForm::MakeAction(const CommandRow& row, QMenu* menu) {
+  QAction* action = nullptr;
+  if (menu != nullptr) {
+    action = row.caption == nullptr ? menu->addSeparator() : menu->addAction(row.caption);
+  } else if (row.place == Place::Window) {
+    action = WindowAction(this, row.name, row.caption, QList<QKeySequence>());
+  } else if (row.place == Place::EditorTab) {
+    action = new QAction(row.caption, TabSheetEdit);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    TabSheetEdit->addAction(action);
+  }
+  if (action == nullptr) return nullptr;
+  action->setObjectName(row.name);
+  action->setShortcuts(QList<QKeySequence>(row.keys.begin(), row.keys.end()));
+  action->setCheckable(row.checkable);
+  if (row.hint != nullptr) {
+    action->setToolTip(row.hint);
+    if (menu != nullptr) menu->setToolTipsVisible(true);
+  }
+  actions_[row.name] = action;
+  if (row.action != nullptr) this->*row.action = action;
+  return action;
 }
 
 QAction* TMainForm::Action(const std::string& name) const {

@@ -39,6 +39,7 @@ class QWidget;
 
 namespace quillbox::app {
 
+struct CommandRow;
 class TAboutForm;
 class TBatchPart;
 class TLockPart;
@@ -185,9 +186,12 @@ class TMainForm : public QMainWindow, public FormServices {
  private:
   void BuildLayout();
   void BuildPasswordPanel();
+  void PlaceParts();
   void BuildLogTab();
+  void BuildStatusBar();
   // The menus, the keys and the buttons' connections, from the command table.
   void BuildCommands();
+  QAction* MakeAction(const CommandRow& row, QMenu* menu);
   void Connect();
   void DescribeControls();
   void pwEditReturnPressed();

@@ -16,6 +16,7 @@
 #include "app/batch/batch_progress.h"
 #include "containers/file_batch.h"
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -62,6 +63,8 @@ class TBatchPart : public QObject {
 
  private:
   void BuildTab();
+  QWidget* BuildButtons();
+  QHBoxLayout* BuildProgressRow();
   // The free part of the tab: its invitation, or while files are dragged
   // over it, lit up with `dragging` of them.
   void ShowDropHint(int dragging);

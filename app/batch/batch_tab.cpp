@@ -32,8 +32,32 @@ void TBatchPart::BuildTab() {
   auto* encryptColumn = new QVBoxLayout(TabSheetEncrypt);
   encryptColumn->setContentsMargins(0, 0, 0, 0);
   encryptColumn->setSpacing(0);
-  // The buttons keep their places (8, 128 and 248 from the left, 8 from the
-  // top) in a row that the window cannot be made too narrow for.
+  encryptColumn->addWidget(BuildButtons());
+  // The free part of the tab says what a drop does, and lights up while
+  // files are dragged over the tab.
+  DropHint = new QLabel(kDropHint, TabSheetEncrypt);
+  DropHint->setObjectName("DropHint");
+  DropHint->setAlignment(Qt::AlignCenter);
+  DropHint->setWordWrap(true);
+  DropHint->setMinimumHeight(0);
+  DropHint->setStyleSheet(
+      "QLabel { color: palette(mid); margin: 0 8px 8px 8px; }"
+      "QLabel[dragging=\"true\"] { color: palette(highlighted-text);"
+      " background: palette(highlight); border-radius: 6px; }");
+  encryptColumn->addWidget(DropHint, 1);
+  encryptColumn->addLayout(BuildProgressRow());
+  auto* encryptDrops = new TDropTarget(TabSheetEncrypt);
+  encryptDrops->setObjectName("EncryptDrops");
+  connect(encryptDrops, &TDropTarget::Entered, this, &TBatchPart::ShowDropHint);
+  connect(encryptDrops, &TDropTarget::Left, this, [this] { ShowDropHint(0); });
+  connect(encryptDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
+    form_.Guard("Drop", [&] { FilesDropped(StdPaths(paths)); });
+  });
+}
+
+// The buttons keep their places (8, 128 and 248 from the left, 8 from the
+// top) in a row that the window cannot be made too narrow for.
+QWidget* TBatchPart::BuildButtons() {
   auto* fileButtons = new QWidget(TabSheetEncrypt);
   fileButtons->setObjectName("fileButtons");
   auto* fileRow = new QHBoxLayout(fileButtons);
@@ -50,19 +74,11 @@ void TBatchPart::BuildTab() {
     fileRow->addWidget(button, 0, Qt::AlignTop);
   }
   fileRow->addStretch(1);
-  encryptColumn->addWidget(fileButtons);
-  // The free part of the tab says what a drop does, and lights up while
-  // files are dragged over the tab.
-  DropHint = new QLabel(kDropHint, TabSheetEncrypt);
-  DropHint->setObjectName("DropHint");
-  DropHint->setAlignment(Qt::AlignCenter);
-  DropHint->setWordWrap(true);
-  DropHint->setMinimumHeight(0);
-  DropHint->setStyleSheet(
-      "QLabel { color: palette(mid); margin: 0 8px 8px 8px; }"
-      "QLabel[dragging=\"true\"] { color: palette(highlighted-text);"
-      " background: palette(highlight); border-radius: 6px; }");
-  encryptColumn->addWidget(DropHint, 1);
+  return fileButtons;
+}
+
+// The bar and Cancel, hidden until a batch runs.
+QHBoxLayout* TBatchPart::BuildProgressRow() {
   auto* progressRow = new QHBoxLayout;
   progressRow->setContentsMargins(0, 0, 0, 0);
   progressRow->setSpacing(4);
@@ -78,14 +94,7 @@ void TBatchPart::BuildTab() {
   btnCancel->setFixedHeight(20);
   btnCancel->hide();
   progressRow->addWidget(btnCancel);
-  encryptColumn->addLayout(progressRow);
-  auto* encryptDrops = new TDropTarget(TabSheetEncrypt);
-  encryptDrops->setObjectName("EncryptDrops");
-  connect(encryptDrops, &TDropTarget::Entered, this, &TBatchPart::ShowDropHint);
-  connect(encryptDrops, &TDropTarget::Left, this, [this] { ShowDropHint(0); });
-  connect(encryptDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
-    form_.Guard("Drop", [&] { FilesDropped(StdPaths(paths)); });
-  });
+  return progressRow;
 }
 
 void TBatchPart::ShowDropHint(int dragging) {
