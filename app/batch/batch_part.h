@@ -77,6 +77,9 @@ class TBatchPart : public QObject {
   // bytes across the whole batch; the batch ends itself (see FileBatch).
   void RunBatch(containers::FileBatch& files, const std::string& verb,
                 const containers::FileBatch::Operation& step);
+  // The question a drop asks: true to encrypt, false to decrypt, nothing
+  // when the user declines or the drop holds no files (logged).
+  std::optional<bool> AskDropCommand(const std::vector<std::string>& paths);
   void EncryptPaths(const std::vector<std::string>& paths);
   void DecryptPaths(const std::vector<std::string>& paths);
   void EncryptBatch(containers::FileBatch& files);

@@ -17,8 +17,7 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 // A drop is easily made by mistake and an encryption removes the plain
-// files, so even the obvious case asks, with Cancel as the default; when the
-// files are of both kinds the user picks the command.
+// files, so even the obvious case asks, with Cancel as the default.
 void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {
   if (paths.empty() || form_.State().locked) return;
   if (form_.State().Busy()) {
@@ -26,35 +25,9 @@ void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {
     return;
   }
   form_.ShowPage(TabSheetEncrypt);
-  const containers::ContainerCount count =
-      containers::CountContainers(paths, form_.EncryptFileNames());
-  const std::string encrypted = Count(count.encrypted, "encrypted file", "encrypted files");
-  const std::string plain = Count(count.plain, "file", "files");
-  const std::string dropped = Count(paths.size(), "item", "items");
-  bool encrypt = true;
-  if (count.encrypted == 0 && count.plain == 0) {
-    form_.Log("Nothing to encrypt or decrypt: the " + dropped + " dropped hold no files");
-    return;
-  } else if (count.encrypted == 0) {
-    if (!form_.dialogs().Choose("Encrypt " + plain + " (the " + dropped + " dropped)?",
-                                {"&Encrypt"})) {
-      return;
-    }
-  } else if (count.plain == 0) {
-    if (!form_.dialogs().Choose("Decrypt " + encrypted + " (the " + dropped + " dropped)?",
-                                {"&Decrypt"})) {
-      return;
-    }
-    encrypt = false;
-  } else {
-    const auto choice = form_.dialogs().Choose(
-        "The " + dropped + " dropped hold " + encrypted + " and " + plain +
-            " not encrypted. Encrypt the " + plain + ", or decrypt the " + encrypted + "?",
-        {"&Encrypt", "&Decrypt"});
-    if (!choice) return;
-    encrypt = *choice == 0;
-  }
-  const auto run = [this, paths, encrypt] {
+  const std::optional<bool> encrypt = AskDropCommand(paths);
+  if (!encrypt) return;
+  const auto run = [this, paths, encrypt = *encrypt] {
     if (!encrypt) {
       DecryptPaths(paths);
     } else if (form_.PasswordConfirmed()) {
@@ -63,12 +36,45 @@ void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {
   };
   // Dropped before a password was typed, the files wait for it.
   if (form_.PasswordBlank()) {
-    form_.WaitForPassword(
-        std::string(encrypt ? "encrypt " : "decrypt ") + "the " + dropped + " dropped", "Drop",
-        run);
+    form_.WaitForPassword(std::string(*encrypt ? "encrypt " : "decrypt ") + "the " +
+                              Count(paths.size(), "item", "items") + " dropped",
+                          "Drop", run);
     return;
   }
   run();
+}
+
+// Encrypt when none of the files is encrypted, decrypt when all are, and
+// when the files are of both kinds the user picks the command.
+std::optional<bool> TBatchPart::AskDropCommand(const std::vector<std::string>& paths) {
+  const containers::ContainerCount count =
+      containers::CountContainers(paths, form_.EncryptFileNames());
+  const std::string encrypted = Count(count.encrypted, "encrypted file", "encrypted files");
+  const std::string plain = Count(count.plain, "file", "files");
+  const std::string dropped = Count(paths.size(), "item", "items");
+  Dialogs& dialogs = form_.dialogs();
+  if (count.encrypted == 0 && count.plain == 0) {
+    form_.Log("Nothing to encrypt or decrypt: the " + dropped + " dropped hold no files");
+    return std::nullopt;
+  }
+  if (count.encrypted == 0) {
+    if (!dialogs.Choose("Encrypt " + plain + " (the " + dropped + " dropped)?", {"&Encrypt"})) {
+      return std::nullopt;
+    }
+    return true;
+  }
+  if (count.plain == 0) {
+    if (!dialogs.Choose("Decrypt " + encrypted + " (the " + dropped + " dropped)?", {"&Decrypt"})) {
+      return std::nullopt;
+    }
+    return false;
+  }
+  const auto choice = dialogs.Choose("The " + dropped + " dropped hold " + encrypted + " and " +
+                                         plain + " not encrypted. Encrypt the " + plain +
+                                         ", or decrypt the " + encrypted + "?",
+                                     {"&Encrypt", "&Decrypt"});
+  if (!choice) return std::nullopt;
+  return *choice == 0;
 }
 
 }  // namespace quillbox::app
