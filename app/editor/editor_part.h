@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstddef>
 #include <string>
 #include <vector>
 
