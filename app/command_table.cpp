@@ -1,11 +1,55 @@
 #include "app/command_table.h"
 
+#include <QAction>
+
+#include "app/batch/batch_part.h"
+#include "app/editor/editor_part.h"
+#include "app/lock/lock_part.h"
 #include "app/main_form.h"
 
 namespace quillbox::app {
+namespace {
+
+// A handler is a method of the window or of one of its parts, found from
+// the method's class.
+template <class Part>
+Part& PartOf(TMainForm& form);
+template <>
+TMainForm& PartOf(TMainForm& form) {
+  return form;
+}
+template <>
+TEditorPart& PartOf(TMainForm& form) {
+  return form.Editor();
+}
+template <>
+TBatchPart& PartOf(TMainForm& form) {
+  return form.Batch();
+}
+template <>
+TLockPart& PartOf(TMainForm& form) {
+  return form.LockPart();
+}
+
+template <class Method>
+struct MethodOf;
+template <class Part>
+struct MethodOf<void (Part::*)()> {
+  using Class = Part;
+};
+
+template <auto method>
+void On(TMainForm& form) {
+  (PartOf<typename MethodOf<decltype(method)>::Class>(form).*method)();
+}
+
+}  // namespace
 
 const std::vector<CommandRow>& CommandRows() {
   using F = TMainForm;
+  using E = TEditorPart;
+  using B = TBatchPart;
+  using L = TLockPart;
   using K = QKeySequence;
   static const std::vector<CommandRow> rows = {
       // File menu, in order.
@@ -14,7 +58,7 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "Open",
        .place = Place::FileMenu,
        .action = &F::MenuOpen,
-       .handler = &F::btnOpenEditorClick,
+       .handler = On<&F::btnOpenEditorClick>,
        .asks = true,
        .keys = {K::Open},
        .button = "btnOpenEditor",
@@ -24,7 +68,7 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "Save",
        .place = Place::FileMenu,
        .action = &F::MenuSaveFile,
-       .handler = &F::btnSaveEditorClick,
+       .handler = On<&F::btnSaveEditorClick>,
        .keys = {K::Save},
        .button = "btnSaveEditor",
        .description = "Save the document encrypted under the password"},
@@ -33,7 +77,7 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "Save As",
        .place = Place::FileMenu,
        .action = &F::MenuSaveAs,
-       .handler = &F::MenuSaveAsClick,
+       .handler = On<&F::MenuSaveAsClick>,
        .asks = true,
        .keys = {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
       {.name = "MenuCloseFile",
@@ -41,7 +85,7 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "Close File",
        .place = Place::FileMenu,
        .action = &F::MenuCloseFile,
-       .handler = &F::MenuCloseFileClick},
+       .handler = On<&F::MenuCloseFileClick>},
       {.name = "Separator1",
        .caption = nullptr,
        .command = "",
@@ -52,35 +96,32 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "Encrypt File",
        .place = Place::FileMenu,
        .action = &F::MenuEncryptFile,
-       .handler = &F::MenuEncryptFileClick,
+       .handler = On<&F::MenuEncryptFileClick>,
        .asks = true},
       {.name = "MenuDecryptFile",
        .caption = "&Decrypt File",
        .command = "Decrypt File",
        .place = Place::FileMenu,
        .action = &F::MenuDecryptFile,
-       .handler = &F::MenuDecryptFileClick,
+       .handler = On<&F::MenuDecryptFileClick>,
        .asks = true},
       {.name = "MenuEncryptFolder",
        .caption = "Encrypt &Folder…",
        .command = "Encrypt Folder",
        .place = Place::FileMenu,
-       .action = &F::MenuEncryptFolder,
-       .handler = &F::MenuEncryptFolderClick,
+       .handler = On<&B::MenuEncryptFolderClick>,
        .asks = true},
       {.name = "MenuDecryptFolder",
        .caption = "Decrypt Fo&lder…",
        .command = "Decrypt Folder",
        .place = Place::FileMenu,
-       .action = &F::MenuDecryptFolder,
-       .handler = &F::MenuDecryptFolderClick,
+       .handler = On<&B::MenuDecryptFolderClick>,
        .asks = true},
       {.name = "MenuSecureDeleteFolder",
        .caption = "Secure Delete Folde&r…",
        .command = "Secure Delete Folder",
        .place = Place::FileMenu,
-       .action = &F::MenuSecureDeleteFolder,
-       .handler = &F::MenuSecureDeleteFolderClick,
+       .handler = On<&B::MenuSecureDeleteFolderClick>,
        .asks = true},
       {.name = "Separator3",
        .caption = nullptr,
@@ -92,7 +133,7 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "Exit",
        .place = Place::FileMenu,
        .action = &F::mnuClose,
-       .handler = &F::mnuCloseClick,
+       .handler = On<&F::mnuCloseClick>,
        .when = When::Always,
        .keys = {K(Qt::CTRL | Qt::Key_Q)}},
 
@@ -102,7 +143,7 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "Encrypt File Names",
        .place = Place::OptionsMenu,
        .action = &F::mnuEncryptFileNames,
-       .handler = &F::mnuEncryptFileNamesClick,
+       .handler = On<&F::mnuEncryptFileNamesClick>,
        .checkable = true,
        // The hidden name's key is quick to derive from a password, so a
        // short password falls to guessing sooner than the container's own.
@@ -113,27 +154,24 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "Lock After",
        .place = Place::OptionsMenu,
        .when = When::Unlocked,
-       .submenu = &F::MenuLockAfter},
+       .submenu = [](F& f, QMenu* menu) { f.LockPart().BuildLockAfterMenu(menu); }},
       {.name = "mnuLock",
        .caption = "&Lock",
        .command = "Lock",
        .place = Place::OptionsMenu,
-       .action = &F::mnuLock,
-       .handler = &F::mnuLockClick,
+       .handler = On<&L::mnuLockClick>,
        .when = When::Unlocked,
        .keys = {K(Qt::CTRL | Qt::Key_L)}},
       {.name = "SeparatorView",
        .caption = nullptr,
        .command = "",
        .place = Place::OptionsMenu,
-       .action = &F::SeparatorView,
        .when = When::Unlocked},
       {.name = "mnuWordWrap",
        .caption = "&Word Wrap",
        .command = "Word Wrap",
        .place = Place::OptionsMenu,
-       .action = &F::mnuWordWrap,
-       .handler = &F::mnuWordWrapClick,
+       .handler = [](F& f) { f.Editor().SetWordWrap(f.Action("mnuWordWrap")->isChecked()); },
        .when = When::Unlocked,
        .checkable = true},
       {.name = "Separator2",
@@ -147,7 +185,7 @@ const std::vector<CommandRow>& CommandRows() {
        .command = "About",
        .place = Place::OptionsMenu,
        .action = &F::mnuAbout,
-       .handler = &F::mnuAboutClick,
+       .handler = On<&F::mnuAboutClick>,
        .when = When::Unlocked},
 
       // Keys without a menu item. New's works on every tab, where the
@@ -156,8 +194,7 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = "New",
        .command = "New",
        .place = Place::Window,
-       .action = &F::actNew,
-       .handler = &F::btnNewClick,
+       .handler = On<&F::btnNewClick>,
        .keys = {K::New},
        .button = "btnNew",
        .description = "Start a new, empty document"},
@@ -165,16 +202,14 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = "Menu",
        .command = "Menu",
        .place = Place::Window,
-       .action = &F::actMenuBar,
-       .handler = &F::actMenuBarClick,
+       .handler = On<&F::actMenuBarClick>,
        .when = When::Unlocked,
        .keys = {K(Qt::Key_F10)}},
       {.name = "actCancel",
        .caption = "Cancel",
        .command = "Cancel",
        .place = Place::Window,
-       .action = &F::actCancel,
-       .handler = &F::btnCancelClick,
+       .handler = On<&B::btnCancelClick>,
        .when = When::Running,
        .keys = {K(Qt::Key_Escape)},
        .button = "btnCancel",
@@ -183,24 +218,21 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = "Find",
        .command = "Find",
        .place = Place::Window,
-       .action = &F::actFind,
-       .handler = &F::actFindClick,
+       .handler = On<&E::actFindClick>,
        .when = When::Unlocked,
        .keys = {K::Find}},
       {.name = "actReplace",
        .caption = "Replace",
        .command = "Replace",
        .place = Place::Window,
-       .action = &F::actReplace,
-       .handler = &F::actReplaceClick,
+       .handler = On<&E::actReplaceClick>,
        .when = When::Unlocked,
        .keys = {K(Qt::CTRL | Qt::Key_H)}},
       {.name = "actFindNext",
        .caption = "Find Next",
        .command = "Find",
        .place = Place::Window,
-       .action = &F::actFindNext,
-       .handler = &F::FindNextClick,
+       .handler = On<&E::FindNextClick>,
        .when = When::Unlocked,
        .keys = {K(Qt::Key_F3)},
        .button = "btnFindNext"},
@@ -208,8 +240,7 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = "Find Previous",
        .command = "Find",
        .place = Place::Window,
-       .action = &F::actFindPrevious,
-       .handler = &F::FindPreviousClick,
+       .handler = On<&E::FindPreviousClick>,
        .when = When::Unlocked,
        .keys = {K(Qt::SHIFT | Qt::Key_F3)},
        .button = "btnFindPrevious"},
@@ -217,8 +248,7 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = "Zoom In",
        .command = "Zoom In",
        .place = Place::Window,
-       .action = &F::actZoomIn,
-       .handler = &F::ZoomIn,
+       .handler = On<&E::ZoomIn>,
        .when = When::Unlocked,
        .keys = {K(Qt::CTRL | Qt::Key_Plus), K(Qt::CTRL | Qt::Key_Equal),
                 K(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)}},
@@ -226,24 +256,21 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = "Zoom Out",
        .command = "Zoom Out",
        .place = Place::Window,
-       .action = &F::actZoomOut,
-       .handler = &F::ZoomOut,
+       .handler = On<&E::ZoomOut>,
        .when = When::Unlocked,
        .keys = {K(Qt::CTRL | Qt::Key_Minus)}},
       {.name = "actZoomReset",
        .caption = "Reset Zoom",
        .command = "Zoom",
        .place = Place::Window,
-       .action = &F::actZoomReset,
-       .handler = &F::ZoomReset,
+       .handler = On<&E::ZoomReset>,
        .when = When::Unlocked,
        .keys = {K(Qt::CTRL | Qt::Key_0)}},
       {.name = "actGoToLine",
        .caption = "Go to Line",
        .command = "Go to Line",
        .place = Place::Window,
-       .action = &F::actGoToLine,
-       .handler = &F::GoToLineClick,
+       .handler = On<&E::GoToLineClick>,
        .when = When::Unlocked,
        .asks = true,
        .keys = {K(Qt::CTRL | Qt::Key_G)}},
@@ -253,8 +280,7 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = "Close Find",
        .command = "Find",
        .place = Place::EditorTab,
-       .action = &F::actFindClose,
-       .handler = &F::FindCloseClick,
+       .handler = On<&E::FindCloseClick>,
        .when = When::FindBarOpen,
        .keys = {K(Qt::Key_Escape)},
        .button = "btnFindClose"},
@@ -264,7 +290,7 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = nullptr,
        .command = "Close",
        .place = Place::Button,
-       .handler = &F::btnExitClick,
+       .handler = On<&F::btnExitClick>,
        .when = When::Always,
        .button = "btnExit",
        .description = "Close the program; during a batch, stop after the current file"},
@@ -272,7 +298,7 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = nullptr,
        .command = "Encrypt Files",
        .place = Place::Button,
-       .handler = &F::btnEncryptClick,
+       .handler = On<&F::btnEncryptClick>,
        .asks = true,
        .button = "btnEncrypt",
        .description = "Choose files and replace each with an encrypted file"},
@@ -280,7 +306,7 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = nullptr,
        .command = "Decrypt Files",
        .place = Place::Button,
-       .handler = &F::btnDecryptFilesClick,
+       .handler = On<&F::btnDecryptFilesClick>,
        .asks = true,
        .button = "btnDecryptFiles",
        .description = "Choose encrypted files and restore the originals"},
@@ -288,7 +314,7 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = nullptr,
        .command = "Secure Delete",
        .place = Place::Button,
-       .handler = &F::btnSecureDeleteClick,
+       .handler = On<&F::btnSecureDeleteClick>,
        .asks = true,
        .button = "btnSecureDelete",
        .description = "Choose files to overwrite and delete for good"},
@@ -296,28 +322,28 @@ const std::vector<CommandRow>& CommandRows() {
        .caption = nullptr,
        .command = "Replace",
        .place = Place::Button,
-       .handler = &F::btnReplaceClick,
+       .handler = On<&E::btnReplaceClick>,
        .when = When::Unlocked,
        .button = "btnReplace"},
       {.name = "btnReplaceAll",
        .caption = nullptr,
        .command = "Replace All",
        .place = Place::Button,
-       .handler = &F::btnReplaceAllClick,
+       .handler = On<&E::btnReplaceAllClick>,
        .when = When::Unlocked,
        .button = "btnReplaceAll"},
       {.name = "btnUnlock",
        .caption = nullptr,
        .command = "Unlock",
        .place = Place::Button,
-       .handler = &F::btnUnlockClick,
+       .handler = On<&L::btnUnlockClick>,
        .when = When::Always,
        .button = "btnUnlock"},
       {.name = "btnLockClose",
        .caption = nullptr,
        .command = "Close",
        .place = Place::Button,
-       .handler = &F::btnExitClick,
+       .handler = On<&F::btnExitClick>,
        .when = When::Always,
        .button = "btnLockClose"},
   };

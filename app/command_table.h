@@ -1,7 +1,8 @@
 // The window's commands as rows of one table: the menus, the window-wide
 // keys, the connections to the handlers and what assistive tools say about
 // the buttons are all built from it, and TMainForm::ApplyState enables each
-// row from the window's state. A new command is a row and a handler.
+// row from the window's state. A new command is a row and a handler, which
+// is the window's or one of its parts'.
 #pragma once
 
 #include <QKeySequence>
@@ -25,9 +26,13 @@ enum class Place {
   Button,     // no action: only a button runs it
 };
 
+// Runs a handler on the window or on the part it belongs to.
+using Handler = void (*)(TMainForm&);
+// Fills a submenu that a part builds (Lock After).
+using MenuFiller = void (*)(TMainForm&, QMenu*);
+
 struct CommandRow {
-  // The action's object name (and the form's field of that name), or the
-  // button's for a Place::Button row.
+  // The action's object name, or the button's for a Place::Button row.
   const char* name;
   // The menu's caption, "&" before the access key; nullptr for a separator.
   const char* caption;
@@ -35,8 +40,9 @@ struct CommandRow {
   // accessible name use it.
   const char* command;
   Place place;
+  // The window's field of that name, for the items the design names.
   QAction* TMainForm::*action = nullptr;
-  void (TMainForm::*handler)() = nullptr;
+  Handler handler = nullptr;
   When when = When::Idle;
   // Asks before it acts (a chooser or a question); said to assistive tools.
   bool asks = false;
@@ -46,7 +52,7 @@ struct CommandRow {
   const char* button = nullptr;
   const char* description = nullptr;
   // A submenu its part builds (Lock After), in place of an action.
-  QMenu* TMainForm::*submenu = nullptr;
+  MenuFiller submenu = nullptr;
   // A plain word of advice the menu shows when the item is pointed at.
   const char* hint = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/control_setup.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QWidget>
 
 namespace quillbox::app {
@@ -19,6 +20,17 @@ QAction* WindowAction(QWidget* window, const char* name, const char* caption,
   action->setShortcuts(keys);
   window->addAction(action);
   return action;
+}
+
+QPushButton* PictureButton(QWidget* parent, const char* name, const char* caption, PictureId id,
+                           QSize box, int pictureSide) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setFixedSize(box);
+  const QSize pictureSize(pictureSide, pictureSide);
+  button->setIcon(Picture(id, pictureSize));
+  button->setIconSize(pictureSize);
+  return button;
 }
 
 }  // namespace quillbox::app

@@ -4,9 +4,13 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QSize>
 #include <initializer_list>
 
+#include "app/pictures.h"
+
 class QAction;
+class QPushButton;
 class QWidget;
 
 namespace quillbox::app {
@@ -22,5 +26,10 @@ void Describe(std::initializer_list<ControlText> texts);
 // An action named `name` that `keys` trigger anywhere in `window`.
 QAction* WindowAction(QWidget* window, const char* name, const char* caption,
                       const QList<QKeySequence>& keys);
+
+// A button named `name` of size `box` showing picture `id` at
+// `pictureSide` square beside its caption.
+QPushButton* PictureButton(QWidget* parent, const char* name, const char* caption, PictureId id,
+                           QSize box, int pictureSide);
 
 }  // namespace quillbox::app

@@ -1,12 +1,12 @@
-// The main window's frame: construction and layout, the title, the log, the
-// password check, the progress bar, and the host operations the container
-// code calls.
+// The main window's frame: construction and layout, the commands from their
+// table, the one function that applies the window's state, the password
+// field, the log, and the host operations the container code calls.
 #include "app/main_form.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragMoveEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,65 +18,39 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 #include "app/about_form.h"
-#include "app/batch/drop_target.h"
+#include "app/batch/batch_part.h"
 #include "app/command_table.h"
 #include "app/control_setup.h"
 #include "app/dialogs/password_field.h"
 #include "app/dialogs/qt_dialogs.h"
-#include "app/editor/memo_editor.h"
+#include "app/editor/find_bar.h"
 #include "app/editor/secret_clipboard.h"
-#include "app/lock/idle_watch.h"
 #include "app/lock/lock_panel.h"
-#include "app/lock/lock_settings.h"
-#include "app/lock/lock_signals.h"
-#include "app/pictures.h"
+#include "app/lock/lock_part.h"
 #include "app/silent_abort.h"
 #include "app/status_line.h"
 #include "platform/secure_zero.h"
+#include "platform/wiped.h"
 
 namespace quillbox::app {
 namespace {
-
-constexpr const char* kProductTitle = "Quillbox L V1.0";
-constexpr const char* kDropHint = "Drop files or folders here to encrypt or decrypt them";
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-std::vector<std::string> StdPaths(const QStringList& paths) {
-  std::vector<std::string> result;
-  for (const QString& path : paths) result.push_back(path.toStdString());
-  return result;
-}
-
 QString TimeOfDay() {
   return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-}
-
-QPushButton* PictureButton(QWidget* parent, const char* name, const char* caption, PictureId id,
-                           QSize box, int pictureSide) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setFixedSize(box);
-  const QSize pictureSize(pictureSide, pictureSide);
-  button->setIcon(Picture(id, pictureSize));
-  button->setIconSize(pictureSize);
-  return button;
 }
 
 // What an error box says: the command, the file it was working on, and the
@@ -122,15 +96,12 @@ TMainForm::TMainForm(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dial
   setObjectName("MainForm");
   if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
   setWindowIcon(ProgramIcon());
-  IdleWatch = new TIdleWatch(this);
-  IdleWatch->setObjectName("IdleWatch");
-  LockSignals = new TLockSignals(this);
-  LockSignals->setObjectName("LockSignals");
+  editor_ = new TEditorPart(*this, this);
+  batch_ = new TBatchPart(*this, this);
+  lock_ = new TLockPart(*this, this);
   BuildLayout();
-  BuildEditorView();
   BuildCommands();
   Connect();
-  ConnectEditorView();
   FormCreate();
   AboutForm = new TAboutForm(this);
 }
@@ -154,42 +125,17 @@ void TMainForm::BuildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   ClientPages->addWidget(client);
-  LockPanel = new TLockPanel(ClientPages);
-  ClientPages->addWidget(LockPanel);
+  ClientPages->addWidget(lock_->LockPanel);
 
-  Panel1 = new QWidget(client);
-  Panel1->setObjectName("Panel1");
-  Panel1->setFixedHeight(50);
-  Panel1->setFocusPolicy(Qt::ClickFocus);
-  auto* top = new QHBoxLayout(Panel1);
-  top->setContentsMargins(8, 1, 1, 1);
-  top->setSpacing(0);
-  pwEdit = new QLineEdit(Panel1);
-  pwEdit->setObjectName("pwEdit");
-  pwEdit->setFixedSize(210, 27);
-  pwEdit->setToolTip("Password");
-  pwEdit->setPlaceholderText("Password");
-  pwShow = AddShowHideToggle(pwEdit);
-  btnExit = PictureButton(Panel1, "btnExit", "Close", PictureId::Exit, QSize(99, 48), 25);
-  top->addWidget(pwEdit, 0, Qt::AlignVCenter);
-  top->addStretch(1);
-  top->addWidget(btnExit);
+  BuildPasswordPanel();
   column->addWidget(Panel1);
-
   PageControl1 = new QTabWidget(client);
   PageControl1->setObjectName("PageControl1");
   new TabForwardOnDrag(PageControl1->tabBar());
   column->addWidget(PageControl1, 1);
-  BuildEditTab();
-  BuildFileTab();
+  PlaceParts();
   BuildLogTab();
-
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
-  StatusBar1->setFixedHeight(21);
-  setStatusBar(StatusBar1);
-  StatusLine = new TStatusLine(StatusBar1);
-  StatusBar1->addPermanentWidget(StatusLine, 1);
+  BuildStatusBar();
 
   OpenDialog1 = new TFileDialog("OpenDialog1", this);
   OpenDialog1->Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
@@ -202,102 +148,52 @@ void TMainForm::BuildLayout() {
   DescribeControls();
 }
 
-void TMainForm::BuildEditTab() {
-  TabSheetEdit = new QWidget;
-  TabSheetEdit->setObjectName("TabSheetEdit");
-  auto* editColumn = new QVBoxLayout(TabSheetEdit);
-  editColumn->setContentsMargins(0, 0, 0, 0);
-  editColumn->setSpacing(0);
-  Panel2 = new QWidget(TabSheetEdit);
-  Panel2->setObjectName("Panel2");
-  Panel2->setFixedHeight(40);
-  auto* editButtons = new QHBoxLayout(Panel2);
-  editButtons->setContentsMargins(1, 1, 1, 1);
-  editButtons->setSpacing(0);
-  const QSize editButton(95, 38);
-  btnNew = PictureButton(Panel2, "btnNew", "New", PictureId::New, editButton, 25);
-  btnOpenEditor = PictureButton(Panel2, "btnOpenEditor", "Open", PictureId::Open, editButton, 25);
-  btnSaveEditor = PictureButton(Panel2, "btnSaveEditor", "Save", PictureId::Save, editButton, 25);
-  editButtons->addWidget(btnNew);
-  editButtons->addWidget(btnOpenEditor);
-  editButtons->addWidget(btnSaveEditor);
-  editButtons->addStretch(1);
-  editColumn->addWidget(Panel2);
-  MemoEditor = new TMemoEditor(TabSheetEdit);
-  MemoEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MemoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  editColumn->addWidget(MemoEditor, 1);
-  auto* editorDrops = new TDropTarget(MemoEditor->viewport());
-  editorDrops->setObjectName("EditorDrops");
-  connect(editorDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
-    Guard("Open", [&] { FileDroppedOnEditor(StdPaths(paths)); });
-  });
+// The parts' tabs, and the design's names for their controls.
+void TMainForm::PlaceParts() {
+  TabSheetEdit = editor_->TabSheetEdit;
+  Panel2 = editor_->Panel2;
+  btnNew = editor_->btnNew;
+  btnOpenEditor = editor_->btnOpenEditor;
+  btnSaveEditor = editor_->btnSaveEditor;
+  MemoEditor = editor_->MemoEditor;
   PageControl1->addTab(TabSheetEdit, "Edit Text");
+  TabSheetEncrypt = batch_->TabSheetEncrypt;
+  btnEncrypt = batch_->btnEncrypt;
+  btnDecryptFiles = batch_->btnDecryptFiles;
+  btnSecureDelete = batch_->btnSecureDelete;
+  ProgressBar1 = batch_->ProgressBar1;
+  PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
 }
 
-void TMainForm::BuildFileTab() {
-  TabSheetEncrypt = new QWidget;
-  TabSheetEncrypt->setObjectName("TabSheetEncrypt");
-  auto* encryptColumn = new QVBoxLayout(TabSheetEncrypt);
-  encryptColumn->setContentsMargins(0, 0, 0, 0);
-  encryptColumn->setSpacing(0);
-  // The buttons keep their places (8, 128 and 248 from the left, 8 from the
-  // top) in a row that the window cannot be made too narrow for.
-  auto* fileButtons = new QWidget(TabSheetEncrypt);
-  fileButtons->setObjectName("fileButtons");
-  auto* fileRow = new QHBoxLayout(fileButtons);
-  fileRow->setContentsMargins(8, 8, 8, 8);
-  fileRow->setSpacing(8);
-  const QSize fileButton(112, 71);
-  btnEncrypt = PictureButton(fileButtons, "btnEncrypt", "Encrypt\nFiles", PictureId::Encrypt,
-                             fileButton, 25);
-  btnDecryptFiles = PictureButton(fileButtons, "btnDecryptFiles", "Decrypt\nFiles",
-                                  PictureId::Decrypt, fileButton, 25);
-  btnSecureDelete = PictureButton(fileButtons, "btnSecureDelete", "Secure\nDelete",
-                                  PictureId::SecureDelete, fileButton, 26);
-  for (QPushButton* button : {btnEncrypt, btnDecryptFiles, btnSecureDelete}) {
-    fileRow->addWidget(button, 0, Qt::AlignTop);
-  }
-  fileRow->addStretch(1);
-  encryptColumn->addWidget(fileButtons);
-  // The free part of the tab says what a drop does, and lights up while
-  // files are dragged over the tab.
-  auto* hint = new QLabel(kDropHint, TabSheetEncrypt);
-  hint->setObjectName("DropHint");
-  hint->setAlignment(Qt::AlignCenter);
-  hint->setWordWrap(true);
-  hint->setMinimumHeight(0);
-  hint->setStyleSheet(
-      "QLabel { color: palette(mid); margin: 0 8px 8px 8px; }"
-      "QLabel[dragging=\"true\"] { color: palette(highlighted-text);"
-      " background: palette(highlight); border-radius: 6px; }");
-  DropHint = hint;
-  encryptColumn->addWidget(DropHint, 1);
-  auto* progressRow = new QHBoxLayout;
-  progressRow->setContentsMargins(0, 0, 0, 0);
-  progressRow->setSpacing(4);
-  ProgressBar1 = new QProgressBar(TabSheetEncrypt);
-  ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setFixedHeight(20);
-  ProgressBar1->setRange(0, 100);
-  ClearProgressBar();
-  ProgressBar1->hide();
-  progressRow->addWidget(ProgressBar1, 1);
-  btnCancel = new QPushButton("Cancel", TabSheetEncrypt);
-  btnCancel->setObjectName("btnCancel");
-  btnCancel->setFixedHeight(20);
-  btnCancel->hide();
-  progressRow->addWidget(btnCancel);
-  encryptColumn->addLayout(progressRow);
-  auto* encryptDrops = new TDropTarget(TabSheetEncrypt);
-  encryptDrops->setObjectName("EncryptDrops");
-  connect(encryptDrops, &TDropTarget::Entered, this, &TMainForm::ShowDropHint);
-  connect(encryptDrops, &TDropTarget::Left, this, [this] { ShowDropHint(0); });
-  connect(encryptDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
-    Guard("Drop", [&] { FilesDropped(StdPaths(paths)); });
-  });
-  PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
+// The last message, and beside the editor the cursor's place.
+void TMainForm::BuildStatusBar() {
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setFixedHeight(21);
+  setStatusBar(StatusBar1);
+  StatusLine_ = new TStatusLine(StatusBar1);
+  StatusBar1->addPermanentWidget(StatusLine_, 1);
+  StatusBar1->addPermanentWidget(editor_->StatusCursor);
+}
+
+void TMainForm::BuildPasswordPanel() {
+  Panel1 = new QWidget;
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(50);
+  Panel1->setFocusPolicy(Qt::ClickFocus);
+  auto* top = new QHBoxLayout(Panel1);
+  top->setContentsMargins(8, 1, 1, 1);
+  top->setSpacing(0);
+  pwEdit = new QLineEdit(Panel1);
+  pwEdit->setObjectName("pwEdit");
+  pwEdit->setFixedSize(210, 27);
+  pwEdit->setToolTip("Password");
+  pwEdit->setPlaceholderText("Password");
+  AddShowHideToggle(pwEdit);
+  btnExit = PictureButton(Panel1, "btnExit", "Close", PictureId::Exit, QSize(99, 48), 25);
+  top->addWidget(pwEdit, 0, Qt::AlignVCenter);
+  top->addStretch(1);
+  top->addWidget(btnExit);
 }
 
 void TMainForm::BuildLogTab() {
@@ -315,16 +211,6 @@ void TMainForm::BuildLogTab() {
   PageControl1->addTab(TabSheetLog, "Log");
 }
 
-void TMainForm::ShowDropHint(int dragging) {
-  DropHint->setProperty("dragging", dragging > 0);
-  DropHint->setText(dragging == 0 ? QString(kDropHint)
-                    : dragging == 1
-                        ? QString("Drop to encrypt or decrypt this item")
-                        : QString("Drop to encrypt or decrypt these %1 items").arg(dragging));
-  // The style sheet picks its rule by the property only when polished anew.
-  DropHint->style()->polish(DropHint);
-}
-
 void TMainForm::BuildCommands() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
@@ -336,39 +222,23 @@ void TMainForm::BuildCommands() {
     QMenu* menu = row.place == Place::FileMenu      ? MenuFile
                   : row.place == Place::OptionsMenu ? MenuOptions
                                                     : nullptr;
+    const auto slot = [this, command = row.command, handler = row.handler] {
+      Guard(command, [this, handler] { handler(*this); });
+    };
     if (row.submenu != nullptr) {
       QMenu* submenu = menu->addMenu(row.caption);
       submenu->setObjectName(row.name);
       submenu->menuAction()->setObjectName(row.name);
-      this->*row.submenu = submenu;
+      actions_[row.name] = submenu->menuAction();
+      row.submenu(*this, submenu);
       continue;
     }
-    QAction* action = nullptr;
-    if (menu != nullptr) {
-      action = row.caption == nullptr ? menu->addSeparator() : menu->addAction(row.caption);
-    } else if (row.place == Place::Window) {
-      action = WindowAction(this, row.name, row.caption, QList<QKeySequence>());
-    } else if (row.place == Place::EditorTab) {
-      action = new QAction(row.caption, TabSheetEdit);
-      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-      TabSheetEdit->addAction(action);
-    }
-    if (action != nullptr) {
-      action->setObjectName(row.name);
-      action->setShortcuts(QList<QKeySequence>(row.keys.begin(), row.keys.end()));
-      action->setCheckable(row.checkable);
-      if (row.hint != nullptr) {
-        action->setToolTip(row.hint);
-        if (menu != nullptr) menu->setToolTipsVisible(true);
-      }
-      this->*row.action = action;
-      if (row.handler != nullptr) {
-        connect(action, &QAction::triggered, this, Guarded(row.command, row.handler));
-      }
+    if (QAction* action = MakeAction(row, menu)) {
+      if (row.handler != nullptr) connect(action, &QAction::triggered, this, slot);
     }
     if (row.button != nullptr) {
       auto* button = findChild<QPushButton*>(row.button);
-      connect(button, &QPushButton::clicked, this, Guarded(row.command, row.handler));
+      connect(button, &QPushButton::clicked, this, slot);
       if (row.description != nullptr) {
         const std::string description =
             std::string(row.description) + (row.asks ? "; it asks before it acts" : "");
@@ -377,7 +247,37 @@ void TMainForm::BuildCommands() {
       }
     }
   }
-  BuildLockAfterMenu();
+}
+
+// The row's action in `menu`, on the window or on the editor's tab, as its
+// place says; nothing for a row that only a button runs.
+QAction* TMainForm::MakeAction(const CommandRow& row, QMenu* menu) {
+  QAction* action = nullptr;
+  if (menu != nullptr) {
+    action = row.caption == nullptr ? menu->addSeparator() : menu->addAction(row.caption);
+  } else if (row.place == Place::Window) {
+    action = WindowAction(this, row.name, row.caption, QList<QKeySequence>());
+  } else if (row.place == Place::EditorTab) {
+    action = new QAction(row.caption, TabSheetEdit);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    TabSheetEdit->addAction(action);
+  }
+  if (action == nullptr) return nullptr;
+  action->setObjectName(row.name);
+  action->setShortcuts(QList<QKeySequence>(row.keys.begin(), row.keys.end()));
+  action->setCheckable(row.checkable);
+  if (row.hint != nullptr) {
+    action->setToolTip(row.hint);
+    if (menu != nullptr) menu->setToolTipsVisible(true);
+  }
+  actions_[row.name] = action;
+  if (row.action != nullptr) this->*row.action = action;
+  return action;
+}
+
+QAction* TMainForm::Action(const std::string& name) const {
+  const auto found = actions_.find(name);
+  return found == actions_.end() ? nullptr : found->second;
 }
 
 // One function decides what is available: every command from its row, and
@@ -385,29 +285,24 @@ void TMainForm::BuildCommands() {
 void TMainForm::ApplyState() {
   for (const CommandRow& row : CommandRows()) {
     const bool available = Available(row.when, state_);
-    if (row.action != nullptr) (this->*row.action)->setEnabled(available);
-    if (row.submenu != nullptr) (this->*row.submenu)->menuAction()->setEnabled(available);
+    if (QAction* action = Action(row.name)) action->setEnabled(available);
     if (row.button != nullptr) findChild<QPushButton*>(row.button)->setEnabled(available);
   }
-  for (QAction* item : mnuLockAfter) item->setEnabled(!state_.locked);
+  for (QAction* item : lock_->mnuLockAfter) item->setEnabled(!state_.locked);
   MainMenu1->setEnabled(!state_.locked);
-  StatusLine->setVisible(!state_.locked);
+  StatusLine_->setVisible(!state_.locked);
   // Drops start batches and opens; while something runs they are refused,
   // and the hint that invites them is gone.
   const bool idle = Available(When::Idle, state_);
   TabSheetEncrypt->setAcceptDrops(idle);
   MemoEditor->viewport()->setAcceptDrops(idle);
-  if (idle) {
-    ShowDropHint(0);
-  } else {
-    DropHint->setText(QString());
-  }
+  batch_->InviteDrops(idle);
   // A run reads the password afresh for each file, so it must not change.
   pwEdit->setReadOnly(state_.Busy());
   MemoEditor->setReadOnly(state_.activity == Activity::Loading);
   // The bar and Cancel belong to a run; between runs an empty bar would
   // look like a field to type into.
-  btnCancel->setVisible(state_.activity == Activity::Batch);
+  batch_->btnCancel->setVisible(state_.activity == Activity::Batch);
   ProgressBar1->setVisible(state_.activity == Activity::Batch);
 }
 
@@ -415,30 +310,13 @@ void TMainForm::actMenuBarClick() {
   MainMenu1->setActiveAction(MenuFile->menuAction());
 }
 
-// The connections that are no command of the table: signals of the parts.
+// The connections that are no command of the table.
 void TMainForm::Connect() {
   connect(pwEdit, &QLineEdit::returnPressed, this, [this] { pwEditReturnPressed(); });
-  for (QAction* item : mnuLockAfter) {
-    connect(item, &QAction::triggered, this, [this, item] {
-      Guard("Lock After", [this, item] { mnuLockAfterClick(item->data().toInt()); });
-    });
-  }
-  connect(IdleWatch, &TIdleWatch::Idle, this, [this] {
-    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(IdleWatch->Interval());
-    Guard("Lock", [&] { Lock("no input for " + std::to_string(minutes.count()) + " min"); });
-  });
-  connect(LockSignals, &TLockSignals::LockRequested, this,
-          [this](const QString& reason) { Guard("Lock", [&] { Lock(reason.toStdString()); }); });
-  connect(MemoEditor, &QPlainTextEdit::textChanged, this,
-          Guarded("Edit", &TMainForm::MemoEditorChange));
-  // The flag can change after the text (typing, undo), and the title shows it.
-  connect(MemoEditor->document(), &QTextDocument::modificationChanged, this,
-          Guarded("Edit", &TMainForm::MemoEditorChange));
-}
-
-// `command` is how the user knows the command: the error box names it.
-std::function<void()> TMainForm::Guarded(const char* command, void (TMainForm::*handler)()) {
-  return [this, command, handler] { Guard(command, [this, handler] { (this->*handler)(); }); };
+  const auto showCursor = [this] { Guard("Show", [this] { editor_->ShowStatusCursor(); }); };
+  connect(PageControl1, &QTabWidget::currentChanged, editor_, showCursor);
+  connect(ClientPages, &QStackedWidget::currentChanged, editor_, showCursor);
+  editor_->ShowStatusCursor();
 }
 
 bool TMainForm::Guard(const std::string& command, const std::function<void()>& handler) {
@@ -456,19 +334,8 @@ bool TMainForm::Guard(const std::string& command, const std::function<void()>& h
   return false;
 }
 
-TMainForm::Subject::Subject(TMainForm& form, const std::string& path)
-    : form_(form), previous_(form.subject_), exceptions_(std::uncaught_exceptions()) {
-  form_.subject_ = path;
-}
-
-TMainForm::Subject::~Subject() {
-  if (std::uncaught_exceptions() > exceptions_) return;
-  form_.subject_ = previous_;
-}
-
 void TMainForm::FormCreate() {
   session_ = std::make_unique<containers::Session>(*this);
-  ApplyLockMinutes(LoadLockMinutes());
   UpdateTitle("Untitled");
 }
 
@@ -504,31 +371,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!Guard("Exit", [this] { AskSaveChanges(); })) {
+  if (!Guard("Exit", [this] { editor_->AskSaveChanges(); })) {
     event->ignore();
     // Typing goes on where it went before the question.
-    if (state_.locked) {
-      LockPanel->edUnlockPassword->isVisible() ? LockPanel->edUnlockPassword->setFocus()
-                                               : LockPanel->setFocus();
-    }
+    if (state_.locked) lock_->FocusPanel();
     return;
   }
   Guard("Exit", [this] { FormClose(); });
   event->accept();
-}
-
-void TMainForm::MemoEditorChange() {
-  // A document being shown is not a change; the title follows once it shows.
-  if (state_.activity == Activity::Loading) return;
-  UpdateTitle(currentFileName_);
-}
-
-void TMainForm::btnExitClick() {
-  close();
-}
-
-void TMainForm::mnuCloseClick() {
-  close();
 }
 
 void TMainForm::mnuAboutClick() {
@@ -537,28 +387,50 @@ void TMainForm::mnuAboutClick() {
   AboutForm->activateWindow();
 }
 
+void TMainForm::btnEncryptClick() {
+  batch_->btnEncryptClick();
+}
+
+void TMainForm::btnDecryptFilesClick() {
+  batch_->btnDecryptFilesClick();
+}
+
+void TMainForm::btnSecureDeleteClick() {
+  batch_->btnSecureDeleteClick();
+}
+
+void TMainForm::mnuEncryptFileNamesClick() {
+  if (!mnuEncryptFileNames->isChecked()) return;
+  Log("Note: File names will have no indication of their contents, including whether they are "
+      "encrypted or not.");
+  LogWithSeparator("Take care not to encrypt files more than once.");
+}
+
+void TMainForm::OpenAtStart(const std::string& path) {
+  editor_->OpenAtStart(path);
+}
+
 void TMainForm::UpdateTitle(const std::string& name) {
-  std::string suffix = " (not modified) ";
-  std::string separator = " - ";
-  if (!name.empty()) {
-    if (MemoEditor->document()->isModified()) suffix = " (modified)";
-    currentFileName_ = name;
-  } else {
-    suffix.clear();
-    separator.clear();
-  }
-  setWindowTitle(Q(kProductTitle + separator + name + suffix));
+  editor_->UpdateTitle(name);
+}
+
+void TMainForm::SetTitle(const QString& title) {
+  setWindowTitle(title);
 }
 
 void TMainForm::Log(const std::string& message) {
   MemoLog->appendPlainText(TimeOfDay() + " - " + Q(message));
-  StatusLine->SetMessage(Q(message));
+  StatusLine_->SetMessage(Q(message));
 }
 
 void TMainForm::LogWithSeparator(const std::string& message) {
   MemoLog->appendPlainText(TimeOfDay() + " - " + Q(message));
   MemoLog->appendPlainText(TimeOfDay() + " " + QString(55, QChar('-')) + " ");
-  StatusLine->SetMessage(Q(message));
+  StatusLine_->SetMessage(Q(message));
+}
+
+bool TMainForm::AskYesNo(const std::string& text) {
+  return dialogs_->AskYesNo(text, text);
 }
 
 bool TMainForm::PasswordBlank() const {
@@ -573,35 +445,59 @@ bool TMainForm::PasswordMissing() {
   return true;
 }
 
-void TMainForm::ShowProgress(std::int64_t done, std::int64_t total) {
-  // Within a batch the container operations report on the file in hand; the
-  // bar shows the whole batch.
-  if (batch_) {
-    MoveProgressBar(static_cast<std::int64_t>(batch_->Within(done, total)),
-                    static_cast<std::int64_t>(batch_->Total()));
-    return;
-  }
-  MoveProgressBar(done, total);
-}
-
-void TMainForm::MoveProgressBar(std::int64_t done, std::int64_t total) {
-  if (total == 0) total = 1;
-  // Rounded to nearest, halves to the even neighbour (the default mode).
-  const double position =
-      std::nearbyint(static_cast<double>(done) / static_cast<double>(total) * 100.0);
-  // The bar cannot hold a value outside its range; past its end it shows full.
-  ProgressBar1->setTextVisible(true);
-  ProgressBar1->setValue(static_cast<int>(std::clamp(position, 0.0, 100.0)));
-  ProcessMessages();
-}
-
-void TMainForm::ClearProgressBar() {
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->setValue(0);
-}
-
 std::string TMainForm::Password() {
   return pwEdit->text().toStdString();
+}
+
+void TMainForm::SetPassword(const QString& text) {
+  // setText, unlike clear(), leaves no undo step that would bring it back.
+  pwEdit->setText(text);
+}
+
+bool TMainForm::PasswordConfirmed() {
+  const platform::WipedText password(Password());
+  if (confirmedPasswords_.Contains(password.value)) return true;
+  std::optional<std::string> typed =
+      dialogs_->AskPassword("Confirm password", "Type the password again:");
+  if (!typed) return false;
+  const platform::WipedText again(*typed);
+  platform::secure_zero(*typed);
+  if (again.value != password.value) {
+    const std::string message = "The passwords do not match. Nothing has been encrypted.";
+    dialogs_->Message(message);
+    Log(message);
+    return false;
+  }
+  confirmedPasswords_.Add(password.value);
+  return true;
+}
+
+void TMainForm::PasswordProven(const std::string& password) {
+  confirmedPasswords_.Add(password);
+}
+
+// The file the user chose is not forgotten for want of a password: the
+// command waits until one is typed and confirmed with Enter. A later choice
+// replaces it.
+void TMainForm::WaitForPassword(const std::string& what, const char* command,
+                                std::function<void()> run) {
+  waiting_ = std::move(run);
+  waitingCommand_ = command;
+  Log("Type the password and press Enter to " + what);
+  pwEdit->setFocus();
+}
+
+void TMainForm::pwEditReturnPressed() {
+  if (!waiting_ || state_.Busy() || PasswordMissing()) return;
+  const std::function<void()> run = std::move(waiting_);
+  waiting_ = nullptr;
+  // The invitation to type the password is done with.
+  StatusLine_->SetMessage(QString());
+  Guard(waitingCommand_, run);
+}
+
+void TMainForm::ShowProgress(std::int64_t done, std::int64_t total) {
+  batch_->ShowProgress(done, total);
 }
 
 bool TMainForm::EncryptFileNames() {
@@ -610,29 +506,6 @@ bool TMainForm::EncryptFileNames() {
 
 void TMainForm::ProcessMessages() {
   QCoreApplication::processEvents();
-}
-
-std::string TMainForm::EditorText() {
-  // The raw text keeps what the plain-text form would change (no-break
-  // spaces, line separators); only the breaks between lines become LF.
-  QString text = MemoEditor->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QChar('\n'));
-  return text.toStdString();
-}
-
-void TMainForm::SetEditorText(const std::string& text) {
-  {
-    const QSignalBlocker quiet(MemoEditor);
-    if (text.size() <= kEditorSliceBytes) {
-      MemoEditor->setPlainText(Q(text));
-    } else {
-      ShowTextInSlices(text);
-    }
-  }
-  MemoEditor->document()->setModified(false);
-  MemoEditorChange();
-  // The cursor moved to the start unseen (the editor's signals were quiet).
-  MemoEditorCursorMove();
 }
 
 void TMainForm::BeginActivity(Activity activity) {
@@ -654,8 +527,49 @@ void TMainForm::EndActivity() {
   }
 }
 
-void TMainForm::SetModified(bool modified) {
-  MemoEditor->document()->setModified(modified);
+void TMainForm::ShowPage(QWidget* page) {
+  PageControl1->setCurrentWidget(page);
+}
+
+bool TMainForm::PageShown(QWidget* page) const {
+  return PageControl1->currentWidget() == page;
+}
+
+void TMainForm::Lock(const std::string& reason) {
+  lock_->Lock(reason);
+}
+
+void TMainForm::ShowLockPanel(QWidget* panel) {
+  ClientPages->setCurrentWidget(panel);
+}
+
+// Typing goes on where it is expected: the text, or the empty password.
+void TMainForm::ShowContent() {
+  ClientPages->setCurrentIndex(0);
+  QWidget* next = pwEdit->text().isEmpty() ? static_cast<QWidget*>(pwEdit) : MemoEditor;
+  if (!PageShown(TabSheetEdit)) next = pwEdit;
+  next->setFocus(Qt::OtherFocusReason);
+}
+
+// A dialog of ours that is open when the window locks gets its most cautious
+// answer (cancelled, No); the About window is hidden.
+void TMainForm::CancelOpenDialogs() {
+  AboutForm->hide();
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog == nullptr || !dialog->isVisible()) continue;
+    // isAncestorOf stops at window borders; a dialog is a window of its own.
+    for (QWidget* owner = dialog->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
+      if (owner == this) {
+        dialog->reject();
+        break;
+      }
+    }
+  }
+}
+
+void TMainForm::SecureDeleteBatch(containers::FileBatch& files) {
+  batch_->SecureDeleteBatch(files);
 }
 
 }  // namespace quillbox::app

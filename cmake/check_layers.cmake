@@ -1,6 +1,8 @@
 # Fails when a folder includes a layer it must not reach: the window (app/)
 # and the command line (cli/) use the ciphers and hashes only through
-# containers/, and the developer tools (tools/) never build on the tests.
+# containers/, the developer tools (tools/) never build on the tests, and the
+# window's parts (app/editor/, app/batch/, app/lock/) reach neither the main
+# window nor each other, only the FormServices interface.
 #
 #   cmake -DROOT=<source folder> -P cmake/check_layers.cmake
 if(NOT ROOT)
@@ -25,6 +27,9 @@ endmacro()
 check_layer(app "cipher/|hash/")
 check_layer(cli "cipher/|hash/")
 check_layer(tools "tests/")
+check_layer(app/editor "app/(main_form|batch/batch_part|lock/lock_part)\\.h")
+check_layer(app/batch "app/(main_form|editor/editor_part|lock/lock_part)\\.h")
+check_layer(app/lock "app/(main_form|editor/editor_part|batch/batch_part)\\.h")
 
 if(violations)
   list(JOIN violations "\n  " text)

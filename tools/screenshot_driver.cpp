@@ -42,8 +42,10 @@
 #include "app/about_form.h"
 #include "app/dialogs/qt_dialogs.h"
 #include "app/dialogs/scripted_dialogs.h"
+#include "app/editor/editor_part.h"
 #include "app/editor/find_bar.h"
 #include "app/lock/lock_panel.h"
+#include "app/lock/lock_part.h"
 #include "app/main_form.h"
 
 using quillbox::app::Answer;
@@ -260,12 +262,12 @@ int main(int argc, char** argv) {
   // The question before it (Cancel), then the run.
   dialogs.folderChoices.push_back(folder.toStdString());
   dialogs.Arm(&form, out.filePath("folder-question.png"), &ok);
-  form.MenuEncryptFolder->trigger();
+  form.Action("MenuEncryptFolder")->trigger();
   ok &= dialogs.Shot();
   dialogs.folderChoices.push_back(folder.toStdString());
   dialogs.choiceAnswers.push_back(0);
   ok &= ShootDuringRun(form, 60, out.filePath("folder-encrypting.png"),
-                       [&] { form.MenuEncryptFolder->trigger(); });
+                       [&] { form.Action("MenuEncryptFolder")->trigger(); });
 
   // Files dragged over the Encrypt / Decrypt tab, not yet dropped.
   QMimeData dragged;
@@ -293,13 +295,13 @@ int main(int argc, char** argv) {
   form.resize(550, 394);
   form.PageControl1->setCurrentWidget(form.TabSheetEdit);
   form.pwEdit->setText(kPassword);
-  form.mnuLock->trigger();
-  form.LockPanel->edUnlockPassword->setText("wrong horse");
-  form.LockPanel->btnUnlock->click();
+  form.Action("mnuLock")->trigger();
+  form.LockPart().LockPanel->edUnlockPassword->setText("wrong horse");
+  form.LockPart().LockPanel->btnUnlock->click();
   Settle();
   ok &= form.Locked() && Save(out.filePath("locked.png"), {&form});
-  form.LockPanel->edUnlockPassword->setText(kPassword);
-  form.LockPanel->btnUnlock->click();
+  form.LockPart().LockPanel->edUnlockPassword->setText(kPassword);
+  form.LockPart().LockPanel->btnUnlock->click();
   ok &= !form.Locked();
 
   // Locked while the password field was empty (the idle lock before any
@@ -308,15 +310,15 @@ int main(int argc, char** argv) {
   form.Lock("no input for 10 min");
   Settle();
   ok &= form.Locked() && Save(out.filePath("locked-without-password.png"), {&form});
-  form.LockPanel->btnUnlock->click();
+  form.LockPart().LockPanel->btnUnlock->click();
   ok &= !form.Locked();
 
   // The find bar with its replace row, the second match of a term selected.
-  form.actReplace->trigger();
-  form.FindBar->edFind->setText("the");
-  form.FindBar->edReplace->setText("a");
-  form.FindNextClick();
-  form.FindNextClick();
+  form.Action("actReplace")->trigger();
+  form.Editor().FindBar->edFind->setText("the");
+  form.Editor().FindBar->edReplace->setText("a");
+  form.Editor().FindNextClick();
+  form.Editor().FindNextClick();
   Settle();
   ok &= form.MemoEditor->textCursor().selectedText() == "the" &&
         Save(out.filePath("find-bar.png"), {&form});

@@ -1,9 +1,8 @@
-// What a drop of files from a file manager does: on the Encrypt / Decrypt
-// tab a batch, on the editor an Open.
-#include <QLineEdit>
-#include <QTabWidget>
-
-#include "app/main_form.h"
+// What a drop of files from a file manager on the Encrypt / Decrypt tab does:
+// a batch, after a question. (A drop on the editor opens; see the editor.)
+#include "app/batch/batch_part.h"
+#include "app/dialogs/dialogs.h"
+#include "app/form_services.h"
 #include "containers/file_batch.h"
 #include "containers/file_names.h"
 #include "platform/file_name.h"
@@ -18,77 +17,64 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 // A drop is easily made by mistake and an encryption removes the plain
-// files, so even the obvious case asks, with Cancel as the default; when the
-// files are of both kinds the user picks the command.
-void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
-  if (paths.empty() || state_.locked) return;
-  if (state_.Busy()) {
-    Log("A batch is running: drop the files again when it has finished");
+// files, so even the obvious case asks, with Cancel as the default.
+void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {
+  if (paths.empty() || form_.State().locked) return;
+  if (form_.State().Busy()) {
+    form_.Log("A batch is running: drop the files again when it has finished");
     return;
   }
-  PageControl1->setCurrentWidget(TabSheetEncrypt);
-  const containers::ContainerCount count = containers::CountContainers(paths, EncryptFileNames());
-  const std::string encrypted = Count(count.encrypted, "encrypted file", "encrypted files");
-  const std::string plain = Count(count.plain, "file", "files");
-  const std::string dropped = Count(paths.size(), "item", "items");
-  bool encrypt = true;
-  if (count.encrypted == 0 && count.plain == 0) {
-    Log("Nothing to encrypt or decrypt: the " + dropped + " dropped hold no files");
-    return;
-  } else if (count.encrypted == 0) {
-    if (!dialogs_->Choose("Encrypt " + plain + " (the " + dropped + " dropped)?", {"&Encrypt"})) {
-      return;
-    }
-  } else if (count.plain == 0) {
-    if (!dialogs_->Choose("Decrypt " + encrypted + " (the " + dropped + " dropped)?",
-                          {"&Decrypt"})) {
-      return;
-    }
-    encrypt = false;
-  } else {
-    const auto choice = dialogs_->Choose("The " + dropped + " dropped hold " + encrypted + " and " +
-                                             plain + " not encrypted. Encrypt the " + plain +
-                                             ", or decrypt the " + encrypted + "?",
-                                         {"&Encrypt", "&Decrypt"});
-    if (!choice) return;
-    encrypt = *choice == 0;
-  }
-  const auto run = [this, paths, encrypt] {
+  form_.ShowPage(TabSheetEncrypt);
+  const std::optional<bool> encrypt = AskDropCommand(paths);
+  if (!encrypt) return;
+  const auto run = [this, paths, encrypt = *encrypt] {
     if (!encrypt) {
       DecryptPaths(paths);
-    } else if (PasswordConfirmed()) {
+    } else if (form_.PasswordConfirmed()) {
       EncryptPaths(paths);
     }
   };
   // Dropped before a password was typed, the files wait for it.
-  if (PasswordBlank()) {
-    WaitForPassword(std::string(encrypt ? "encrypt " : "decrypt ") + "the " + dropped + " dropped",
-                    "Drop", run);
+  if (form_.PasswordBlank()) {
+    form_.WaitForPassword(std::string(*encrypt ? "encrypt " : "decrypt ") + "the " +
+                              Count(paths.size(), "item", "items") + " dropped",
+                          "Drop", run);
     return;
   }
   run();
 }
 
-// As Open does: the changed document is asked about first. A document whose
-// password is not typed yet waits for it, as one given at start-up does.
-void TMainForm::FileDroppedOnEditor(const std::vector<std::string>& paths) {
-  if (paths.empty() || state_.locked) return;
-  if (state_.Busy()) {
-    Log("A batch is running: drop the file again when it has finished");
-    return;
+// Encrypt when none of the files is encrypted, decrypt when all are, and
+// when the files are of both kinds the user picks the command.
+std::optional<bool> TBatchPart::AskDropCommand(const std::vector<std::string>& paths) {
+  const containers::ContainerCount count =
+      containers::CountContainers(paths, form_.EncryptFileNames());
+  const std::string encrypted = Count(count.encrypted, "encrypted file", "encrypted files");
+  const std::string plain = Count(count.plain, "file", "files");
+  const std::string dropped = Count(paths.size(), "item", "items");
+  Dialogs& dialogs = form_.dialogs();
+  if (count.encrypted == 0 && count.plain == 0) {
+    form_.Log("Nothing to encrypt or decrypt: the " + dropped + " dropped hold no files");
+    return std::nullopt;
   }
-  if (paths.size() > 1) {
-    Log("Drop one file on the editor to open it; " + std::to_string(paths.size()) +
-        " were dropped");
-    return;
+  if (count.encrypted == 0) {
+    if (!dialogs.Choose("Encrypt " + plain + " (the " + dropped + " dropped)?", {"&Encrypt"})) {
+      return std::nullopt;
+    }
+    return true;
   }
-  const std::string& path = paths.front();
-  if (!containers::IsTextFileName(path) && !containers::IsDocumentName(path)) {
-    OpenIntoEditor(path);  // says why it cannot
-    return;
+  if (count.plain == 0) {
+    if (!dialogs.Choose("Decrypt " + encrypted + " (the " + dropped + " dropped)?", {"&Decrypt"})) {
+      return std::nullopt;
+    }
+    return false;
   }
-  AskSaveChanges();
-  OpenIntoEditor(path);
+  const auto choice = dialogs.Choose("The " + dropped + " dropped hold " + encrypted + " and " +
+                                         plain + " not encrypted. Encrypt the " + plain +
+                                         ", or decrypt the " + encrypted + "?",
+                                     {"&Encrypt", "&Decrypt"});
+  if (!choice) return std::nullopt;
+  return *choice == 0;
 }
 
 }  // namespace quillbox::app

@@ -19,6 +19,12 @@ QStringList LocalFiles(const QMimeData* data) {
   return paths;
 }
 
+std::vector<std::string> StdPaths(const QStringList& paths) {
+  std::vector<std::string> result;
+  for (const QString& path : paths) result.push_back(path.toStdString());
+  return result;
+}
+
 namespace {
 
 // The local files of a drag or drop, which is accepted as a copy when it

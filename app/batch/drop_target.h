@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 class QMimeData;
 class QWidget;
@@ -13,6 +15,8 @@ namespace quillbox::app {
 
 // The local files a drag carries; empty when it carries anything else too.
 QStringList LocalFiles(const QMimeData* data);
+// The paths of a drop as the commands take them.
+std::vector<std::string> StdPaths(const QStringList& paths);
 
 class TDropTarget : public QObject {
   Q_OBJECT

@@ -1,16 +1,12 @@
 // The batch commands on files and folders (encrypt, decrypt, secure
-// delete), their Cancel, and the "Encrypt File Names" option.
-#include <QAction>
-#include <QLineEdit>
-#include <QMetaObject>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTabWidget>
-
-#include "app/editor/find_bar.h"
-#include "app/main_form.h"
+// delete) and their Cancel.
+#include "app/batch/batch_part.h"
+#include "app/dialogs/dialogs.h"
+#include "app/form_services.h"
+#include "containers/batch_summary.h"
 #include "containers/file_batch.h"
 #include "containers/folder_walk.h"
+#include "containers/session.h"
 #include "platform/file_name.h"
 
 namespace quillbox::app {
@@ -29,34 +25,35 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
-                         const FileBatch::Operation& step) {
+void TBatchPart::RunBatch(FileBatch& files, const std::string& verb,
+                          const FileBatch::Operation& step) {
   // Ends the run on every way out, an error included, before the summary and
   // before the error is reported.
   struct RunEnd {
-    TMainForm& form;
+    TBatchPart& part;
     ~RunEnd() {
-      form.batch_.reset();
-      form.ClearProgressBar();
-      form.EndActivity();
+      part.batch_.reset();
+      part.ClearProgressBar();
+      part.form_.EndActivity();
     }
   };
   containers::BatchSummary summary(verb);
   // Encrypting or decrypting the file the editor has open would change it
   // under the editor; a deletion names it in its question and is confirmed.
-  if (!currentFileName_.empty() && files.Kind() != BatchKind::Delete) {
-    files.LeaveAlone(currentFileName_, "it is the document open in the editor");
+  const std::string document = form_.CurrentFileName();
+  if (!document.empty() && files.Kind() != BatchKind::Delete) {
+    files.LeaveAlone(document, "it is the document open in the editor");
   }
   {
     const RunEnd end{*this};
-    session_->BeginBatch();
+    form_.session().BeginBatch();
     batch_.emplace(files.Sizes());
     // Escape is Cancel's alone while the run lasts, even with the find bar
     // open (two actions on one key would both stay silent): the state says
     // so for both.
-    BeginActivity(Activity::Batch);
+    form_.BeginActivity(Activity::Batch);
     // Where the bar and Cancel are, whichever command started the run.
-    PageControl1->setCurrentWidget(TabSheetEncrypt);
+    form_.ShowPage(TabSheetEncrypt);
     files.FileFinished = [this] {
       MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),
                       static_cast<std::int64_t>(batch_->Total()));
@@ -64,18 +61,18 @@ void TMainForm::RunBatch(FileBatch& files, const std::string& verb,
     files.Run(
         summary,
         [&](const platform::Folder& folder, const std::string& name) {
-          const Subject subject(*this, folder.PathOf(name));
+          const FileInHand subject(form_, folder.PathOf(name));
           return step(folder, name);
         },
         [this]() -> std::optional<std::string> {
-          if (state_.stop == StopReason::None) return std::nullopt;
+          if (form_.State().stop == StopReason::None) return std::nullopt;
           return WhyStopped();
         });
   }
 }
 
-std::string TMainForm::WhyStopped() const {
-  switch (state_.stop) {
+std::string TBatchPart::WhyStopped() const {
+  switch (form_.State().stop) {
     case StopReason::Canceled:
       return "Canceled";
     case StopReason::Locked:
@@ -87,32 +84,33 @@ std::string TMainForm::WhyStopped() const {
   return "Closing";
 }
 
-void TMainForm::btnCancelClick() {
-  if (!Available(When::Running, state_)) return;
-  state_.RequestStop(StopReason::Canceled);
-  ApplyState();
-  Log("Stopping after the current file");
+void TBatchPart::btnCancelClick() {
+  WindowState& state = form_.State();
+  if (!Available(When::Running, state)) return;
+  state.RequestStop(StopReason::Canceled);
+  form_.ApplyState();
+  form_.Log("Stopping after the current file");
 }
 
-void TMainForm::EncryptPaths(const std::vector<std::string>& paths) {
-  FileBatch files(paths, BatchKind::Encrypt, *this, true);
+void TBatchPart::EncryptPaths(const std::vector<std::string>& paths) {
+  FileBatch files(paths, BatchKind::Encrypt, form_, true);
   EncryptBatch(files);
 }
 
-void TMainForm::EncryptBatch(FileBatch& files) {
+void TBatchPart::EncryptBatch(FileBatch& files) {
   RunBatch(files, "encrypted", [this](const platform::Folder& folder, const std::string& name) {
-    return session_->EncryptFile(folder, name);
+    return form_.session().EncryptFile(folder, name);
   });
 }
 
-void TMainForm::DecryptPaths(const std::vector<std::string>& paths) {
-  FileBatch files(paths, BatchKind::Decrypt, *this, true);
+void TBatchPart::DecryptPaths(const std::vector<std::string>& paths) {
+  FileBatch files(paths, BatchKind::Decrypt, form_, true);
   DecryptBatch(files);
 }
 
-void TMainForm::DecryptBatch(FileBatch& files) {
+void TBatchPart::DecryptBatch(FileBatch& files) {
   RunBatch(files, "decrypted", [this](const platform::Folder& folder, const std::string& name) {
-    return session_->DecryptFile(folder, name);
+    return form_.session().DecryptFile(folder, name);
   });
 }
 
@@ -120,7 +118,7 @@ void TMainForm::DecryptBatch(FileBatch& files) {
 // confirmed with Enter may name a folder the user did not mean (the one it
 // opened in): the question names the folder and what the command will touch,
 // with Cancel as the default.
-bool TMainForm::AskFolderCommand(const std::string& folder, const FileBatch& files) {
+bool TBatchPart::AskFolderCommand(const std::string& folder, const FileBatch& files) {
   const containers::FolderPlan plan = containers::FolderPlan::Make(folder);
   std::size_t subfolders = 0;
   for (const containers::FolderEntry& entry : plan.Entries()) {
@@ -136,95 +134,84 @@ bool TMainForm::AskFolderCommand(const std::string& folder, const FileBatch& fil
       std::string(encrypt ? "Encrypt" : "Decrypt") + " the folder " + folder + "?\n\n" + what +
       " in it and its " + Count(subfolders, "subfolder", "subfolders") + " will be " +
       (encrypt ? "encrypted, each replacing its plain file." : "decrypted.");
-  if (dialogs_->Choose(question, {encrypt ? "&Encrypt" : "&Decrypt"})) return true;
-  Log(std::string(encrypt ? "Encrypt" : "Decrypt") + " Folder canceled");
+  if (form_.dialogs().Choose(question, {encrypt ? "&Encrypt" : "&Decrypt"})) return true;
+  form_.Log(std::string(encrypt ? "Encrypt" : "Decrypt") + " Folder canceled");
   return false;
 }
 
-void TMainForm::SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named) {
-  FileBatch files(paths, BatchKind::Delete, *this, true);
-  if (!dialogs_->AskYesNo("Secure Delete", SecureDeleteQuestion(paths, named, files))) {
-    Log("secure delete canceled");
+void TBatchPart::SecureDeletePaths(const std::vector<std::string>& paths,
+                                   const std::string& named) {
+  FileBatch files(paths, BatchKind::Delete, form_, true);
+  if (!form_.dialogs().AskYesNo("Secure Delete", SecureDeleteQuestion(paths, named, files))) {
+    form_.Log("secure delete canceled");
     return;
   }
   SecureDeleteBatch(files);
 }
 
-void TMainForm::SecureDeleteBatch(FileBatch& files) {
+void TBatchPart::SecureDeleteBatch(FileBatch& files) {
   RunBatch(files, "deleted", [this](const platform::Folder& folder, const std::string& name) {
-    return session_->SecureDeleteFile(folder, name);
+    return form_.session().SecureDeleteFile(folder, name);
   });
 }
 
-void TMainForm::btnEncryptClick() {
-  if (PasswordMissing()) return;
-  OpenDialog1->Title = "Encrypt Files";
-  OpenDialog1->Filter = kEncryptFilter;
-  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
-  if (!PasswordConfirmed()) return;
-  EncryptPaths(OpenDialog1->Files);
+void TBatchPart::btnEncryptClick() {
+  if (form_.PasswordMissing()) return;
+  TFileDialog& open = form_.OpenDialog();
+  open.Title = "Encrypt Files";
+  open.Filter = kEncryptFilter;
+  if (!form_.dialogs().ExecuteOpen(open)) return;
+  if (!form_.PasswordConfirmed()) return;
+  EncryptPaths(open.Files);
 }
 
-void TMainForm::MenuEncryptFileClick() {
-  btnEncryptClick();
+void TBatchPart::btnDecryptFilesClick() {
+  if (form_.PasswordMissing()) return;
+  TFileDialog& open = form_.OpenDialog();
+  open.Title = "Decrypt Files";
+  open.Filter = kDecryptFilter;
+  open.FilterIndex = form_.EncryptFileNames() ? 2 : 1;
+  if (!form_.dialogs().ExecuteOpen(open)) return;
+  DecryptPaths(open.Files);
 }
 
-void TMainForm::btnDecryptFilesClick() {
-  if (PasswordMissing()) return;
-  OpenDialog1->Title = "Decrypt Files";
-  OpenDialog1->Filter = kDecryptFilter;
-  OpenDialog1->FilterIndex = EncryptFileNames() ? 2 : 1;
-  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
-  DecryptPaths(OpenDialog1->Files);
+void TBatchPart::btnSecureDeleteClick() {
+  TFileDialog& open = form_.OpenDialog();
+  open.Title = "Secure Delete";
+  open.Filter = kSecureDeleteFilter;
+  if (!form_.dialogs().ExecuteOpen(open)) return;
+  SecureDeletePaths(open.Files, open.FileName);
 }
 
-void TMainForm::MenuDecryptFileClick() {
-  btnDecryptFilesClick();
-}
-
-void TMainForm::btnSecureDeleteClick() {
-  OpenDialog1->Title = "Secure Delete";
-  OpenDialog1->Filter = kSecureDeleteFilter;
-  if (!dialogs_->ExecuteOpen(*OpenDialog1)) return;
-  SecureDeletePaths(OpenDialog1->Files, OpenDialog1->FileName);
-}
-
-void TMainForm::MenuEncryptFolderClick() {
-  if (PasswordMissing()) return;
-  const auto folder = dialogs_->ChooseFolder("Encrypt Folder");
+void TBatchPart::MenuEncryptFolderClick() {
+  if (form_.PasswordMissing()) return;
+  const auto folder = form_.dialogs().ChooseFolder("Encrypt Folder");
   if (!folder) return;
-  FileBatch files({*folder}, BatchKind::Encrypt, *this, true);
-  if (!AskFolderCommand(*folder, files) || !PasswordConfirmed()) return;
+  FileBatch files({*folder}, BatchKind::Encrypt, form_, true);
+  if (!AskFolderCommand(*folder, files) || !form_.PasswordConfirmed()) return;
   EncryptBatch(files);
 }
 
-void TMainForm::MenuDecryptFolderClick() {
-  if (PasswordMissing()) return;
-  const auto folder = dialogs_->ChooseFolder("Decrypt Folder");
+void TBatchPart::MenuDecryptFolderClick() {
+  if (form_.PasswordMissing()) return;
+  const auto folder = form_.dialogs().ChooseFolder("Decrypt Folder");
   if (!folder) return;
-  FileBatch files({*folder}, BatchKind::Decrypt, *this, true);
+  FileBatch files({*folder}, BatchKind::Decrypt, form_, true);
   if (!AskFolderCommand(*folder, files)) return;
   DecryptBatch(files);
 }
 
-void TMainForm::MenuSecureDeleteFolderClick() {
-  const auto folder = dialogs_->ChooseFolder("Secure Delete Folder");
+void TBatchPart::MenuSecureDeleteFolderClick() {
+  const auto folder = form_.dialogs().ChooseFolder("Secure Delete Folder");
   if (!folder) return;
   SecureDeletePaths({*folder}, *folder);
 }
 
-void TMainForm::mnuEncryptFileNamesClick() {
-  if (!mnuEncryptFileNames->isChecked()) return;
-  Log("Note: File names will have no indication of their contents, including whether they are "
-      "encrypted or not.");
-  LogWithSeparator("Take care not to encrypt files more than once.");
-}
-
 // What goes, where, and whether the document open in the editor goes with
 // it; the box's title is short, the question whole.
-std::string TMainForm::SecureDeleteQuestion(const std::vector<std::string>& paths,
-                                            const std::string& named,
-                                            const FileBatch& files) const {
+std::string TBatchPart::SecureDeleteQuestion(const std::vector<std::string>& paths,
+                                             const std::string& named,
+                                             const FileBatch& files) const {
   std::string first = named;
   while (first.size() > 1 && first.back() == '/') first.pop_back();
   const std::size_t others = paths.size() - 1;
@@ -241,20 +228,17 @@ std::string TMainForm::SecureDeleteQuestion(const std::vector<std::string>& path
                "?\n\nIn " + platform::FolderPart(first) + ". " +
                (others == 0 ? "It is" : "They are") + " overwritten and deleted for good.";
   }
+  const std::string document = form_.CurrentFileName();
   for (const std::string& path : paths) {
     std::string root = path;
     while (root.size() > 1 && root.back() == '/') root.pop_back();
-    if (currentFileName_ == root || currentFileName_.rfind(root + "/", 0) == 0) {
-      question += "\n\nThe document open in the editor, " + platform::FileNameOf(currentFileName_) +
+    if (document == root || document.rfind(root + "/", 0) == 0) {
+      question += "\n\nThe document open in the editor, " + platform::FileNameOf(document) +
                   ", is among them.";
       break;
     }
   }
   return question;
-}
-
-bool TMainForm::AskYesNo(const std::string& text) {
-  return dialogs_->AskYesNo(text, text);
 }
 
 }  // namespace quillbox::app

@@ -2,12 +2,13 @@
 // needs seconds to take tens of megabytes at once, so the text goes in by
 // slices of whole lines, with the window's events let through between them.
 #include <QApplication>
-#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/main_form.h"
+#include "app/editor/editor_part.h"
+#include "app/form_services.h"
 #include "app/status_line.h"
 
 namespace quillbox::app {
@@ -24,18 +25,19 @@ std::size_t SliceEnd(const std::string& text, std::size_t begin, std::size_t siz
 
 }  // namespace
 
-void TMainForm::ShowTextInSlices(const std::string& text) {
+void TEditorPart::ShowTextInSlices(const std::string& text) {
   struct LoadEnd {
-    TMainForm& form;
+    TEditorPart& part;
     ~LoadEnd() {
-      form.MemoEditor->document()->setUndoRedoEnabled(true);
+      part.MemoEditor->document()->setUndoRedoEnabled(true);
       QApplication::restoreOverrideCursor();
-      form.EndActivity();
+      part.form_.EndActivity();
     }
   };
-  const QString lastMessage = StatusLine->Message();
+  TStatusLine& status = form_.StatusLine();
+  const QString lastMessage = status.Message();
   const LoadEnd end{*this};
-  BeginActivity(Activity::Loading);
+  form_.BeginActivity(Activity::Loading);
   QApplication::setOverrideCursor(Qt::BusyCursor);
   // Showing a document is no step to undo; nor is each slice.
   QTextDocument* document = MemoEditor->document();
@@ -45,15 +47,46 @@ void TMainForm::ShowTextInSlices(const std::string& text) {
   MemoEditor->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(sliceEnd)));
   QTextCursor atEnd(document);
   while (sliceEnd < text.size()) {
-    StatusLine->SetMessage(QString("Opening the document: %1 %").arg(sliceEnd * 100 / text.size()));
-    ProcessMessages();
+    status.SetMessage(QString("Opening the document: %1 %").arg(sliceEnd * 100 / text.size()));
+    form_.ProcessMessages();
     begin = sliceEnd;
     sliceEnd = SliceEnd(text, begin, kEditorSliceBytes);
     atEnd.movePosition(QTextCursor::End);
     atEnd.insertText(
         QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(sliceEnd - begin)));
   }
-  StatusLine->SetMessage(lastMessage);
+  status.SetMessage(lastMessage);
+}
+
+std::string TEditorPart::EditorText() {
+  // The raw text keeps what the plain-text form would change (no-break
+  // spaces, line separators); only the breaks between lines become LF.
+  QString text = MemoEditor->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QChar('\n'));
+  return text.toStdString();
+}
+
+void TEditorPart::SetEditorText(const std::string& text) {
+  {
+    const QSignalBlocker quiet(MemoEditor);
+    if (text.size() <= kEditorSliceBytes) {
+      MemoEditor->setPlainText(QString::fromStdString(text));
+    } else {
+      ShowTextInSlices(text);
+    }
+  }
+  MemoEditor->document()->setModified(false);
+  MemoEditorChange();
+  // The cursor moved to the start unseen (the editor's signals were quiet).
+  MemoEditorCursorMove();
+}
+
+void TEditorPart::SetModified(bool modified) {
+  MemoEditor->document()->setModified(modified);
+}
+
+bool TEditorPart::Modified() const {
+  return MemoEditor->document()->isModified();
 }
 
 }  // namespace quillbox::app

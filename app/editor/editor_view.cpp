@@ -1,25 +1,26 @@
-// The editor's view: the find bar under the editor and its keys, word wrap,
+// The Edit Text tab, and the editor's view: the find bar under the editor and its keys, word wrap,
 // zoom, Go to Line, and the cursor's line and column in the status bar.
 //
 // Nothing here may cost time in proportion to the document on an ordinary
 // keystroke: a document can be tens of megabytes. The cursor's place comes
 // from its block, which the document finds without counting lines.
-#include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QStatusBar>
-#include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/batch/drop_target.h"
 #include "app/control_setup.h"
+#include "app/dialogs/dialogs.h"
+#include "app/editor/editor_part.h"
 #include "app/editor/find_bar.h"
-#include "app/main_form.h"
+#include "app/editor/memo_editor.h"
+#include "app/form_services.h"
 
 namespace quillbox::app {
 namespace {
@@ -41,74 +42,109 @@ int Column(const QTextCursor& cursor) {
 
 }  // namespace
 
-void TMainForm::BuildEditorView() {
+TEditorPart::TEditorPart(FormServices& form, QObject* parent) : QObject(parent), form_(form) {
+  setObjectName("EditorPart");
+  BuildTab();
+  BuildView();
+}
+
+void TEditorPart::BuildTab() {
+  TabSheetEdit = new QWidget;
+  TabSheetEdit->setObjectName("TabSheetEdit");
+  auto* editColumn = new QVBoxLayout(TabSheetEdit);
+  editColumn->setContentsMargins(0, 0, 0, 0);
+  editColumn->setSpacing(0);
+  Panel2 = new QWidget(TabSheetEdit);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFixedHeight(40);
+  auto* editButtons = new QHBoxLayout(Panel2);
+  editButtons->setContentsMargins(1, 1, 1, 1);
+  editButtons->setSpacing(0);
+  const QSize editButton(95, 38);
+  btnNew = PictureButton(Panel2, "btnNew", "New", PictureId::New, editButton, 25);
+  btnOpenEditor = PictureButton(Panel2, "btnOpenEditor", "Open", PictureId::Open, editButton, 25);
+  btnSaveEditor = PictureButton(Panel2, "btnSaveEditor", "Save", PictureId::Save, editButton, 25);
+  editButtons->addWidget(btnNew);
+  editButtons->addWidget(btnOpenEditor);
+  editButtons->addWidget(btnSaveEditor);
+  editButtons->addStretch(1);
+  editColumn->addWidget(Panel2);
+  MemoEditor = new TMemoEditor(TabSheetEdit);
+  MemoEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  editColumn->addWidget(MemoEditor, 1);
+  auto* editorDrops = new TDropTarget(MemoEditor->viewport());
+  editorDrops->setObjectName("EditorDrops");
+  connect(editorDrops, &TDropTarget::Dropped, this, [this](const QStringList& paths) {
+    form_.Guard("Open", [&] { FileDroppedOnEditor(StdPaths(paths)); });
+  });
+  const auto changed = [this] { form_.Guard("Edit", [this] { MemoEditorChange(); }); };
+  connect(MemoEditor, &QPlainTextEdit::textChanged, this, changed);
+  // The flag can change after the text (typing, undo), and the title shows it.
+  connect(MemoEditor->document(), &QTextDocument::modificationChanged, this, changed);
+}
+
+// The find bar under the editor, the cursor's place, and the find bar's own
+// requests (Enter in its fields); the commands are rows of the command table.
+void TEditorPart::BuildView() {
   editorFontSize_ = MemoEditor->font().pointSizeF();
   FindBar = new TFindBar(MemoEditor, TabSheetEdit);
   static_cast<QVBoxLayout*>(TabSheetEdit->layout())->addWidget(FindBar);
 
-  StatusCursor = new QLabel(StatusBar1);
+  StatusCursor = new QLabel;
   StatusCursor->setObjectName("StatusCursor");
   StatusCursor->setTextFormat(Qt::PlainText);
   StatusCursor->setAccessibleName("Cursor position");
   StatusCursor->setAccessibleDescription("The line and column of the cursor in the text");
-  StatusBar1->addPermanentWidget(StatusCursor);
-
   MemoEditorCursorMove();
-}
 
-// The find bar's own requests (Enter in its fields), the cursor's place and
-// the page shown; the commands are rows of the command table.
-void TMainForm::ConnectEditorView() {
   connect(FindBar, &TFindBar::FindRequested, this, [this](bool backward) {
-    Guard("Find", [this, backward] { backward ? FindPreviousClick() : FindNextClick(); });
+    form_.Guard("Find", [this, backward] { backward ? FindPreviousClick() : FindNextClick(); });
   });
   connect(FindBar, &TFindBar::ReplaceRequested, this,
-          Guarded("Replace", &TMainForm::btnReplaceClick));
+          [this] { form_.Guard("Replace", [this] { btnReplaceClick(); }); });
   connect(MemoEditor, &QPlainTextEdit::cursorPositionChanged, this,
-          Guarded("Edit", &TMainForm::MemoEditorCursorMove));
-  connect(PageControl1, &QTabWidget::currentChanged, this,
-          Guarded("Show", &TMainForm::ShowStatusCursor));
-  connect(ClientPages, &QStackedWidget::currentChanged, this,
-          Guarded("Show", &TMainForm::ShowStatusCursor));
-  ShowStatusCursor();
+          [this] { form_.Guard("Edit", [this] { MemoEditorCursorMove(); }); });
 }
 
-bool TMainForm::EditorShown() const {
-  return !state_.locked && PageControl1->currentWidget() == TabSheetEdit;
+bool TEditorPart::EditorShown() const {
+  return !form_.State().locked && form_.PageShown(TabSheetEdit);
 }
 
-bool TMainForm::MayChangeText() {
-  if (MemoEditor->isReadOnly() || state_.Busy() || state_.locked) {
+bool TEditorPart::MayChangeText() {
+  const WindowState& state = form_.State();
+  if (MemoEditor->isReadOnly() || state.Busy() || state.locked) {
     FindBar->SetStatus("The text cannot be changed now");
     return false;
   }
   return true;
 }
 
-void TMainForm::actFindClick() {
+void TEditorPart::actFindClick() {
   if (!EditorShown()) return;
   FindBar->OpenForFind();
   SetFindBarOpen(true);
 }
 
-void TMainForm::actReplaceClick() {
+void TEditorPart::actReplaceClick() {
   if (!EditorShown()) return;
   FindBar->OpenForReplace();
   SetFindBarOpen(true);
 }
 
-void TMainForm::FindNextClick() {
+void TEditorPart::FindNextClick() {
   FindFromKey(false);
 }
 
-void TMainForm::FindPreviousClick() {
+void TEditorPart::FindPreviousClick() {
   FindFromKey(true);
 }
 
 // F3 and Shift+F3 search for the last term even with the bar closed; without
 // a term they open the bar to ask for one, and a search that finds nothing
 // opens it to say so.
-void TMainForm::FindFromKey(bool backward) {
+void TEditorPart::FindFromKey(bool backward) {
   if (!EditorShown()) return;
   if (FindBar->Term().isEmpty()) {
     actFindClick();
@@ -119,74 +155,73 @@ void TMainForm::FindFromKey(bool backward) {
   SetFindBarOpen(true);
 }
 
-void TMainForm::btnReplaceClick() {
+void TEditorPart::btnReplaceClick() {
   if (!EditorShown() || !MayChangeText()) return;
   FindBar->ReplaceCurrent();
 }
 
-void TMainForm::btnReplaceAllClick() {
+void TEditorPart::btnReplaceAllClick() {
   if (!EditorShown() || !MayChangeText()) return;
   FindBar->ReplaceAll();
 }
 
-void TMainForm::FindCloseClick() {
+void TEditorPart::FindCloseClick() {
   FindBar->Close();
   SetFindBarOpen(false);
 }
 
-void TMainForm::SetFindBarOpen(bool open) {
-  state_.findBarOpen = open;
-  ApplyState();
+void TEditorPart::SetFindBarOpen(bool open) {
+  form_.State().findBarOpen = open;
+  form_.ApplyState();
 }
 
-void TMainForm::mnuWordWrapClick() {
-  MemoEditor->setLineWrapMode(mnuWordWrap->isChecked() ? QPlainTextEdit::WidgetWidth
-                                                       : QPlainTextEdit::NoWrap);
+void TEditorPart::SetWordWrap(bool wrap) {
+  MemoEditor->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-double TMainForm::EditorFontSize() const {
+double TEditorPart::EditorFontSize() const {
   return MemoEditor->font().pointSizeF();
 }
 
-void TMainForm::SetEditorFontSize(double points) {
+void TEditorPart::SetEditorFontSize(double points) {
   if (!EditorShown() || editorFontSize_ <= 0) return;
   QFont font = MemoEditor->font();
   font.setPointSizeF(std::clamp(points, kMinFontSize, kMaxFontSize));
   MemoEditor->setFont(font);
 }
 
-void TMainForm::ZoomIn() {
+void TEditorPart::ZoomIn() {
   SetEditorFontSize(EditorFontSize() + 1);
 }
 
-void TMainForm::ZoomOut() {
+void TEditorPart::ZoomOut() {
   SetEditorFontSize(EditorFontSize() - 1);
 }
 
-void TMainForm::ZoomReset() {
+void TEditorPart::ZoomReset() {
   SetEditorFontSize(editorFontSize_);
 }
 
-void TMainForm::GoToLineClick() {
+void TEditorPart::GoToLineClick() {
   // A modal dialog during a batch would hold the run up until it closes.
-  if (!EditorShown() || state_.Busy()) return;
+  if (!EditorShown() || form_.State().Busy()) return;
   QTextDocument* document = MemoEditor->document();
   const int lines = document->blockCount();
   const std::optional<int> line =
-      dialogs_->AskLineNumber(MemoEditor->textCursor().blockNumber() + 1, lines);
+      form_.dialogs().AskLineNumber(MemoEditor->textCursor().blockNumber() + 1, lines);
   if (!line || *line < 1 || *line > lines) return;
   MemoEditor->setTextCursor(QTextCursor(document->findBlockByNumber(*line - 1)));
   MemoEditor->centerCursor();
   MemoEditor->setFocus();
 }
 
-void TMainForm::MemoEditorCursorMove() {
+void TEditorPart::MemoEditorCursorMove() {
   const QTextCursor cursor = MemoEditor->textCursor();
   StatusCursor->setText(QString("Ln %1, Col %2").arg(cursor.blockNumber() + 1).arg(Column(cursor)));
 }
 
 // The cursor's place means something only beside the editor.
-void TMainForm::ShowStatusCursor() {
+void TEditorPart::ShowStatusCursor() {
   StatusCursor->setVisible(EditorShown());
 }
 

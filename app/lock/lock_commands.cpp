@@ -1,23 +1,18 @@
 // Locking the window and unlocking it, and the Lock After option.
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QStackedWidget>
-#include <QStatusBar>
 #include <chrono>
 
-#include "app/about_form.h"
+#include "app/dialogs/dialogs.h"
 #include "app/editor/secret_clipboard.h"
+#include "app/form_services.h"
 #include "app/lock/idle_watch.h"
 #include "app/lock/lock_panel.h"
+#include "app/lock/lock_part.h"
 #include "app/lock/lock_settings.h"
-#include "app/main_form.h"
-#include "app/status_line.h"
+#include "app/lock/lock_signals.h"
 #include "platform/secure_zero.h"
 #include "platform/wiped.h"
 
@@ -33,8 +28,24 @@ bool IsBlank(const std::string& text) {
 
 }  // namespace
 
-void TMainForm::BuildLockAfterMenu() {
-  auto* lockChoices = new QActionGroup(MenuLockAfter);
+TLockPart::TLockPart(FormServices& form, QWidget* window) : QObject(window), form_(form) {
+  setObjectName("LockPart");
+  LockPanel = new TLockPanel(nullptr);
+  IdleWatch = new TIdleWatch(window);
+  IdleWatch->setObjectName("IdleWatch");
+  LockSignals = new TLockSignals(window);
+  LockSignals->setObjectName("LockSignals");
+  connect(IdleWatch, &TIdleWatch::Idle, this, [this] {
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(IdleWatch->Interval());
+    form_.Guard("Lock", [&] { Lock("no input for " + std::to_string(minutes.count()) + " min"); });
+  });
+  connect(LockSignals, &TLockSignals::LockRequested, this, [this](const QString& reason) {
+    form_.Guard("Lock", [&] { Lock(reason.toStdString()); });
+  });
+}
+
+void TLockPart::BuildLockAfterMenu(QMenu* menu) {
+  auto* lockChoices = new QActionGroup(menu);
   QString taken;
   for (const int minutes : kLockMinuteChoices) {
     QString caption = minutes == 0   ? QString("Never")
@@ -49,85 +60,91 @@ void TMainForm::BuildLockAfterMenu() {
       caption.insert(i, '&');
       break;
     }
-    QAction* item = MenuLockAfter->addAction(caption);
+    QAction* item = menu->addAction(caption);
     item->setObjectName(minutes == 0 ? QString("mnuLockAfterNever")
                                      : QString("mnuLockAfter%1").arg(minutes));
     item->setCheckable(true);
     item->setData(minutes);
     lockChoices->addAction(item);
     mnuLockAfter.push_back(item);
+    connect(item, &QAction::triggered, this, [this, minutes] {
+      form_.Guard("Lock After", [this, minutes] { mnuLockAfterClick(minutes); });
+    });
   }
+  ApplyLockMinutes(LoadLockMinutes());
 }
 
 // A lock taken with an empty password field would open with a bare Enter.
 // Asked for by the user, it gets a password of its own, typed twice, which
 // opens only the lock: the password field stays empty afterwards.
-void TMainForm::mnuLockClick() {
-  if (!PasswordBlank()) {
+void TLockPart::mnuLockClick() {
+  if (!form_.PasswordBlank()) {
     Lock("on request");
     return;
   }
-  std::optional<std::string> first = dialogs_->AskPassword(
+  Dialogs& dialogs = form_.dialogs();
+  std::optional<std::string> first = dialogs.AskPassword(
       "Lock", "The password field is empty. Type a password to lock the window with:");
   if (!first) return;
   const platform::WipedText lockPassword(std::move(*first));
   platform::secure_zero(*first);
   if (IsBlank(lockPassword.value)) {
-    dialogs_->Message("A lock needs a password. The window is not locked.");
+    dialogs.Message("A lock needs a password. The window is not locked.");
     return;
   }
-  std::optional<std::string> second = dialogs_->AskPassword("Lock", "Type the password again:");
+  std::optional<std::string> second = dialogs.AskPassword("Lock", "Type the password again:");
   if (!second) return;
   const platform::WipedText again(std::move(*second));
   platform::secure_zero(*second);
   if (again.value != lockPassword.value) {
-    dialogs_->Message("The passwords do not match. The window is not locked.");
+    dialogs.Message("The passwords do not match. The window is not locked.");
     return;
   }
   LockWith("on request", &lockPassword.value);
 }
 
-void TMainForm::Lock(const std::string& reason) {
+void TLockPart::Lock(const std::string& reason) {
   LockWith(reason, nullptr);
 }
 
 // Without `lockPassword` the lock takes the password field's; an empty field
 // leaves the window locked without a password (an idle or session lock
 // before any password was typed), which the panel says plainly.
-void TMainForm::LockWith(const std::string& reason, const std::string* lockPassword) {
-  if (state_.locked) return;
-  state_.lockedWithoutPassword = lockPassword == nullptr && PasswordBlank();
+void TLockPart::LockWith(const std::string& reason, const std::string* lockPassword) {
+  WindowState& state = form_.State();
+  if (state.locked) return;
+  state.lockedWithoutPassword = lockPassword == nullptr && form_.PasswordBlank();
   lockRestoresField_ = lockPassword == nullptr;
-  if (state_.lockedWithoutPassword) {
+  if (state.lockedWithoutPassword) {
     lockVerifier_.Clear();
   } else {
-    const platform::WipedText field(Password());
+    const platform::WipedText field(form_.Password());
     lockVerifier_.Set(lockPassword != nullptr ? *lockPassword : field.value);
   }
-  state_.locked = true;
-  Log("Locked (" + reason + ")" +
-      (state_.lockedWithoutPassword ? ": no password protects the window" : ""));
-  if (state_.activity == Activity::Batch) {
+  state.locked = true;
+  form_.Log("Locked (" + reason + ")" +
+            (state.lockedWithoutPassword ? ": no password protects the window" : ""));
+  if (state.activity == Activity::Batch) {
     // The file in hand still reads the password; the run clears it as it ends.
-    state_.RequestStop(StopReason::Locked);
-    Log("Stopping after the current file");
+    state.RequestStop(StopReason::Locked);
+    form_.Log("Stopping after the current file");
   } else {
-    // setText, unlike clear(), leaves no undo step that would bring it back.
-    pwEdit->setText(QString());
+    form_.SetPassword(QString());
   }
   ClearSecretClipboard();
-  CancelOpenDialogs();
-  ApplyState();
-  ClientPages->setCurrentWidget(LockPanel);
-  LockPanel->Reset(!state_.lockedWithoutPassword);
+  form_.CancelOpenDialogs();
+  form_.ApplyState();
+  form_.ShowLockPanel(LockPanel);
+  LockPanel->Reset(!state.lockedWithoutPassword);
 }
 
 // A lock without a password opens only through the panel's explicit button;
 // any other lock only with its password.
-void TMainForm::btnUnlockClick() {
-  if (!state_.locked) return;
+void TLockPart::btnUnlockClick() {
+  WindowState& state = form_.State();
+  if (!state.locked) return;
   const QString typed = LockPanel->edUnlockPassword->text();
-  if (!state_.lockedWithoutPassword) {
+  if (!state.lockedWithoutPassword) {
     const platform::WipedText candidate(typed.toStdString());
     if (!lockVerifier_.Matches(candidate.value)) {
       LockPanel->SayWrongPassword();
@@ -136,42 +153,26 @@ void TMainForm::btnUnlockClick() {
   }
   LockPanel->edUnlockPassword->setText(QString());
   lockVerifier_.Clear();
-  state_.locked = false;
-  state_.lockedWithoutPassword = false;
+  state.locked = false;
+  state.lockedWithoutPassword = false;
   // A batch that ran on cleared the field as it ended, or clears it yet.
-  if (state_.activity != Activity::Batch && lockRestoresField_) pwEdit->setText(typed);
-  ClientPages->setCurrentIndex(0);
-  ApplyState();
-  // Typing goes on where it is expected: the text, or the empty password.
-  QWidget* next = pwEdit->text().isEmpty() ? static_cast<QWidget*>(pwEdit) : MemoEditor;
-  if (PageControl1->currentWidget() != TabSheetEdit) next = pwEdit;
-  next->setFocus(Qt::OtherFocusReason);
-  Log("Unlocked");
+  if (state.activity != Activity::Batch && lockRestoresField_) form_.SetPassword(typed);
+  form_.ApplyState();
+  form_.ShowContent();
+  form_.Log("Unlocked");
 }
 
-// A dialog of ours that is open when the window locks gets its most cautious
-// answer (cancelled, No); the About window is hidden.
-void TMainForm::CancelOpenDialogs() {
-  AboutForm->hide();
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QDialog*>(widget);
-    if (dialog == nullptr || !dialog->isVisible()) continue;
-    // isAncestorOf stops at window borders; a dialog is a window of its own.
-    for (QWidget* owner = dialog->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
-      if (owner == this) {
-        dialog->reject();
-        break;
-      }
-    }
-  }
+void TLockPart::FocusPanel() {
+  LockPanel->edUnlockPassword->isVisible() ? LockPanel->edUnlockPassword->setFocus()
+                                           : LockPanel->setFocus();
 }
 
-void TMainForm::mnuLockAfterClick(int minutes) {
+void TLockPart::mnuLockAfterClick(int minutes) {
   SaveLockMinutes(minutes);
   ApplyLockMinutes(minutes);
 }
 
-void TMainForm::ApplyLockMinutes(int minutes) {
+void TLockPart::ApplyLockMinutes(int minutes) {
   for (QAction* item : mnuLockAfter) item->setChecked(item->data().toInt() == minutes);
   IdleWatch->SetInterval(std::chrono::minutes(minutes));
 }

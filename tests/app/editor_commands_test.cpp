@@ -72,6 +72,7 @@ class EditorCommandsTest : public QObject {
   void everyCharacterSurvivesASave();
   void fileGivenAtStartOpensOnEnterInThePasswordField();
   void documentChosenBeforeThePasswordWaitsForIt();
+  void mistypedPasswordAtStartWaitsForTheRightOne();
 };
 
 void EditorCommandsTest::saveUntitledAsksForAName() {
@@ -133,7 +134,7 @@ void EditorCommandsTest::openReferenceDocuments() {
   QCOMPARE(opens[0].dialog.InitialDir, std::string());
   QCOMPARE(w.EditorText(), text);
   QCOMPARE(w.Title(), SavedTitle(path));
-  QVERIFY(w.LogMessages().isEmpty());
+  QCOMPARE(w.LogMessages(), QStringList{"Opened " + Q(path)});
   QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
   // The next Open starts in the document's folder.
   Open(w, path);
@@ -155,10 +156,10 @@ void EditorCommandsTest::openWhatIsNotADocument_data() {
       " in the editor: it is an encrypted file; decrypt it with Decrypt Files";
   QTest::newRow("text file, no password needed")
       << "notes.txt" << QByteArray("one\r\ntwo\rthree") << ""
-      << "one\ntwo\nthree" << none << "";
+      << "one\ntwo\nthree" << none << "Opened <path>";
   QTest::newRow("text file with UTF-16 mark, upper-case extension")
       << "NOTES.TXT" << QByteArray("\xff\xfeH\0i\0", 6) << ""
-      << "Hi" << none << "";
+      << "Hi" << none << "Opened <path>";
   // The document waits for its password.
   QTest::newRow("document without password")
       << "diary.sec" << hello << ""
@@ -174,8 +175,8 @@ void EditorCommandsTest::openWhatIsNotADocument_data() {
   QTest::newRow("container without password")
       << "report.pdf.sec" << hello << ""
       << "before" << none << "Cannot open report.pdf.sec" + container;
-  QTest::newRow("empty document file")
-      << "empty.sec" << QByteArray() << kHelloPassword << "before" << none << "";
+  QTest::newRow("empty document file") << "empty.sec" << QByteArray() << kHelloPassword << "before"
+                                       << none << "Could not open <path>: the file is empty";
 }
 
 void EditorCommandsTest::openWhatIsNotADocument() {
@@ -240,7 +241,7 @@ void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   if (!written) {
     QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
     QCOMPARE(ReadAll(document), existing);
-    QCOMPARE(w.LogMessages(), QStringList({"File not saved"}));
+    QCOMPARE(w.LogMessages(), QStringList({"Opened " + Q(text), "File not saved"}));
     QCOMPARE(w->CurrentFileName(), text);
     return;
   }
@@ -251,9 +252,9 @@ void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   QCOMPARE(ReadAll(document).size(), 128 + 2 * 14);
   QCOMPARE(w.Title(), SavedTitle(document));
   const QStringList log = w.LogMessages();
-  QCOMPARE(log.mid(0, 2),
-           QStringList({"File saved as " + Q(document), "Note: the plain text file " + Q(text) +
-                                                            " is still on the disk, unencrypted"}));
+  QCOMPARE(log.mid(0, 3), QStringList({"Opened " + Q(text), "File saved as " + Q(document),
+                                       "Note: the plain text file " + Q(text) +
+                                           " is still on the disk, unencrypted"}));
   QCOMPARE(Exists(text), !deleteText);
   if (deleteText) QVERIFY(log.contains("1 files deleted"));
   if (!deleteText) QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
@@ -282,7 +283,8 @@ void EditorCommandsTest::saveAsNaming() {
   // Exactly the name typed, without an extension added.
   QCOMPARE(ReadAll(plain).size(), 128 + 2 * 5);
   QCOMPARE(w.Title(), SavedTitle(plain));
-  QCOMPARE(w.LogMessages().first(), "File saved as " + Q(plain));
+  QCOMPARE(w.LogMessages().mid(0, 2),
+           QStringList({"Opened " + Q(text), "File saved as " + Q(plain)}));
 
   // The next Save gives it the document form.
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
@@ -392,7 +394,7 @@ void EditorCommandsTest::emptyEditor() {
   WriteAll(text, "");
   Open(w, text);
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
-  QCOMPARE(w.LogMessages(), QStringList({"Nothing to save", "Nothing to save",
+  QCOMPARE(w.LogMessages(), QStringList({"Nothing to save", "Nothing to save", "Opened " + Q(text),
                                          "Error with encryption. File not saved"}));
   QVERIFY(!Exists(w.Path("notes.sec")));
   QCOMPARE(w->CurrentFileName(), w.Path("notes.sec"));
@@ -424,7 +426,11 @@ void EditorCommandsTest::filesThatCannotBeReadOrWritten() {
            errors[1].text.c_str());
   QVERIFY(!Exists(nowhere));
   QCOMPARE(w.EditorText(), QString("kept"));
-  QVERIFY(w.LogMessages().isEmpty());
+  // The log records both failures, with the reason the error box gives.
+  const auto reason = [](const std::string& box) { return Q(box).section(":\n", 1); };
+  QCOMPARE(w.LogMessages(),
+           QStringList({"Could not open " + Q(diary) + ": " + reason(errors[0].text),
+                        "Could not save " + Q(nowhere) + ": " + reason(errors[1].text)}));
   // The window goes on: the same document opens once it is free.
   Open(w, diary);
   QCOMPARE(w.EditorText(), QString(kHelloText));
@@ -475,7 +481,8 @@ void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
     QCOMPARE(w.Title(), SavedTitle(diary));
     return;
   }
-  QVERIFY(log.last().startsWith("WARNING: diary.sec did not decode"));
+  QVERIFY(log[log.size() - 2].startsWith("WARNING: diary.sec did not decode"));
+  QCOMPARE(log.last(), "Opened " + Q(diary));
   QVERIFY(w.EditorText() != QString(kHelloText));
   QCOMPARE(w.Title(), SavedTitle(diary));
   QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
@@ -491,7 +498,8 @@ void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
   Open(w, diary);
   QCOMPARE(w.LogMessages(),
            QStringList({"WARNING: diary.sec did not decode as clean text. The password may be "
-                        "wrong."}));
+                        "wrong.",
+                        "Opened " + Q(diary)}));
   w.ConfirmPassword("wrong password");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(ReadAll(diary), before);
@@ -698,6 +706,38 @@ void EditorCommandsTest::documentChosenBeforeThePasswordWaitsForIt() {
   QTest::keyClick(w[pwEdit], Qt::Key_Return);
   QCOMPARE(w.EditorText(), QString(kHelloText));
   QCOMPARE(w.Title(), SavedTitle(diary));
+}
+
+// A document given at start under a mistyped password is not shown and not
+// forgotten: it waits for the corrected password, and once it opens the
+// status line says so rather than inviting the password again. The log
+// records the open and the save that follows, and never the text or the
+// password.
+void EditorCommandsTest::mistypedPasswordAtStartWaitsForTheRightOne() {
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  w.TypePassword("mistyped");
+  w->OpenAtStart(diary);
+  w.dialogs().yesNoAnswers.push_back(false);  // "Show it anyway?"
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  QCOMPARE(w.EditorText(), QString());
+  QCOMPARE(w.Status(), "Type the password and press Enter to open " + Q(diary));
+  w.TypePassword(kHelloPassword);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  QCOMPARE(w.EditorText(), QString(kHelloText));
+  QCOMPARE(w.Title(), SavedTitle(diary));
+  QCOMPARE(w.Status(), "Opened " + Q(diary));
+  w.TypeText("more");
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  QCOMPARE(w.Status(), "File saved as " + Q(diary));
+  const QStringList log = w.LogMessages();
+  QCOMPARE(log.mid(log.size() - 2),
+           QStringList({"Opened " + Q(diary), "File saved as " + Q(diary)}));
+  for (const QString& line : log) {
+    for (const char* secret : {kHelloPassword, "mistyped", "Hello, World", "more"}) {
+      QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
+  }
 }
 
 QTEST_MAIN(EditorCommandsTest)

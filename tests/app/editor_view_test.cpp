@@ -378,8 +378,8 @@ void EditorViewTest::replaceRefusedWhileTheTextMayNotChange() {
   Press(bar.edFind, Qt::Key_Return);
   if (state == "read-only") w[MemoEditor]->setReadOnly(true);
   if (state == "locked") w->Lock("test");
-  w->btnReplaceClick();
-  w->btnReplaceAllClick();
+  w->Editor().btnReplaceClick();
+  w->Editor().btnReplaceAllClick();
   QCOMPARE(w.EditorText(), QString("cat cat"));
   QVERIFY(!w[MemoEditor]->document()->isModified());
 }

@@ -106,8 +106,12 @@ void LockTest::onlyTheRightPasswordUnlocks() {
   QVERIFY(w->Locked());
   QCOMPARE(w[lblUnlockMessage]->text(), QString("Wrong password. The window stays locked."));
   QCOMPARE(w[edUnlockPassword]->text(), QString());
+  // The next try is typed where it counts, not on a button.
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
   Unlock(w, kPassword);
   QVERIFY(!w->Locked());
+  // Typing goes on in the text, where it was before the lock.
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[MemoEditor]));
   QVERIFY(w[MemoEditor]->isVisible() && w[pwEdit]->isVisible() && w[MainMenu1]->isEnabled());
   QVERIFY(w[MenuSaveFile]->isEnabled() && w[actNew]->isEnabled());
   QCOMPARE(w[pwEdit]->text(), QString(kPassword));

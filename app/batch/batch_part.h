@@ -1,0 +1,103 @@
+// The Encrypt / Decrypt tab and the batch commands on files and folders:
+// encrypt, decrypt and secure delete, from the buttons, the File menu and
+// drops, with the progress bar and Cancel while a batch runs.
+//
+// A batch runs file after file with the commands disabled; Cancel, locking
+// or closing the window stop it after the file in hand. An encryption or
+// decryption leaves the document open in the editor alone.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/batch/batch_progress.h"
+#include "containers/file_batch.h"
+
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace quillbox::app {
+
+class FormServices;
+
+class TBatchPart : public QObject {
+ public:
+  TBatchPart(FormServices& form, QObject* parent);
+
+  // The tab, made for the window to place.
+  QWidget* TabSheetEncrypt;
+  QPushButton* btnEncrypt;
+  QPushButton* btnDecryptFiles;
+  QPushButton* btnSecureDelete;
+  QProgressBar* ProgressBar1;
+  QPushButton* btnCancel;  // shown during a batch; Esc too
+  QLabel* DropHint;        // over the tab while files are dragged over it
+
+  void btnEncryptClick();
+  void btnDecryptFilesClick();
+  void btnSecureDeleteClick();
+  void MenuEncryptFolderClick();
+  void MenuDecryptFolderClick();
+  void MenuSecureDeleteFolderClick();
+  // Stops the running batch after the file in hand.
+  void btnCancelClick();
+  // Files and folders dropped on the tab: encrypted when none of the files
+  // is encrypted, decrypted when all are, and otherwise as the user says;
+  // always after a question naming the count.
+  void FilesDropped(const std::vector<std::string>& paths);
+
+  // Deletes what `files` holds, once the user has agreed.
+  void SecureDeleteBatch(containers::FileBatch& files);
+  // The container operations' progress on the file in hand, shown across
+  // the whole batch.
+  void ShowProgress(std::int64_t done, std::int64_t total);
+  // The free part of the tab: its invitation to drop files while drops are
+  // taken, otherwise nothing.
+  void InviteDrops(bool taken);
+
+ private:
+  void BuildTab();
+  QWidget* BuildButtons();
+  QHBoxLayout* BuildProgressRow();
+  // The free part of the tab: its invitation, or while files are dragged
+  // over it, lit up with `dragging` of them.
+  void ShowDropHint(int dragging);
+  // Moves the progress bar to done / total and lets pending events run.
+  void MoveProgressBar(std::int64_t done, std::int64_t total);
+  // The bar between runs: empty, without a figure.
+  void ClearProgressBar();
+
+  // Runs `step` on each file of `files` (walked already), the bar moving by
+  // bytes across the whole batch; the batch ends itself (see FileBatch).
+  void RunBatch(containers::FileBatch& files, const std::string& verb,
+                const containers::FileBatch::Operation& step);
+  // The question a drop asks: true to encrypt, false to decrypt, nothing
+  // when the user declines or the drop holds no files (logged).
+  std::optional<bool> AskDropCommand(const std::vector<std::string>& paths);
+  void EncryptPaths(const std::vector<std::string>& paths);
+  void DecryptPaths(const std::vector<std::string>& paths);
+  void EncryptBatch(containers::FileBatch& files);
+  void DecryptBatch(containers::FileBatch& files);
+  // The question before Encrypt Folder and Decrypt Folder: the folder's path,
+  // how many files in how many subfolders; Cancel by default. False, and
+  // logged, when not confirmed.
+  bool AskFolderCommand(const std::string& folder, const containers::FileBatch& files);
+  // The Secure Delete question (`named`: the file the question names, when
+  // no folder is among `paths`), then the deletion.
+  void SecureDeletePaths(const std::vector<std::string>& paths, const std::string& named);
+  std::string SecureDeleteQuestion(const std::vector<std::string>& paths, const std::string& named,
+                                   const containers::FileBatch& files) const;
+  // Why the batch stopped early, for its closing line.
+  std::string WhyStopped() const;
+
+  FormServices& form_;
+  std::optional<BatchProgress> batch_;
+};
+
+}  // namespace quillbox::app

@@ -1,0 +1,153 @@
+// The Edit Text tab and the document it shows: New, Open, Save, Save As and
+// Close File with their questions, the showing of a large document, and the
+// editor's view (the find bar, word wrap, zoom, Go to Line, the cursor's
+// place in the status bar).
+//
+// Nothing the user typed is dropped without a question: New, Open, Close File
+// and closing the window ask whether to save a changed document first. A
+// document is written only under a password typed twice in this run or one
+// that opened it cleanly, and under another password than the one it was
+// opened or saved with only when the user agrees.
+#pragma once
+
+#include <QObject>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace quillbox::app {
+
+class FormServices;
+class TFindBar;
+
+class TEditorPart : public QObject {
+ public:
+  TEditorPart(FormServices& form, QObject* parent);
+
+  // The tab, made for the window to place; the cursor's place, for its
+  // status bar.
+  QWidget* TabSheetEdit;
+  QWidget* Panel2;
+  QPushButton* btnNew;
+  QPushButton* btnOpenEditor;
+  QPushButton* btnSaveEditor;
+  QPlainTextEdit* MemoEditor;
+  TFindBar* FindBar;
+  QLabel* StatusCursor;  // "Ln 12, Col 5", right of the status line
+
+  // The document.
+  std::string EditorText();  // UTF-8, lines separated by LF
+  // Replaces the editor's text and leaves it unmodified; a large text shows
+  // a slice at a time.
+  void SetEditorText(const std::string& text);
+  void SetModified(bool modified);
+  bool Modified() const;
+  std::string CurrentFileName() const { return currentFileName_; }
+  // The title from `name` and the modified flag; `name`, when not empty,
+  // becomes the current file name.
+  void UpdateTitle(const std::string& name);
+  void MemoEditorChange();
+
+  // The commands.
+  void btnNewClick();
+  void btnOpenEditorClick();
+  void btnSaveEditorClick();
+  void MenuSaveAsClick();
+  void MenuCloseFileClick();
+  // The save question; Cancel (or a save that did not happen after Yes)
+  // ends the command that asked, silently.
+  void AskSaveChanges();
+  void SaveWithDialog();
+  // The file the program was started with: a text file opens at once; a
+  // document waits for its password.
+  void OpenAtStart(const std::string& path);
+  // A file dropped on the editor: opened there, as Open would.
+  void FileDroppedOnEditor(const std::vector<std::string>& paths);
+
+  // The view. The keys work while the Edit Text tab shows; the commands that
+  // change the text refuse while the editor is read-only, a batch runs or the
+  // window is locked.
+  void actFindClick();
+  void actReplaceClick();
+  void FindNextClick();
+  void FindPreviousClick();
+  void btnReplaceClick();
+  void btnReplaceAllClick();
+  void FindCloseClick();
+  void SetWordWrap(bool wrap);
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomReset();
+  void GoToLineClick();
+  void MemoEditorCursorMove();
+  // Shows the cursor's place only beside the editor.
+  void ShowStatusCursor();
+  // The editor font's size in points, and the range zoom keeps it in.
+  double EditorFontSize() const;
+  static constexpr double kMinFontSize = 6;
+  static constexpr double kMaxFontSize = 48;
+
+ private:
+  void BuildTab();
+  void BuildView();
+
+  // The editor, the title and the current file change only when the text
+  // is shown.
+  void OpenIntoEditor(const std::string& path);
+  void OpenWhenAsked(const std::string& path);
+  void StartUntitled();
+  // The question before Save As writes a name that Open does not take.
+  bool MayTakeTheName(const std::string& path);
+  // After a text file was saved as a document beside it.
+  void OfferToDeleteThePlainText(const std::string& textFile);
+  // The questions before the editor's text is sealed into `target`: another
+  // file of that name (`renamed`: the save gave the name its document form
+  // and nobody has yet agreed to replace it), a document that opened with
+  // suspect text, a change of the document's password, and a password not
+  // yet confirmed in this run.
+  bool MayWriteDocument(const std::string& target, bool renamed);
+  // True when `target` is not the open document, or the password field
+  // holds the password it was opened or saved with, or the user agrees to
+  // save it under the new one.
+  bool PasswordKeptOrChangeAgreed(const std::string& target);
+  void RememberDocumentPassword(const std::string& path, const std::string& password);
+  void ForgetDocumentPassword();
+  // SaveDocument with the questions above.
+  void SaveCurrentDocument();
+  // Saves the editor's text under CurrentFileName in its document form
+  // (bare name + ".sec").
+  void SaveDocument();
+  // Seals the editor's text into exactly `target`; the editor then shows
+  // `target`, unmodified. False, nothing written, when the editor is empty.
+  bool WriteDocument(const std::string& target);
+
+  // Shows a large text a slice at a time, letting events through between
+  // slices so that the window stays responsive: the editor is read-only and
+  // the commands are off meanwhile (as during a batch), and a close waits
+  // until the whole text shows.
+  void ShowTextInSlices(const std::string& text);
+  // Texts up to this size show at once; larger ones in slices of about it.
+  static constexpr std::size_t kEditorSliceBytes = std::size_t{1} << 20;
+
+  void SetFindBarOpen(bool open);
+  // Whether the editor's keys may act: its tab shows and the window is open.
+  bool EditorShown() const;
+  // Whether a command may change the text; when not, the find bar says why.
+  bool MayChangeText();
+  void FindFromKey(bool backward);
+  void SetEditorFontSize(double points);
+
+  FormServices& form_;
+  std::string currentFileName_;
+  std::string unsavedChoice_;  // see SaveWithDialog
+  // A document that opened with text that did not decode cleanly.
+  std::string suspectDocument_;
+  double editorFontSize_ = 0;  // the size Ctrl+0 goes back to
+};
+
+}  // namespace quillbox::app

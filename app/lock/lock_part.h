@@ -1,0 +1,64 @@
+// The window's lock: the panel shown instead of the content, Ctrl+L, the
+// Lock After setting with its idle watch, and the desktop's signals.
+//
+// Locked, the window shows only the lock panel: the password field is
+// cleared (during a batch, once the batch has stopped after the file in
+// hand), an open dialog of ours is cancelled, the clipboard loses text copied
+// from the editor, and only Close works. The editor's text and its unsaved
+// changes stay in memory. A lock never opens without a secret, except one
+// taken with an empty password field, which says so on its panel and opens
+// only by an explicit choice.
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include "containers/password_verifier.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace quillbox::app {
+
+class FormServices;
+class TIdleWatch;
+class TLockPanel;
+class TLockSignals;
+
+class TLockPart : public QObject {
+ public:
+  // The panel is made for the window to place; the idle watch and the
+  // signals are children of `window`.
+  TLockPart(FormServices& form, QWidget* window);
+
+  // The items of Options > Lock After, in `menu`, and the setting loaded.
+  void BuildLockAfterMenu(QMenu* menu);
+
+  TLockPanel* LockPanel;
+  TIdleWatch* IdleWatch;
+  TLockSignals* LockSignals;
+  std::vector<QAction*> mnuLockAfter;  // one per kLockMinuteChoices entry
+
+  // `reason` goes to the log.
+  void Lock(const std::string& reason);
+  void btnUnlockClick();
+  void mnuLockClick();
+  void mnuLockAfterClick(int minutes);
+  // Where typing goes on after a question the locked window asked.
+  void FocusPanel();
+
+ private:
+  void LockWith(const std::string& reason, const std::string* lockPassword);
+  // Checks the Lock After item for `minutes` and sets the idle timer.
+  void ApplyLockMinutes(int minutes);
+
+  FormServices& form_;
+  containers::PasswordVerifier lockVerifier_;
+  // Whether unlocking gives the password field back its password (false for
+  // a lock that had a password of its own).
+  bool lockRestoresField_ = true;
+};
+
+}  // namespace quillbox::app
