@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "containers/file_encryption.h"
 #include "containers/file_names.h"
 #include "containers/leftovers.h"
 #include "containers/output_file.h"
@@ -171,8 +172,19 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
       continue;
     }
     if (!IsWorkFile(entry)) continue;
+    const auto openFolder = [&] {
+      if (entry.folder == folderIndex) return;
+      folder = plan.OpenFolderAt(entry.folder);
+      folderIndex = entry.folder;
+      if (folder) Tidy(*folder);
+    };
     if (!Wants(entry)) {
-      ++leftAlone_;
+      if (const auto refusal = NotEncryptedAfterAll(entry, openFolder, folder)) {
+        Announce(entries[entry.folder].path);
+        summary.Add(*refusal);
+      } else {
+        ++leftAlone_;
+      }
       continue;
     }
     if (StopNow()) return false;
@@ -182,11 +194,7 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
       Finished();
       continue;
     }
-    if (entry.folder != folderIndex) {
-      folder = plan.OpenFolderAt(entry.folder);
-      folderIndex = entry.folder;
-      if (folder) Tidy(*folder);
-    }
+    openFolder();
     const auto seen = folder ? folder->Examine(entry.name) : std::nullopt;
     if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
       host_.Log("Skipping " + entry.path + ": it was moved or replaced after its folder was read");
@@ -197,6 +205,23 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
     Finished();
   }
   return true;
+}
+
+// An encryption leaves a file with an encrypted file's name alone only when
+// its content looks encrypted too; otherwise the file is reported and counted
+// (see CheckContainerLook).
+template <typename OpenFolder>
+std::optional<Outcome> FileBatch::NotEncryptedAfterAll(
+    const FolderEntry& entry, OpenFolder openFolder,
+    const std::optional<platform::Folder>& folder) {
+  if (kind_ != BatchKind::Encrypt) return std::nullopt;
+  openFolder();
+  if (!folder) return std::nullopt;
+  const auto seen = folder->Examine(entry.name);
+  if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
+    return std::nullopt;
+  }
+  return CheckContainerLook(host_, *folder, entry.name, platform::SystemFileOpener());
 }
 
 void FileBatch::Finished() {
