@@ -288,6 +288,8 @@ std::optional<std::string> Decryption::EarlierOutput(const std::string& plainNam
       platform::CheckedFile existing(folder_, name, opener_, platform::FileMode::Read);
       if (existing.Attributes().regular && SameBytes(existing.Stream(), plain, size)) return name;
     } catch (const platform::EFileError&) {
+    } catch (const platform::EStreamError&) {
+      // It changed while it was read: not the output it was.
     }
   }
   return std::nullopt;
