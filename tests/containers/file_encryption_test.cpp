@@ -282,6 +282,16 @@ TEST_F(EncryptFile, AnEncryptedFilesNameIsNotEnoughToBeLeftAlone) {
     EXPECT_EQ(folder.Names(), Lines{c.name});
     EXPECT_EQ(ReadFile(folder / c.name), c.content);
   }
+  // Real containers of every size, the smallest ones salt for the most part,
+  // are never taken for plain files.
+  host.hideNames = false;
+  for (const std::size_t size : {1u, 15u, 100u, 5000u}) {
+    for (unsigned seed = 0; seed < 25; ++seed) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, seed " + std::to_string(seed));
+      WriteFile(dir / "c.sec", ref::Seal(host.password, TextBytes(size), RandomBytes(128, seed)));
+      EXPECT_EQ(session.EncryptFile(dir / "c.sec"), qc::Outcome::Skipped);
+    }
+  }
 }
 
 TEST_F(EncryptFile, AFileNamedWithTheNoExtensionMarkComesBackUnderItsName) {
