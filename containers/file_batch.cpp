@@ -179,12 +179,12 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
       if (folder) Tidy(*folder);
     };
     if (!Wants(entry)) {
-      if (const auto refusal = NotEncryptedAfterAll(entry, openFolder, folder)) {
-        Announce(entries[entry.folder].path);
-        summary.Add(*refusal);
-      } else {
+      if (!NotEncryptedAfterAll(entry, openFolder, folder)) {
         ++leftAlone_;
+        continue;
       }
+      Announce(entries[entry.folder].path);
+      summary.Add(NotAContainer(host_, entry.name));
       continue;
     }
     if (StopNow()) return false;
@@ -208,20 +208,22 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
 }
 
 // An encryption leaves a file with an encrypted file's name alone only when
-// its content looks encrypted too; otherwise the file is reported and counted
-// (see CheckContainerLook).
-template <typename OpenFolder>
-std::optional<Outcome> FileBatch::NotEncryptedAfterAll(
-    const FolderEntry& entry, OpenFolder openFolder,
-    const std::optional<platform::Folder>& folder) {
-  if (kind_ != BatchKind::Encrypt) return std::nullopt;
+// its content looks encrypted too (see HasContainerLook); the file the batch
+// must not take up stays out of it, as before.
+bool FileBatch::NotEncryptedAfterAll(const FolderEntry& entry,
+                                     const std::function<void()>& openFolder,
+                                     const std::optional<platform::Folder>& folder) {
+  if (kind_ != BatchKind::Encrypt) return false;
+  for (const auto& u : untouchables_) {
+    if (u.device == entry.device && u.inode == entry.inode) return false;
+  }
   openFolder();
-  if (!folder) return std::nullopt;
+  if (!folder) return false;
   const auto seen = folder->Examine(entry.name);
   if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
-    return std::nullopt;
+    return false;
   }
-  return CheckContainerLook(host_, *folder, entry.name, platform::SystemFileOpener());
+  return !HasContainerLook(*folder, entry.name, platform::SystemFileOpener());
 }
 
 void FileBatch::Finished() {

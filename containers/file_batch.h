@@ -99,9 +99,10 @@ class FileBatch {
   bool RunAll(BatchSummary& summary, const Operation& op);
   bool RunFile(const std::string& path, BatchSummary& summary, const Operation& op);
   bool RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op);
-  template <typename OpenFolder>
-  std::optional<Outcome> NotEncryptedAfterAll(const FolderEntry& entry, OpenFolder openFolder,
-                                              const std::optional<platform::Folder>& folder);
+  // An encryption meets a file it leaves alone for its name whose content is
+  // plain; `openFolder` opens the entry's folder into `folder`.
+  bool NotEncryptedAfterAll(const FolderEntry& entry, const std::function<void()>& openFolder,
+                            const std::optional<platform::Folder>& folder);
   bool StopNow();
   // Whether the file is one to leave alone; if so, says so.
   bool LeftAlone(std::uint64_t device, std::uint64_t inode, const std::string& path);

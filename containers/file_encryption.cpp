@@ -72,14 +72,6 @@ bool HasContainerLook(platform::File& file, std::uint64_t size) {
   return random;
 }
 
-// Says that `name` is a plain file with an encrypted file's name.
-Outcome NotAContainer(Host& host, const std::string& name) {
-  host.Log("Skipping encryption of " + name + ": it has the name of an encrypted file, but its" +
-           " content is not encrypted (not random data). It has been left as it is; rename it" +
-           " to encrypt it.");
-  return Outcome::Refused;
-}
-
 // The steps of one file's encryption, over the session's parts.
 class Encryption {
  public:
@@ -337,18 +329,22 @@ Outcome EncryptFile(const FileOperation& operation, const std::string& path) {
   });
 }
 
-std::optional<Outcome> CheckContainerLook(Host& host, const platform::Folder& folder,
-                                          const std::string& name, platform::FileOpener& opener) {
+bool HasContainerLook(const platform::Folder& folder, const std::string& name,
+                      platform::FileOpener& opener) {
   try {
     platform::CheckedFile file(folder, name, opener, platform::FileMode::Read);
-    if (!file.Attributes().regular) return std::nullopt;
-    if (HasContainerLook(file.Stream(), file.Identity().size)) return std::nullopt;
+    return !file.Attributes().regular || HasContainerLook(file.Stream(), file.Identity().size);
   } catch (const platform::EFileError&) {
-    return std::nullopt;
   } catch (const platform::EStreamError&) {
-    return std::nullopt;
   }
-  return NotAContainer(host, name);
+  return true;
+}
+
+Outcome NotAContainer(Host& host, const std::string& name) {
+  host.Log("Skipping encryption of " + name + ": it has the name of an encrypted file, but its" +
+           " content is not encrypted (not random data). It has been left as it is; rename it" +
+           " to encrypt it.");
+  return Outcome::Refused;
 }
 
 }  // namespace quillbox::containers

@@ -118,7 +118,9 @@ TEST_F(CliFolders, EncryptAndDecryptAFolderTwice) {
 TEST_F(CliFolders, PlainFilesWithAContainersNameAreNotEncryptedAlready) {
   WriteFile(dir / "My Docs/passwords.sec", "mail: hunter2\n");
   WriteFile(dir / "My Docs/sub dir/Keys.Sec", TextBytes(400));
-  const Result r = WithPassword({"-r", "encrypt", "My Docs"});
+  // The password file in use stays out of the batch, whatever its name.
+  WriteFile(dir / "My Docs/pw.sec", "correct horse\n");
+  const Result r = Run({"--password-file", "My Docs/pw.sec", "-r", "encrypt", "My Docs"});
   EXPECT_EQ(r.status, 1) << r.err;
   const std::string said =
       ": it has the name of an encrypted file, but its content is not encrypted (not random "
@@ -128,7 +130,8 @@ TEST_F(CliFolders, PlainFilesWithAContainersNameAreNotEncryptedAlready) {
             log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "Skipping encryption of Keys.Sec" + said), log.end());
   // The real container from an earlier run is still left as encrypted already.
-  EXPECT_EQ(log.at(log.size() - 2), "1 file in the folders left as they are: encrypted already");
+  EXPECT_EQ(log.at(log.size() - 2), "2 files in the folders left as they are: encrypted already");
+  for (const auto& line : log) EXPECT_EQ(line.find("pw.sec"), std::string::npos) << line;
   EXPECT_EQ(log.back(), "4 encrypted, 2 skipped, 0 kept unverified, 0 failed");
   EXPECT_EQ(ReadFile(dir / "My Docs/passwords.sec"), ToBytes("mail: hunter2\n"));
   EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/Keys.Sec"), TextBytes(400));
