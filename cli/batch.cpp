@@ -39,7 +39,9 @@ BatchKind KindOf(Command command) {
 }  // namespace
 
 int StatusOf(const containers::BatchSummary& summary) {
-  if (summary.Skipped() > 0 || summary.Failed() > 0) return kSomeNotDone;
+  if (summary.Skipped() > 0 || summary.Failed() > 0 || summary.RandomLooking() > 0) {
+    return kSomeNotDone;
+  }
   if (summary.KeptUnverified() > 0) return kSomeKeptUnverified;
   return kAllDone;
 }

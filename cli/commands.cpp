@@ -209,6 +209,13 @@ std::string SaveText(const Options& options, CliHost& host, const std::string& t
 int Deliver(const Options& options, const std::string& document, const std::string& text,
             bool clean, CliHost& host) {
   const int status = clean ? kAllDone : kSomeNotDone;
+  // What did not decode cleanly is most likely a wrong password's noise: it
+  // never takes the place of a file, whatever --yes says.
+  if (!clean && !WritesToStandardOutput(options) && platform::EntryExists(*options.output)) {
+    Complain(document + " did not decode as clean text (the password is probably wrong); " +
+             *options.output + " was left as it is");
+    return status;
+  }
   if (!WritesToStandardOutput(options)) {
     host.Log("Text saved as " + SaveText(options, host, *options.output, text));
     return status;
@@ -275,7 +282,10 @@ int RunWithHost(const Options& options, CliHost& host) {
     case Command::Decrypt:
       return Batch(options, host)
           .Run(decrypted, [&](const platform::Folder& folder, const std::string& name) {
-            return session.DecryptFile(folder, name);
+            return session.DecryptFile(folder, name,
+                                       options.keepRandomOutput
+                                           ? containers::RandomLooking::Keep
+                                           : containers::RandomLooking::Withhold);
           });
     case Command::Shred:
       return Shred(options, session, host);

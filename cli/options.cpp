@@ -34,6 +34,9 @@ std::string CheckOperands(const Options& options) {
   if (options.recursive && !IsBatch(options.command)) {
     return "-r is for encrypt, decrypt and shred";
   }
+  if (options.keepRandomOutput && options.command != Command::Decrypt) {
+    return "--keep-random-output is for decrypt";
+  }
   const std::size_t n = options.files.size();
   switch (options.command) {
     case Command::Encrypt:
@@ -86,7 +89,13 @@ const char* const kUsage =
     "                        option the password is read from the terminal\n"
     "  --hide-names          encrypt file names too (and restore them when decrypting);\n"
     "                        calls for a long password, see the manual page\n"
+    "  --keep-random-output  decrypt: write a file that looks like random data all the\n"
+    "                        same, keeping its container. Without it such a file is\n"
+    "                        taken for a wrong password's result and not written; use\n"
+    "                        it for files random-looking by nature (compressed or\n"
+    "                        encrypted data)\n"
     "  --yes                 answer yes: delete without asking, replace an existing OUT\n"
+    "                        (never with text that did not decode cleanly)\n"
     "\n"
     "Log lines go to standard error; encrypt, decrypt and shred end with a summary line\n"
     "such as \"12 encrypted, 1 skipped, 0 kept unverified, 0 failed\". Ctrl+C, SIGTERM,\n"
@@ -96,12 +105,13 @@ const char* const kUsage =
     "\n"
     "Exit status:\n"
     "  0    every file was processed (and every decrypted file verified)\n"
-    "  1    some file was skipped, refused or failed (the log says which and why)\n"
+    "  1    some file was skipped, refused or failed, or looked like random data when\n"
+    "       decrypted and was not written (the log says which and why)\n"
     "  2    usage error, missing, unreadable or not UTF-8 password, an output that is\n"
     "       an input, or an error that ended the command (a full disk, a folder that\n"
     "       takes no files); files not reached are untouched\n"
-    "  3    every file was decrypted, but some could not be verified or look like the\n"
-    "       result of a wrong password: their containers were kept beside them\n"
+    "  3    every file was decrypted, but nothing in some of them proves the password\n"
+    "       right: their containers were kept beside them\n"
     "  129  stopped by SIGHUP (the terminal closed)\n"
     "  130  stopped by SIGINT (Ctrl+C)\n"
     "  131  stopped by SIGQUIT (Ctrl+\\)\n"
@@ -146,6 +156,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.output = args[++i];
     } else if (arg == "-r" || arg == "--recursive") {
       options.recursive = true;
+    } else if (arg == "--keep-random-output") {
+      options.keepRandomOutput = true;
     } else if (arg == "--hide-names") {
       options.hideNames = true;
     } else if (arg == "--yes") {

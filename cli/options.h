@@ -16,6 +16,7 @@ struct Options {
   bool hideNames = false;
   bool yes = false;
   bool recursive = false;
+  bool keepRandomOutput = false;      // decrypt: write outputs that look like random data
   std::optional<std::string> output;  // seal -o, open -o
   std::vector<std::string> files;
 };

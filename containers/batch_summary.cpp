@@ -12,8 +12,10 @@ void BatchSummary::Add(Outcome outcome) {
       ++skipped_;
       return;
     case Outcome::KeptUnverified:
-    case Outcome::LikelyWrongPassword:
       ++kept_;
+      return;
+    case Outcome::LikelyWrongPassword:
+      ++randomLooking_;
       return;
     case Outcome::Failed:
       ++failed_;
@@ -22,8 +24,11 @@ void BatchSummary::Add(Outcome outcome) {
 }
 
 std::string BatchSummary::Text() const {
+  const std::string withheld =
+      randomLooking_ == 0 ? "" : std::to_string(randomLooking_) + " not written (random data), ";
   return std::to_string(done_) + " " + verb_ + ", " + std::to_string(skipped_) + " skipped, " +
-         std::to_string(kept_) + " kept unverified, " + std::to_string(failed_) + " failed";
+         std::to_string(kept_) + " kept unverified, " + withheld + std::to_string(failed_) +
+         " failed";
 }
 
 }  // namespace quillbox::containers

@@ -1,6 +1,8 @@
 // The one line that ends every multi-file command, in the window and in the
 // command-line companion alike: "12 encrypted, 1 skipped, 2 kept unverified,
-// 0 failed".
+// 0 failed"; a decryption whose outputs looked like random data (and were not
+// written) says so before the failures: "..., 3 not written (random data), 0
+// failed".
 #pragma once
 
 #include <string>
@@ -20,17 +22,21 @@ class BatchSummary {
   void Add(Outcome outcome);
 
   int Done() const { return done_; }
-  int Skipped() const { return skipped_; }      // skipped and refused
-  int KeptUnverified() const { return kept_; }  // unverified or likely wrong password
+  int Skipped() const { return skipped_; }  // skipped and refused
+  int KeptUnverified() const { return kept_; }
+  // Outputs withheld as random data: the password was probably wrong.
+  int RandomLooking() const { return randomLooking_; }
   int Failed() const { return failed_; }
   // Every file counted was done.
-  bool AllDone() const { return skipped_ == 0 && kept_ == 0 && failed_ == 0; }
+  bool AllDone() const {
+    return skipped_ == 0 && kept_ == 0 && randomLooking_ == 0 && failed_ == 0;
+  }
 
   std::string Text() const;
 
  private:
   std::string verb_;
-  int done_ = 0, skipped_ = 0, kept_ = 0, failed_ = 0;
+  int done_ = 0, skipped_ = 0, kept_ = 0, randomLooking_ = 0, failed_ = 0;
 };
 
 }  // namespace quillbox::containers

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "containers/file_encryption.h"
 #include "containers/file_names.h"
 #include "containers/leftovers.h"
 #include "containers/output_file.h"
@@ -171,8 +172,19 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
       continue;
     }
     if (!IsWorkFile(entry)) continue;
+    const auto openFolder = [&] {
+      if (entry.folder == folderIndex) return;
+      folder = plan.OpenFolderAt(entry.folder);
+      folderIndex = entry.folder;
+      if (folder) Tidy(*folder);
+    };
     if (!Wants(entry)) {
-      ++leftAlone_;
+      if (!NotEncryptedAfterAll(entry, openFolder, folder)) {
+        ++leftAlone_;
+        continue;
+      }
+      Announce(entries[entry.folder].path);
+      summary.Add(NotAContainer(host_, entry.name));
       continue;
     }
     if (StopNow()) return false;
@@ -182,11 +194,7 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
       Finished();
       continue;
     }
-    if (entry.folder != folderIndex) {
-      folder = plan.OpenFolderAt(entry.folder);
-      folderIndex = entry.folder;
-      if (folder) Tidy(*folder);
-    }
+    openFolder();
     const auto seen = folder ? folder->Examine(entry.name) : std::nullopt;
     if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
       host_.Log("Skipping " + entry.path + ": it was moved or replaced after its folder was read");
@@ -197,6 +205,25 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
     Finished();
   }
   return true;
+}
+
+// An encryption leaves a file with an encrypted file's name alone only when
+// its content looks encrypted too (see HasContainerLook); the file the batch
+// must not take up stays out of it, as before.
+bool FileBatch::NotEncryptedAfterAll(const FolderEntry& entry,
+                                     const std::function<void()>& openFolder,
+                                     const std::optional<platform::Folder>& folder) {
+  if (kind_ != BatchKind::Encrypt) return false;
+  for (const auto& u : untouchables_) {
+    if (u.device == entry.device && u.inode == entry.inode) return false;
+  }
+  openFolder();
+  if (!folder) return false;
+  const auto seen = folder->Examine(entry.name);
+  if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
+    return false;
+  }
+  return !HasContainerLook(*folder, entry.name, platform::SystemFileOpener());
 }
 
 void FileBatch::Finished() {

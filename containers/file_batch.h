@@ -9,7 +9,9 @@
 // the summary line counts them all. Inside a folder, files the batch is not
 // for (what is encrypted already, for encryption; what is not a file
 // container, for decryption) are left alone without a line of their own and
-// counted in one line at the end, so that running a batch on a folder twice
+// counted in one line at the end (a file with an encrypted file's name whose
+// content is plain is not encrypted already: it gets its line and counts as
+// refused), so that running a batch on a folder twice
 // does nothing the second time and says so. What the walk skipped (links,
 // named pipes, folders that cannot be read) is logged and counted as
 // skipped. A stop takes effect between two files, never inside one.
@@ -97,6 +99,10 @@ class FileBatch {
   bool RunAll(BatchSummary& summary, const Operation& op);
   bool RunFile(const std::string& path, BatchSummary& summary, const Operation& op);
   bool RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op);
+  // An encryption meets a file it leaves alone for its name whose content is
+  // plain; `openFolder` opens the entry's folder into `folder`.
+  bool NotEncryptedAfterAll(const FolderEntry& entry, const std::function<void()>& openFolder,
+                            const std::optional<platform::Folder>& folder);
   bool StopNow();
   // Whether the file is one to leave alone; if so, says so.
   bool LeftAlone(std::uint64_t device, std::uint64_t inode, const std::string& path);

@@ -28,6 +28,7 @@
 #include "containers/plaintext_check.h"
 #include "platform/checked_file.h"
 #include "platform/file_name.h"
+#include "platform/secure_zero.h"
 #include "platform/temp_folder.h"
 #include "platform/temporary_name.h"
 
@@ -104,8 +105,12 @@ class Decryption {
   std::optional<Outcome> ReadHiddenName(Container& c);
   std::optional<Outcome> CheckContainer(Container& c);
   std::vector<std::uint8_t> Decipher(Container& c, platform::File& staging, platform::File& plain);
+  std::optional<Outcome> CheckPlainName(const Container& c, const std::string& plainName0,
+                                        const std::string& plainName);
+  std::optional<std::string> EarlierOutput(const std::string& plainName, platform::File& plain,
+                                           std::uint64_t size);
   Outcome Conclude(Container& c, PlaintextVerdict verdict, const std::string& plainPath,
-                   const std::string& shownName, std::size_t sampleSize);
+                   std::size_t sampleSize);
 
  private:
   Host& host_;
@@ -196,6 +201,14 @@ std::optional<Outcome> Decryption::CheckContainer(Container& c) {
     host_.Log("Error: " + folder_.PathOf(c.name) + " is too short to be an encrypted file");
     return Outcome::Refused;
   }
+  // Nothing is encrypted without content, so this is a cut-off container or
+  // no container at all; and an empty output is right under any password.
+  if (c.size == c.trailer + kSaltSize) {
+    host_.Log("Note: " + c.name + " holds no encrypted data, only a salt: it may have been cut" +
+              " off, and an empty file would prove nothing about the password. Nothing was" +
+              " written; " + c.name + " has been kept.");
+    return Outcome::Refused;
+  }
   if (!CipherPartFits(c.size, c.trailer + kSaltSize)) {
     host_.Log("Error: File is too large to decrypt.");
     host_.Log("Files must be smaller than 4GB");
@@ -243,13 +256,69 @@ std::vector<std::uint8_t> Decryption::Decipher(Container& c, platform::File& sta
   return sample;
 }
 
+// Whether `a` and `b` hold the same `size` bytes from their starts.
+bool SameBytes(platform::File& a, platform::File& b, std::uint64_t size) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<std::uint8_t> x(kPiece), y(kPiece);
+  a.SetPosition(0);
+  b.SetPosition(0);
+  bool same = true;
+  for (std::uint64_t left = size; same && left > 0;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
+    a.ReadBuffer(x.data(), n);
+    b.ReadBuffer(y.data(), n);
+    same = std::equal(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), y.begin());
+    left -= n;
+  }
+  platform::secure_zero(x);
+  platform::secure_zero(y);
+  return same;
+}
+
+// The regular file under `plainName` or one of its free variants that holds
+// exactly what `plain` holds: the output of an earlier run of the same
+// container that was kept unverified. A file that cannot be opened (locked,
+// unreadable) is not it.
+std::optional<std::string> Decryption::EarlierOutput(const std::string& plainName,
+                                                     platform::File& plain, std::uint64_t size) {
+  for (const std::string& name : TakenVariants(folder_, plainName)) {
+    const auto seen = folder_.Examine(name);
+    if (!seen || seen->kind != Kind::File || seen->identity.size != size) continue;
+    try {
+      platform::CheckedFile existing(folder_, name, opener_, platform::FileMode::Read);
+      if (existing.Attributes().regular && SameBytes(existing.Stream(), plain, size)) return name;
+    } catch (const platform::EFileError&) {
+    } catch (const platform::EStreamError&) {
+      // It changed while it was read: not the output it was.
+    }
+  }
+  return std::nullopt;
+}
+
+// Why the name the container decrypts to cannot be written, said and
+// returned; nothing when it can. `plainName` is the free name found for
+// `plainName0`, the one the container carries.
+std::optional<Outcome> Decryption::CheckPlainName(const Container& c, const std::string& plainName0,
+                                                  const std::string& plainName) {
+  std::string why = RefusedPlainName(plainName0, false);
+  if (why.empty() && plainName != plainName0) {
+    why = RefusedPlainName(plainName, true);
+    if (!why.empty()) {
+      why = "it exists already, and its free variant " + plainName + " " + why;
+    }
+  }
+  if (why.empty()) return std::nullopt;
+  host_.Log("Error: " + c.name + " decrypts to \"" + plainName0 + "\", which cannot be written: " +
+            why + ". Nothing was written; " + c.name + " has been kept.");
+  return Outcome::Refused;
+}
+
 // Removes the container when the plain file proved the password right and
 // the container is still the file that was decrypted, and says what happened.
 Outcome Decryption::Conclude(Container& c, PlaintextVerdict verdict, const std::string& plainPath,
-                             const std::string& shownName, std::size_t sampleSize) {
+                             std::size_t sampleSize) {
   const std::string plainName = platform::FileNameOf(plainPath);
   const std::string containerName = c.name;
-  host_.Log("Finished Decrypting " + shownName);
   if (verdict == PlaintextVerdict::Verified) {
     if (!c.file->Unchanged()) {
       host_.Log("Error: " + containerName + " was changed or replaced while it was being" +
@@ -269,9 +338,10 @@ Outcome Decryption::Conclude(Container& c, PlaintextVerdict verdict, const std::
     return Outcome::Failed;
   }
   if (verdict == PlaintextVerdict::Noise) {
-    host_.Log("WARNING: " + plainName + " looks like random data.");
-    host_.Log("The password may be wrong; " + containerName + " has been kept.");
-    return Outcome::LikelyWrongPassword;
+    host_.Log("Note: " + plainName +
+              " looks like random data; nothing in it proves the password right. It was written" +
+              " as asked, and " + containerName + " has been kept.");
+    return Outcome::KeptUnverified;
   }
   const char* why = sampleSize < kTextMinimum ? "it is too short to check"
                                               : "nothing in it proves the password right";
@@ -281,7 +351,7 @@ Outcome Decryption::Conclude(Container& c, PlaintextVerdict verdict, const std::
 }
 
 Outcome DecryptFileSteps(const FileOperation& operation, const platform::Folder& folder,
-                         const std::string& name) {
+                         const std::string& name, RandomLooking randomLooking) {
   Host& host_ = operation.host;
   Decryption run(operation, folder);
   if (const auto refusal = run.CheckName(name)) return *refusal;
@@ -292,37 +362,59 @@ Outcome DecryptFileSteps(const FileOperation& operation, const platform::Folder&
 
   const std::string plainName0 = platform::FileNameOf(PlainPathFor(c.named));
   std::string plainName = plainName0;
-  if (MakeUniquePath(folder, plainName)) {
-    host_.Log("Note: Decrypted file already exists.");
-    host_.Log("Decrypted file will be renamed to " + folder.PathOf(plainName));
-  }
+  const bool taken = MakeUniquePath(folder, plainName);
+  if (const auto refusal = run.CheckPlainName(c, plainName0, plainName)) return *refusal;
   const std::string shownName = c.hiddenName ? name + " [" + plainName0 + "]" : plainName0;
   StagingFile staging(operation.opener);
   OutputFile plain(operation.opener, folder, plainName);
   host_.Log("Decrypting " + shownName);
   const std::vector<std::uint8_t> sample = run.Decipher(c, staging.File(), plain.File());
   // A hidden name that reads back as a valid container name is itself proof
-  // of the password (see IsRestorableName); an empty file is right under any
-  // password.
+  // of the password (see IsRestorableName).
   const std::uint64_t plainSize = c.size - c.trailer - kSaltSize;
-  const PlaintextVerdict verdict = c.hiddenName || plainSize == 0
-                                       ? PlaintextVerdict::Verified
-                                       : CheckPlaintext(sample, plainSize);
+  const PlaintextVerdict verdict =
+      c.hiddenName ? PlaintextVerdict::Verified : CheckPlaintext(sample, plainSize);
+  // What an earlier run kept unverified is not written a second time: running
+  // a command twice leaves the folder as the first run did.
+  if (verdict != PlaintextVerdict::Verified) {
+    if (const auto earlier = run.EarlierOutput(plainName0, plain.File(), plainSize)) {
+      host_.Log("Finished Decrypting " + shownName);
+      host_.Log("Note: " + name + " is already decrypted: " + *earlier +
+                " holds the same bytes, and no new copy was written. Nothing in it proves the" +
+                " password right; " + name + " has been kept.");
+      return Outcome::KeptUnverified;
+    }
+  }
+  // The noise a wrong password gives never takes a real name: under it, it
+  // would pass for the file, and push the right password's output aside.
+  if (verdict == PlaintextVerdict::Noise && randomLooking == RandomLooking::Withhold) {
+    host_.Log("Finished Decrypting " + shownName);
+    host_.Log("WARNING: " + plainName0 +
+              " looks like random data: the password is probably wrong. Nothing was written; " +
+              name + " has been kept.");
+    return Outcome::LikelyWrongPassword;
+  }
+  if (taken) {
+    host_.Log("Note: Decrypted file already exists.");
+    host_.Log("Decrypted file will be renamed to " + folder.PathOf(plainName));
+  }
   const std::string plainPath = plain.Publish(c.file->Attributes());
-  return run.Conclude(c, verdict, plainPath, shownName, sample.size());
+  host_.Log("Finished Decrypting " + shownName);
+  return run.Conclude(c, verdict, plainPath, sample.size());
 }
 
 }  // namespace
 
 Outcome DecryptFile(const FileOperation& operation, const platform::Folder& folder,
-                    const std::string& name) {
+                    const std::string& name, RandomLooking randomLooking) {
   return UnderFailureRule(operation.host, "decrypt", folder.PathOf(name),
-                          [&] { return DecryptFileSteps(operation, folder, name); });
+                          [&] { return DecryptFileSteps(operation, folder, name, randomLooking); });
 }
 
-Outcome DecryptFile(const FileOperation& operation, const std::string& path) {
+Outcome DecryptFile(const FileOperation& operation, const std::string& path,
+                    RandomLooking randomLooking) {
   return AtNamedPath(path, [&](const platform::Folder& folder, const std::string& name) {
-    return DecryptFile(operation, folder, name);
+    return DecryptFile(operation, folder, name, randomLooking);
   });
 }
 

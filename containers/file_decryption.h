@@ -10,10 +10,18 @@
 
 namespace quillbox::containers {
 
+// What becomes of an output that looks like random data. Withhold: it is
+// the noise a wrong password gives, so nothing is written (LikelyWrongPassword)
+// and the name stays free for the right password's output. Keep: the user
+// knows the file is random-looking by nature (compressed or encrypted data)
+// and wants it written; its container is kept all the same (KeptUnverified).
+enum class RandomLooking { Withhold, Keep };
+
 // The container `name` in `folder`; every act on it goes through that folder.
 Outcome DecryptFile(const FileOperation& operation, const platform::Folder& folder,
-                    const std::string& name);
+                    const std::string& name, RandomLooking randomLooking = RandomLooking::Withhold);
 // The container `path` names, in the folder that holds it.
-Outcome DecryptFile(const FileOperation& operation, const std::string& path);
+Outcome DecryptFile(const FileOperation& operation, const std::string& path,
+                    RandomLooking randomLooking = RandomLooking::Withhold);
 
 }  // namespace quillbox::containers

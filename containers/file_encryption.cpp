@@ -11,6 +11,7 @@
 // obviously temporary file; never a damaged file under a real name.
 #include "containers/file_encryption.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "containers/keying.h"
 #include "containers/limits.h"
 #include "containers/output_file.h"
+#include "containers/plaintext_check.h"
 #include "hash/converters.h"
 #include "platform/checked_file.h"
 #include "platform/file_name.h"
@@ -47,6 +49,27 @@ bool CanHideName(Host& host, const std::string& containerName) {
   }
   host.Log("The encrypted file keeps its name.");
   return false;
+}
+
+// Whether `size` bytes of `file` look like a container's: random from the
+// start (the ciphertext, or a short container's salt). The sample is judged
+// again from its 17th byte on, so that a container whose first bytes happen
+// to match a file signature (which the judgement takes as a sign of
+// structure) is still taken for one.
+bool HasContainerLook(platform::File& file, std::uint64_t size) {
+  if (size <= kSaltSize) return false;
+  std::vector<std::uint8_t> sample(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kPlaintextSample)));
+  file.SetPosition(0);
+  file.ReadBuffer(sample.data(), sample.size());
+  bool random = CheckPlaintext(sample, size) == PlaintextVerdict::Noise;
+  if (!random) {
+    constexpr std::ptrdiff_t kSkipped = 16;
+    const std::vector<std::uint8_t> rest(sample.begin() + kSkipped, sample.end());
+    random = CheckPlaintext(rest, size - kSkipped) == PlaintextVerdict::Noise;
+  }
+  platform::secure_zero(sample);
+  return random;
 }
 
 // The steps of one file's encryption, over the session's parts.
@@ -127,6 +150,7 @@ std::optional<Outcome> Encryption::CheckPlainFile(const std::string& name) {
     return Outcome::Skipped;
   }
   if (IsAlreadyEncrypted(name, host_.EncryptFileNames())) {
+    if (!HasContainerLook(plain_->Stream(), size)) return NotAContainer(host_, name);
     host_.Log("Skipping encryption of " + name);
     return Outcome::Skipped;
   }
@@ -303,6 +327,24 @@ Outcome EncryptFile(const FileOperation& operation, const std::string& path) {
   return AtNamedPath(path, [&](const platform::Folder& folder, const std::string& name) {
     return EncryptFile(operation, folder, name);
   });
+}
+
+bool HasContainerLook(const platform::Folder& folder, const std::string& name,
+                      platform::FileOpener& opener) {
+  try {
+    platform::CheckedFile file(folder, name, opener, platform::FileMode::Read);
+    return !file.Attributes().regular || HasContainerLook(file.Stream(), file.Identity().size);
+  } catch (const platform::EFileError&) {
+  } catch (const platform::EStreamError&) {
+  }
+  return true;
+}
+
+Outcome NotAContainer(Host& host, const std::string& name) {
+  host.Log("Skipping encryption of " + name + ": it has the name of an encrypted file, but its" +
+           " content is not encrypted (not random data). It has been left as it is; rename it" +
+           " to encrypt it.");
+  return Outcome::Refused;
 }
 
 }  // namespace quillbox::containers

@@ -59,6 +59,8 @@ std::string ContainerPathFor(const std::string& path) {
   const std::string extension = platform::ExtensionOf(path);
   const std::string stem = platform::WithoutExtension(path);
   if (extension.empty()) return stem + kNoExtension + kContainerExtension;
+  // ROT13 of ".abrkg" is the no-extension mark itself.
+  if (Rot13(extension) == kNoExtension) return path + kNoExtension + kContainerExtension;
   return stem + Rot13(extension) + kContainerExtension;
 }
 
@@ -80,6 +82,12 @@ std::string PlainPathFor(const std::string& containerPath) {
   return x == kNoExtension ? plain : plain + Rot13(x);
 }
 
+std::string RefusedPlainName(const std::string& name, bool madeUp) {
+  if (name.empty() || name == "." || name == "..") return "it is no file's name";
+  if (madeUp && name.front() == '-') return "would begin with \"-\"";
+  return "";
+}
+
 bool LooksLikeHiddenName(const std::string& path) {
   const std::string name = platform::FileNameOf(path);
   return !name.empty() && name.front() == '{' && name.back() == '}';
@@ -87,6 +95,8 @@ bool LooksLikeHiddenName(const std::string& path) {
 
 namespace {
 
+// `taken` answers whether a name is taken; every name it is asked about is
+// one the search passes over unless it answers false.
 template <typename Taken>
 bool MakeUnique(std::string& path, Taken taken) {
   if (!taken(path)) return false;
@@ -122,6 +132,17 @@ bool MakeUniquePath(std::string& path) {
 
 bool MakeUniquePath(const platform::Folder& folder, std::string& name) {
   return MakeUnique(name, [&](const std::string& n) { return folder.Has(n); });
+}
+
+std::vector<std::string> TakenVariants(const platform::Folder& folder, const std::string& name) {
+  std::vector<std::string> taken;
+  std::string free = name;
+  MakeUnique(free, [&](const std::string& n) {
+    if (!folder.Has(n)) return false;
+    if (taken.empty() || taken.back() != n) taken.push_back(n);
+    return true;
+  });
+  return taken;
 }
 
 }  // namespace quillbox::containers

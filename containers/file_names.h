@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/folder.h"
 
@@ -23,7 +24,11 @@ std::string DocumentNameFor(const std::string& path);
 std::string Rot13(const std::string& text);
 
 // folder + bare name + Rot13(extension) + ".sec"; a file without extension
-// gets ".noext.sec", so that no container ever passes as a document.
+// gets ".noext.sec", so that no container ever passes as a document. A file
+// whose extension is exactly ".abrkg" would get ".noext.sec" too and come back
+// without its extension (as the Windows edition's containers of such files
+// do): it gets its whole name + ".noext.sec" instead, which comes back as
+// exactly that name.
 std::string ContainerPathFor(const std::string& path);
 
 // The extension, lower-cased, is ".sec"; with hidden names on, also a name in
@@ -39,6 +44,13 @@ NameClass ClassifyName(const std::string& path);
 // the one before it ROT13-decoded (".noext" means none).
 std::string PlainPathFor(const std::string& containerPath);
 
+// Why the plain file name `name` cannot be written (a decryption refuses it),
+// or empty ("it is no file's name", "would begin with ..."): "." and ".." are no file's names, and
+// a name that begins with "-" would be read as an option by the tools that meet it. `madeUp` tells
+// that the name is a free variant this program chose, not the one the container carries: a
+// container's own name is the user's file's, and comes back as it was, leading "-" included.
+std::string RefusedPlainName(const std::string& name, bool madeUp);
+
 // The file name begins with "{" and ends with "}".
 bool LooksLikeHiddenName(const std::string& path);
 
@@ -50,5 +62,8 @@ bool LooksLikeHiddenName(const std::string& path);
 bool MakeUniquePath(std::string& path);
 // The same for a name in `folder`.
 bool MakeUniquePath(const platform::Folder& folder, std::string& name);
+// The names in `folder` that MakeUniquePath passes over for `name`, in its
+// order: `name` itself and the variants taken, up to the first free one.
+std::vector<std::string> TakenVariants(const platform::Folder& folder, const std::string& name);
 
 }  // namespace quillbox::containers

@@ -11,10 +11,11 @@ enum class Outcome {
   Refused,  // the file does not qualify: too large, too short, name cannot be read
   Failed,   // something went wrong and was logged; the user's data is as it was
   // Decrypted, but nothing in the output proves the password right (it may
-  // be a random-looking file): both the output and the container were kept.
+  // be a random-looking file): both the output and the container were kept,
+  // or the same output was there already.
   KeptUnverified,
   // Decrypted, but the output looks like the noise a wrong password gives:
-  // both the output and the container were kept.
+  // nothing was written, and the container was kept.
   LikelyWrongPassword,
 };
 

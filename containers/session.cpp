@@ -117,8 +117,8 @@ Outcome Session::EncryptFile(const std::string& path) {
   return containers::EncryptFile(Operation(), path);
 }
 
-Outcome Session::DecryptFile(const std::string& path) {
-  return containers::DecryptFile(Operation(), path);
+Outcome Session::DecryptFile(const std::string& path, RandomLooking randomLooking) {
+  return containers::DecryptFile(Operation(), path, randomLooking);
 }
 
 Outcome Session::SecureDeleteFile(const std::string& path) {
@@ -129,8 +129,9 @@ Outcome Session::EncryptFile(const platform::Folder& folder, const std::string& 
   return containers::EncryptFile(Operation(), folder, name);
 }
 
-Outcome Session::DecryptFile(const platform::Folder& folder, const std::string& name) {
-  return containers::DecryptFile(Operation(), folder, name);
+Outcome Session::DecryptFile(const platform::Folder& folder, const std::string& name,
+                             RandomLooking randomLooking) {
+  return containers::DecryptFile(Operation(), folder, name, randomLooking);
 }
 
 Outcome Session::SecureDeleteFile(const platform::Folder& folder, const std::string& name) {

@@ -24,6 +24,7 @@
 
 #include "cipher/rijndael.h"
 #include "containers/document_text.h"
+#include "containers/file_decryption.h"
 #include "containers/file_operation.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
@@ -95,11 +96,15 @@ class Session {
   // folder (see overwrite_reach.h). Without it, one run is one batch.
   void BeginBatch() { overwriteNotes_.BeginBatch(); }
   Outcome EncryptFile(const std::string& path);
-  Outcome DecryptFile(const std::string& path);
+  // A decrypted file that looks like random data is withheld unless
+  // `randomLooking` says to keep it (see file_decryption.h).
+  Outcome DecryptFile(const std::string& path,
+                      RandomLooking randomLooking = RandomLooking::Withhold);
   Outcome SecureDeleteFile(const std::string& path);
   // The same on a name in an open folder, which every act goes through.
   Outcome EncryptFile(const platform::Folder& folder, const std::string& name);
-  Outcome DecryptFile(const platform::Folder& folder, const std::string& name);
+  Outcome DecryptFile(const platform::Folder& folder, const std::string& name,
+                      RandomLooking randomLooking = RandomLooking::Withhold);
   Outcome SecureDeleteFile(const platform::Folder& folder, const std::string& name);
 
   platform::MemoryStream ContainerBuffer;

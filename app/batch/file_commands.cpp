@@ -5,7 +5,9 @@
 #include "app/form_services.h"
 #include "containers/batch_summary.h"
 #include "containers/file_batch.h"
+#include "containers/file_decryption.h"
 #include "containers/folder_walk.h"
+#include "containers/outcome.h"
 #include "containers/session.h"
 #include "platform/file_name.h"
 
@@ -21,6 +23,47 @@ using containers::FileBatch;
 
 std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What a decryption leaves the user to decide or to know: the containers
+// whose outputs looked like random data (and were not written), and how many
+// outputs were written but kept unverified.
+struct DecryptionEnd {
+  std::vector<std::string> randomLooking;
+  std::size_t keptUnverified = 0;
+  // Canceled, locked or closing meanwhile: nothing more is asked.
+  bool stopped = false;
+
+  containers::Outcome Count(const std::string& path, containers::Outcome outcome) {
+    if (outcome == containers::Outcome::LikelyWrongPassword) randomLooking.push_back(path);
+    if (outcome == containers::Outcome::KeptUnverified) ++keptUnverified;
+    return outcome;
+  }
+};
+
+// The one question at the end of a decryption whose outputs looked like
+// random data; No (the default) leaves them unwritten.
+bool AskToKeepRandomLooking(Dialogs& dialogs, std::size_t count) {
+  const bool one = count == 1;
+  return dialogs.AskYesNo(
+      "Decrypt Files",
+      Count(count, "file", "files") + " looked like random data, as a wrong password gives, and " +
+          (one ? "was" : "were") + " not written; " +
+          (one ? "its container was" : "their containers were") +
+          " kept.\n\nCompressed or encrypted files look like this too. If you are sure of "
+          "the password, they can be written all the same, their containers kept beside "
+          "them.\n\nDecrypt " +
+          (one ? "it" : "them") + " anyway?");
+}
+
+// The box at the end of a decryption that kept outputs unverified: the
+// status line alone is easily missed.
+void TellKeptUnverified(Dialogs& dialogs, std::size_t count) {
+  const bool one = count == 1;
+  dialogs.Message(Count(count, "decrypted file", "decrypted files") + " could not be verified:" +
+                  " nothing in " + (one ? "it" : "them") + " proves the password right. " +
+                  (one ? "Its container was" : "Their containers were") + " kept beside " +
+                  (one ? "it" : "them") + "; the Log tab says which.");
 }
 
 }  // namespace
@@ -109,9 +152,23 @@ void TBatchPart::DecryptPaths(const std::vector<std::string>& paths) {
 }
 
 void TBatchPart::DecryptBatch(FileBatch& files) {
-  RunBatch(files, "decrypted", [this](const platform::Folder& folder, const std::string& name) {
-    return form_.session().DecryptFile(folder, name);
+  DecryptionEnd end;
+  RunBatch(files, "decrypted", [&](const platform::Folder& folder, const std::string& name) {
+    const auto outcome = end.Count(folder.PathOf(name), form_.session().DecryptFile(folder, name));
+    end.stopped = end.stopped || form_.State().stop != StopReason::None;
+    return outcome;
   });
+  if (end.stopped || form_.State().locked) return;
+  if (!end.randomLooking.empty() &&
+      AskToKeepRandomLooking(form_.dialogs(), end.randomLooking.size())) {
+    FileBatch again(end.randomLooking, BatchKind::Decrypt, form_, false);
+    end.randomLooking.clear();
+    RunBatch(again, "decrypted", [&](const platform::Folder& folder, const std::string& name) {
+      return end.Count(folder.PathOf(name),
+                       form_.session().DecryptFile(folder, name, containers::RandomLooking::Keep));
+    });
+  }
+  if (end.keptUnverified > 0) TellKeptUnverified(form_.dialogs(), end.keptUnverified);
 }
 
 // A folder command reaches every file below the folder, and a chooser

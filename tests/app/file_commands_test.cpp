@@ -138,7 +138,20 @@ void FileCommandsTest::decryptSummaryCountsWhatWasKept() {
   QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
   QCOMPARE(ReadAll(mine), text);
   QVERIFY(Exists(theirsContainer));
-  QCOMPARE(w.LogMessages().last(), QString("1 decrypted, 1 skipped, 1 kept unverified, 0 failed"));
+  // Under another password the output looks like random data: nothing is
+  // written, and one question asks whether to write it all the same (No).
+  QVERIFY(!Exists(theirs));
+  QCOMPARE(w.LogMessages().last(),
+           QString("1 decrypted, 1 skipped, 0 kept unverified, 1 not written (random data), 0 "
+                   "failed"));
+  const auto asked = w.dialogs().Of("yesno");
+  QCOMPARE(asked.size(), 1u);
+  QCOMPARE(asked[0].title, std::string("Decrypt Files"));
+  QVERIFY(
+      asked[0].text.starts_with("1 file looked like random data, as a wrong password gives, "
+                                "and was not written;"));
+  QVERIFY(asked[0].text.ends_with("Decrypt it anyway?"));
+  QVERIFY(w.dialogs().Of("message").empty());
 }
 
 void FileCommandsTest::decryptReferenceContainers() {
@@ -153,7 +166,19 @@ void FileCommandsTest::decryptReferenceContainers() {
   w.TypePassword(kPassword);
   w[mnuEncryptFileNames]->trigger();  // the hidden name is read only with the option
   ChooseFiles(w, chosen);
+  // notes holds random bytes: written only when the question at the end is
+  // answered Yes, and then kept unverified beside its container, as tiny.txt is.
+  w.dialogs().yesNoAnswers.push_back(true);
   QTest::mouseClick(w[btnDecryptFiles], Qt::LeftButton);
+  QCOMPARE(w.dialogs().Of("yesno").size(), 1u);
+  QVERIFY(w.dialogs().Of("yesno")[0].text.starts_with("1 file looked like random data"));
+  const auto told = w.dialogs().Of("message");
+  QCOMPARE(told.size(), 1u);
+  QCOMPARE(told[0].text,
+           std::string("2 decrypted files could not be verified: nothing in them proves the "
+                       "password right. Their containers were kept beside them; the Log tab "
+                       "says which."));
+  QVERIFY(Exists(w.Path("notes.noext.sec")));
   const QStringList restored = {"report.pdf", "tiny.txt", "notes", "archive.tar.gz"};
   for (const QString& name : restored) {
     QCOMPARE(ReadAll(w.Path(name)), ReadAll(Window::Fixture(name + ".expected")));

@@ -49,6 +49,38 @@ TEST_F(Cli, AWrongPasswordNeverCostsAContainer) {
   EXPECT_EQ(dir.Names(), (Lines{"pin.gkg.sec", "pin.txt", "pw"}));
 }
 
+TEST_F(Cli, AWrongPasswordWritesNothingAndTheRightOneGetsTheRealNames) {
+  WriteFile(dir / "f2.txt", TextBytes(3000));
+  WriteFile(dir / "blob.bin", RandomBytes(3000, 5));  // random-looking by nature
+  ASSERT_EQ(WithPassword({"encrypt", "f2.txt", "blob.bin"}).status, 0);
+  const auto containers = dir.Names();
+  WriteFile(dir / "pw", "not the password\n");
+  Result r = WithPassword({"decrypt", "f2.gkg.sec", "blob.ova.sec"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.Log().back(),
+            "0 decrypted, 0 skipped, 0 kept unverified, 2 not written (random data), 0 failed");
+  EXPECT_EQ(dir.Names(), containers);
+
+  WriteFile(dir / "pw", "correct horse\n");
+  r = WithPassword({"decrypt", "f2.gkg.sec", "blob.ova.sec"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(ReadFile(dir / "f2.txt"), TextBytes(3000));
+  EXPECT_EQ(dir.Names(), (Lines{"blob.ova.sec", "f2.txt", "pw"}));
+  // The random-looking file is written when asked for; its container stays,
+  // and a second run makes no second copy.
+  for (int run = 0; run < 2; ++run) {
+    r = WithPassword({"decrypt", "--keep-random-output", "blob.ova.sec"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.Log().back(), "0 decrypted, 0 skipped, 1 kept unverified, 0 failed");
+  }
+  EXPECT_TRUE(r.Log()
+                  .at(r.Log().size() - 2)
+                  .starts_with("Note: blob.ova.sec is already "
+                               "decrypted"));
+  EXPECT_EQ(ReadFile(dir / "blob.bin"), RandomBytes(3000, 5));
+  EXPECT_EQ(dir.Names(), (Lines{"blob.bin", "blob.ova.sec", "f2.txt", "pw"}));
+}
+
 TEST_F(Cli, PasswordFileLosesOneLineBreakAndNothingElse) {
   struct Case {
     std::string file, password;
@@ -199,7 +231,9 @@ TEST_F(Cli, UsageErrorsAndHelp) {
                        {"seal", "-"},
                        {"seal", "-o", "-", "notes.txt"},
                        {"-r", "seal", "-o", "x.sec", "notes.txt"},
-                       {"open", "-r", "x.sec"}};
+                       {"open", "-r", "x.sec"},
+                       {"--keep-random-output", "encrypt", "a"},
+                       {"open", "--keep-random-output", "x.sec"}};
   for (const auto& args : bad) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
@@ -222,7 +256,9 @@ TEST_F(Cli, SkippedAndRefusedFilesGiveStatusOne) {
   EXPECT_EQ(r.Log(), (Lines{"Encrypting good.gkg.sec [good.txt]",
                             "Skipping encryption of empty file - \"empty.txt\"",
                             "UNSTAMPED quillbox-cli: cannot find missing.txt",
-                            "Skipping encryption of done.sec",
+                            "Skipping encryption of done.sec: it has the name of an encrypted "
+                            "file, but its content is not encrypted (not random data). It has "
+                            "been left as it is; rename it to encrypt it.",
                             "1 encrypted, 3 skipped, 0 kept unverified, 0 failed"}));
   r = WithPassword({"decrypt", "good.gkg.sec", "done.sec"});
   EXPECT_EQ(r.status, 1);
@@ -462,6 +498,17 @@ TEST_F(Cli, OpenKeepsAWrongPasswordsNoiseOffTheTerminal) {
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find(piped.out.substr(0, 8)), std::string::npos) << screen;
+
+  // Nor does it ever replace a file, whatever --yes says.
+  WriteFile(dir / "export.txt", "the good export");
+  const Result saved = WithPassword({"--yes", "open", "-o", "export.txt", "hello.sec"});
+  EXPECT_EQ(saved.status, 1);
+  EXPECT_TRUE(
+      saved.err.ends_with("quillbox-cli: hello.sec did not decode as clean text (the "
+                          "password is probably wrong); export.txt was left as it is\n"))
+      << saved.err;
+  EXPECT_EQ(ReadFile(dir / "export.txt"), ToBytes("the good export"));
+  EXPECT_EQ(dir.Names(), (Lines{"export.txt", "hello.sec", "pw"}));
 
   WriteFile(dir / "pw", "correct horse");
   const auto [goodStatus, goodScreen] =

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -112,6 +113,28 @@ TEST_F(CliFolders, EncryptAndDecryptAFolderTwice) {
   EXPECT_EQ(r.Log(), (Lines{"5 files in the folders left as they are: not file containers",
                             "0 decrypted, 0 skipped, 0 kept unverified, 0 failed"}));
   EXPECT_EQ(Snapshot(dir / "My Docs"), decrypted);
+}
+
+TEST_F(CliFolders, PlainFilesWithAContainersNameAreNotEncryptedAlready) {
+  WriteFile(dir / "My Docs/passwords.sec", "mail: hunter2\n");
+  WriteFile(dir / "My Docs/sub dir/Keys.Sec", TextBytes(400));
+  // The password file in use stays out of the batch, whatever its name.
+  WriteFile(dir / "My Docs/pw.sec", "correct horse\n");
+  const Result r = Run({"--password-file", "My Docs/pw.sec", "-r", "encrypt", "My Docs"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string said =
+      ": it has the name of an encrypted file, but its content is not encrypted (not random "
+      "data). It has been left as it is; rename it to encrypt it.";
+  const Lines log = r.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Skipping encryption of passwords.sec" + said),
+            log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Skipping encryption of Keys.Sec" + said), log.end());
+  // The real container from an earlier run is still left as encrypted already.
+  EXPECT_EQ(log.at(log.size() - 2), "2 files in the folders left as they are: encrypted already");
+  for (const auto& line : log) EXPECT_EQ(line.find("pw.sec"), std::string::npos) << line;
+  EXPECT_EQ(log.back(), "4 encrypted, 2 skipped, 0 kept unverified, 0 failed");
+  EXPECT_EQ(ReadFile(dir / "My Docs/passwords.sec"), ToBytes("mail: hunter2\n"));
+  EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/Keys.Sec"), TextBytes(400));
 }
 
 TEST_F(CliFolders, HiddenNamesAreDecryptedOnlyWithTheOption) {

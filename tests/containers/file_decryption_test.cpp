@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,15 @@ class DecryptFile : public ::testing::Test {
 }  // namespace
 
 TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
-  // Every output is kept; only a verified one lets the container go.
+  // Only a verified output lets the container go; one that looks like random
+  // data is written only when asked for.
   struct Case {
     const char* container;
     const char* password;
     const char* plain;
     qc::Outcome outcome;
     Lines after;  // log lines after "Finished Decrypting"
+    qc::RandomLooking randomLooking = qc::RandomLooking::Withhold;
   };
   const char* umlauts = "\xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F";
   const Case cases[] = {
@@ -63,14 +66,21 @@ TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
        "correct horse",
        "notes",
        qc::Outcome::LikelyWrongPassword,
-       {"WARNING: notes looks like random data.",
-        "The password may be wrong; notes.noext.sec has been kept."}},
+       {"WARNING: notes looks like random data: the password is probably wrong. Nothing was "
+        "written; notes.noext.sec has been kept."}},
       {"photo.WCT.sec",
        umlauts,
        "photo.JPG",
        qc::Outcome::LikelyWrongPassword,
-       {"WARNING: photo.JPG looks like random data.",
-        "The password may be wrong; photo.WCT.sec has been kept."}},
+       {"WARNING: photo.JPG looks like random data: the password is probably wrong. Nothing was "
+        "written; photo.WCT.sec has been kept."}},
+      {"notes.noext.sec",
+       "correct horse",
+       "notes",
+       qc::Outcome::KeptUnverified,
+       {"Note: notes looks like random data; nothing in it proves the password right. It was "
+        "written as asked, and notes.noext.sec has been kept."},
+       qc::RandomLooking::Keep},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.container);
@@ -78,16 +88,20 @@ TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
     WriteFile(folder / c.container, Fixture(c.container));
     host.password = c.password;
     host.log.clear();
-    EXPECT_EQ(session.DecryptFile(folder / c.container), c.outcome);
+    EXPECT_EQ(session.DecryptFile(folder / c.container, c.randomLooking), c.outcome);
     Lines expected = {"Decrypting " + std::string(c.plain),
                       "Finished Decrypting " + std::string(c.plain)};
     expected.insert(expected.end(), c.after.begin(), c.after.end());
     EXPECT_EQ(host.log, expected);
-    Lines names{c.plain};
+    const bool written = c.outcome != qc::Outcome::LikelyWrongPassword;
+    Lines names;
+    if (written) names.push_back(c.plain);
     if (c.outcome != qc::Outcome::Done) names.push_back(c.container);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(folder.Names(), names);
-    EXPECT_EQ(ReadFile(folder / c.plain), Fixture(std::string(c.plain) + ".expected"));
+    if (written) {
+      EXPECT_EQ(ReadFile(folder / c.plain), Fixture(std::string(c.plain) + ".expected"));
+    }
   }
   EXPECT_TRUE(staging.Names().empty());
   EXPECT_FALSE(session.RijndaelCipher.Initialized());
@@ -116,9 +130,9 @@ TEST_F(DecryptFile, ATakenPlainNameGetsAFreeVariant) {
   WriteFile(dir / "report.pdf", "an older report");
   WriteFile(dir / "report.cqs.sec", Fixture("report.cqs.sec"));
   EXPECT_EQ(session.DecryptFile(dir / "report.cqs.sec"), qc::Outcome::Done);
-  EXPECT_EQ(host.log, (Lines{"Note: Decrypted file already exists.",
+  EXPECT_EQ(host.log, (Lines{"Decrypting report.pdf", "Note: Decrypted file already exists.",
                              "Decrypted file will be renamed to " + (dir / "report-001.pdf"),
-                             "Decrypting report.pdf", "Finished Decrypting report.pdf"}));
+                             "Finished Decrypting report.pdf"}));
   EXPECT_EQ(ReadFile(dir / "report.pdf"), ToBytes("an older report"));
   EXPECT_EQ(ReadFile(dir / "report-001.pdf"), Fixture("report.pdf.expected"));
 }
@@ -202,11 +216,24 @@ TEST_F(DecryptFile, MissingFilesBlankPasswordsAndLinksAreSkipped) {
   EXPECT_EQ(dir.Names(), (Lines{"link.cqs.sec", "real.cqs.sec"}));
 }
 
-TEST_F(DecryptFile, ContainerWithoutCiphertextGivesAnEmptyFile) {
+TEST_F(DecryptFile, ContainerWithoutCiphertextIsKept) {
+  // Any 128 bytes "decrypt" to an empty file under any password: no proof of
+  // anything, and encryption never makes such a container.
   Container("a.b.sec", {});
-  EXPECT_EQ(session.DecryptFile(dir / "a.b.sec"), qc::Outcome::Done);
-  EXPECT_EQ(dir.Names(), Lines{"a.o"});
-  EXPECT_EQ(quillbox::platform::FileSize(dir / "a.o"), 0u);
+  const Bytes whole = ReadFile(Container("cut.cqs.sec", TextBytes(5000)));
+  WriteFile(dir / "cut.cqs.sec", Bytes(whole.begin(), whole.begin() + 128));
+  for (const std::string name : {"a.b.sec", "cut.cqs.sec"}) {
+    SCOPED_TRACE(name);
+    host.log.clear();
+    EXPECT_EQ(session.DecryptFile(dir / name), qc::Outcome::Refused);
+    EXPECT_EQ(host.log,
+              Lines{"Note: " + name +
+                    " holds no encrypted data, only a salt: it may have been cut off, and an "
+                    "empty file would prove nothing about the password. Nothing was written; " +
+                    name + " has been kept."});
+  }
+  EXPECT_EQ(dir.Names(), (Lines{"a.b.sec", "cut.cqs.sec"}));
+  EXPECT_TRUE(staging.Names().empty());
 }
 
 TEST_F(DecryptFile, LockedAndUnreadableContainersAreReported) {
@@ -270,15 +297,80 @@ TEST_F(DecryptFile, StagingFileHasNoNameOthersCanListAndLeavesTheirFilesAlone) {
   EXPECT_EQ(ReadFile(staging / "data.cqs.tmp"), ToBytes("another run's staging file"));
 }
 
-TEST_F(DecryptFile, WrongPasswordKeepsTheContainer) {
-  const Bytes container = ReadFile(Container("letter.gkg.sec", TextBytes(40)));
+TEST_F(DecryptFile, WrongPasswordWritesNothingAndLeavesTheNameToTheRightOne) {
+  const Bytes letter = TextBytes(400);
+  const Bytes container = ReadFile(Container("letter.gkg.sec", letter));
   host.password = "not the password";
   EXPECT_EQ(session.DecryptFile(dir / "letter.gkg.sec"), qc::Outcome::LikelyWrongPassword);
-  EXPECT_EQ(host.log, (Lines{"Decrypting letter.txt", "Finished Decrypting letter.txt",
-                             "WARNING: letter.txt looks like random data.",
-                             "The password may be wrong; letter.gkg.sec has been kept."}));
+  EXPECT_EQ(host.log,
+            (Lines{"Decrypting letter.txt", "Finished Decrypting letter.txt",
+                   "WARNING: letter.txt looks like random data: the password is "
+                   "probably wrong. Nothing was written; letter.gkg.sec has been kept."}));
+  EXPECT_EQ(dir.Names(), Lines{"letter.gkg.sec"});
   EXPECT_EQ(ReadFile(dir / "letter.gkg.sec"), container);
-  EXPECT_EQ(ReadFile(dir / "letter.txt").size(), 40u);
+  EXPECT_TRUE(staging.Names().empty());
+  // The right password afterwards writes the letter under its own name.
+  host.password = "correct horse";
+  EXPECT_EQ(session.DecryptFile(dir / "letter.gkg.sec"), qc::Outcome::Done);
+  EXPECT_EQ(dir.Names(), Lines{"letter.txt"});
+  EXPECT_EQ(ReadFile(dir / "letter.txt"), letter);
+}
+
+TEST_F(DecryptFile, DecryptingAgainWritesNoSecondCopyOfAnUnverifiedOutput) {
+  // Unverified (too short to check), and random-looking kept as asked.
+  Container("tiny.gkg.sec", ToBytes("hi"));
+  Container("key.bin.sec", RandomBytes(3000, 11));
+  const auto keep = qc::RandomLooking::Keep;
+  ASSERT_EQ(session.DecryptFile(dir / "tiny.gkg.sec"), qc::Outcome::KeptUnverified);
+  ASSERT_EQ(session.DecryptFile(dir / "key.bin.sec", keep), qc::Outcome::KeptUnverified);
+  const Lines first = dir.Names();
+  for (const auto& [container, plain, randomLooking] :
+       {std::tuple{"tiny.gkg.sec", "tiny.txt", keep}, std::tuple{"key.bin.sec", "key.ova", keep},
+        std::tuple{"key.bin.sec", "key.ova", qc::RandomLooking::Withhold}}) {
+    SCOPED_TRACE(container);
+    host.log.clear();
+    EXPECT_EQ(session.DecryptFile(dir / container, randomLooking), qc::Outcome::KeptUnverified);
+    EXPECT_EQ(host.log.back(),
+              "Note: " + std::string(container) + " is already decrypted: " + plain +
+                  " holds the same bytes, and no new copy was written. " +
+                  "Nothing in it proves the password right; " + container + " has been kept.");
+  }
+  EXPECT_EQ(dir.Names(), first);
+  // A different file under that name is no earlier output.
+  WriteFile(dir / "tiny.txt", "ho");
+  EXPECT_EQ(session.DecryptFile(dir / "tiny.gkg.sec"), qc::Outcome::KeptUnverified);
+  EXPECT_EQ(ReadFile(dir / "tiny-001.txt"), ToBytes("hi"));
+}
+
+TEST_F(DecryptFile, NamesThatCannotBeWrittenAreRefused) {
+  // "...sec" and "..noext.sec" name the parent and the folder itself; a free
+  // variant of ".profile" would begin with "-".
+  WriteFile(dir / ".profile", "taken");
+  const std::string text(200, 'x');
+  struct Case {
+    const char* container;
+    const char* said;  // the rest of the line after the container's name
+  };
+  const Case cases[] = {
+      {"...sec", " decrypts to \"..\", which cannot be written: it is no file's name."},
+      {"..noext.sec", " decrypts to \".\", which cannot be written: it is no file's name."},
+      {".profile.noext.sec",
+       " decrypts to \".profile\", which cannot be written: it exists already, and its free "
+       "variant -001.profile would begin with \"-\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.container);
+    Container(c.container, ToBytes(text));
+    host.log.clear();
+    EXPECT_EQ(session.DecryptFile(dir / c.container), qc::Outcome::Refused);
+    EXPECT_EQ(host.log, Lines{"Error: " + std::string(c.container) + c.said +
+                              " Nothing was written; " + c.container + " has been kept."});
+  }
+  EXPECT_EQ(dir.Names(), (Lines{"...sec", "..noext.sec", ".profile", ".profile.noext.sec"}));
+  // A name of the user's own that begins with "-" comes back as it was.
+  Container("-n.gkg.sec", ToBytes(text));
+  EXPECT_EQ(session.DecryptFile(dir / "-n.gkg.sec"), qc::Outcome::Done);
+  EXPECT_EQ(ReadFile(dir / "-n.txt"), ToBytes(text));
 }
 
 TEST_F(DecryptFile, HiddenReferenceContainerIsRestoredFirst) {
@@ -297,6 +389,8 @@ TEST_F(DecryptFile, LargestContainerIsDecrypted) {
   if (!SlowTestsEnabled()) GTEST_SKIP() << "4 GiB file; set QUILLBOX_SLOW_TESTS=1";
   WriteFile(dir / "max.vzt.sec", "x");
   ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "max.vzt.sec", 4294967295u));
-  EXPECT_NE(session.DecryptFile(dir / "max.vzt.sec"), qc::Outcome::Refused);
+  // Zeros deciphered look like random data.
+  EXPECT_NE(session.DecryptFile(dir / "max.vzt.sec", qc::RandomLooking::Keep),
+            qc::Outcome::Refused);
   EXPECT_EQ(quillbox::platform::FileSize(dir / "max.img"), 4294967295u - 128);
 }

@@ -230,9 +230,6 @@ TEST_F(EncryptFile, RefusalsLeaveTheFileAsItWas) {
   const Case cases[] = {
       {"x", 0, false, {"Skipping encryption of empty file - \"x\""}},
       {"x.sec", 0, false, {"Skipping encryption of empty file - \"x.sec\""}},
-      {"REPORT.SEC", 10, false, {"Skipping encryption of REPORT.SEC"}},
-      {"a.Sec", 10, true, {"Skipping encryption of a.Sec"}},
-      {"{A1B2}", 10, true, {"Skipping encryption of {A1B2}"}},
       {"big.iso",
        4294967296,
        false,
@@ -250,6 +247,65 @@ TEST_F(EncryptFile, RefusalsLeaveTheFileAsItWas) {
     EXPECT_EQ(folder.Names(), Lines{c.name});
     EXPECT_EQ(quillbox::platform::FileSize(folder / c.name), c.size);
   }
+}
+
+TEST_F(EncryptFile, AnEncryptedFilesNameIsNotEnoughToBeLeftAlone) {
+  // A container's bytes are random; a plain file under such a name is no
+  // container and is refused, not taken for one.
+  const Bytes container = ref::Seal(host.password, TextBytes(500), RandomBytes(128, 3));
+  const Bytes text = TextBytes(500);
+  const std::string notEncrypted =
+      ": it has the name of an encrypted file, but its content is not encrypted (not random "
+      "data). It has been left as it is; rename it to encrypt it.";
+  struct Case {
+    const char* name;
+    bool hideNames;
+    Bytes content;
+    qc::Outcome outcome;
+    std::string said;  // after "Skipping encryption of " and the name
+  };
+  const Case cases[] = {
+      {"passwords.sec", false, text, qc::Outcome::Refused, notEncrypted},
+      {"Keys.Sec", false, Bytes(300, 0), qc::Outcome::Refused, notEncrypted},
+      {"{draft}", true, text, qc::Outcome::Refused, notEncrypted},
+      {"REPORT.SEC", false, container, qc::Outcome::Skipped, ""},
+      {"{A1B2}", true, container, qc::Outcome::Skipped, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    WriteFile(folder / c.name, c.content);
+    host.log.clear();
+    host.hideNames = c.hideNames;
+    EXPECT_EQ(session.EncryptFile(folder / c.name), c.outcome);
+    EXPECT_EQ(host.log, Lines{"Skipping encryption of " + std::string(c.name) + c.said});
+    EXPECT_EQ(folder.Names(), Lines{c.name});
+    EXPECT_EQ(ReadFile(folder / c.name), c.content);
+  }
+  // Real containers of every size, the smallest ones salt for the most part,
+  // are never taken for plain files.
+  host.hideNames = false;
+  for (const std::size_t size : {1u, 15u, 100u, 5000u}) {
+    for (unsigned seed = 0; seed < 25; ++seed) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, seed " + std::to_string(seed));
+      WriteFile(dir / "c.sec", ref::Seal(host.password, TextBytes(size), RandomBytes(128, seed)));
+      EXPECT_EQ(session.EncryptFile(dir / "c.sec"), qc::Outcome::Skipped);
+    }
+  }
+}
+
+TEST_F(EncryptFile, AFileNamedWithTheNoExtensionMarkComesBackUnderItsName) {
+  // a.abrkg and a would both become a.noext.sec; each comes back as itself.
+  WriteFile(dir / "a", "the file without extension\n");
+  WriteFile(dir / "a.abrkg", "the file with the odd extension\n");
+  ASSERT_EQ(session.EncryptFile(dir / "a"), qc::Outcome::Done);
+  ASSERT_EQ(session.EncryptFile(dir / "a.abrkg"), qc::Outcome::Done);
+  EXPECT_EQ(dir.Names(), (Lines{"a.abrkg.noext.sec", "a.noext.sec"}));
+  for (const char* name : {"a.abrkg.noext.sec", "a.noext.sec"}) {
+    session.DecryptFile(dir / name, qc::RandomLooking::Keep);
+  }
+  EXPECT_EQ(ReadFile(dir / "a"), ToBytes("the file without extension\n"));
+  EXPECT_EQ(ReadFile(dir / "a.abrkg"), ToBytes("the file with the odd extension\n"));
 }
 
 TEST_F(EncryptFile, MissingFilesFoldersBlankPasswordsAndLinksAreSkipped) {

@@ -66,6 +66,11 @@ TEST(FileNames, ContainerAndPlainPathsAreInverse) {
       {"photo.JPG", "photo.WCT.sec"},
       {"{A1B2}", "{A1B2}.noext.sec"},
       {"caf\xC3\xA9.\xC3\xA9t\xC3\xA9", "caf\xC3\xA9.\xC3\xA9g\xC3\xA9.sec"},
+      // ".abrkg" would turn into the no-extension mark; the whole name is kept instead.
+      {"/x/a.abrkg", "/x/a.abrkg.noext.sec"},
+      {"x.y.abrkg", "x.y.abrkg.noext.sec"},
+      {"a.ABRKG", "a.NOEXT.sec"},
+      {".abrkg", ".abrkg.noext.sec"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(qc::ContainerPathFor(c.plain), c.container);
@@ -73,6 +78,30 @@ TEST(FileNames, ContainerAndPlainPathsAreInverse) {
     EXPECT_EQ(qc::ClassifyName(c.container), qc::NameClass::FileContainer);
   }
   EXPECT_EQ(qc::Rot13("AZaz09-N\xC3\xA4"), "NMnm09-A\xC3\xA4");
+  // What the Windows edition writes for a.abrkg stays readable, as the name it carries.
+  EXPECT_EQ(qc::PlainPathFor("/x/a.noext.sec"), "/x/a");
+}
+
+TEST(FileNames, PlainNamesThatCannotBeWritten) {
+  struct Case {
+    const char* name;
+    bool madeUp;
+    bool refused;
+  };
+  const Case cases[] = {
+      {".", false, true},
+      {"..", false, true},
+      {"", false, true},
+      {"-001..", true, true},
+      {"-001.profile", true, true},
+      {"-x.txt", false, false},
+      {"report-001.pdf", true, false},
+      {"...", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(!qc::RefusedPlainName(c.name, c.madeUp).empty(), c.refused);
+  }
 }
 
 TEST(FileNames, AlreadyEncryptedAndHiddenNames) {
