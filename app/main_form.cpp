@@ -47,11 +47,11 @@
 #include "app/silent_abort.h"
 #include "app/status_line.h"
 #include "platform/secure_zero.h"
+#include "platform/version.h"
 
 namespace quillbox::app {
 namespace {
 
-constexpr const char* kProductTitle = "Quillbox L V1.0";
 constexpr const char* kDropHint = "Drop files or folders here to encrypt or decrypt them";
 
 QString Q(const std::string& text) {
@@ -547,7 +547,7 @@ void TMainForm::UpdateTitle(const std::string& name) {
     suffix.clear();
     separator.clear();
   }
-  setWindowTitle(Q(kProductTitle + separator + name + suffix));
+  setWindowTitle(Q(std::string("Quillbox L V") + platform::kVersion + separator + name + suffix));
 }
 
 void TMainForm::Log(const std::string& message) {

@@ -160,6 +160,7 @@ class TMainForm : public QMainWindow, public containers::Host {
   // none of the files is encrypted, decrypted when all are, and otherwise as
   // the user says; always after a question naming the count.
   void FilesDropped(const std::vector<std::string>& paths);
+  void FilesChosen(const std::vector<std::string>& paths);
   // A file dropped on the editor: opened there, as Open would.
   void FileDroppedOnEditor(const std::vector<std::string>& paths);
   void mnuEncryptFileNamesClick();
@@ -207,6 +208,8 @@ class TMainForm : public QMainWindow, public containers::Host {
   // error box names it.
   std::function<void()> waiting_;
   const char* waitingCommand_ = "";
+  // A drop or a context menu's items: the question, then the batch.
+  void AskAboutItems(const std::vector<std::string>& paths, const std::string& how);
   void BuildLayout();
   void BuildEditTab();
   void BuildFileTab();

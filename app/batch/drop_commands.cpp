@@ -21,6 +21,15 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 // files, so even the obvious case asks, with Cancel as the default; when the
 // files are of both kinds the user picks the command.
 void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
+  AskAboutItems(paths, "dropped");
+}
+
+// From a file manager's context menu, at start: the same question as a drop.
+void TMainForm::FilesChosen(const std::vector<std::string>& paths) {
+  AskAboutItems(paths, "chosen");
+}
+
+void TMainForm::AskAboutItems(const std::vector<std::string>& paths, const std::string& how) {
   if (paths.empty() || state_.locked) return;
   if (state_.Busy()) {
     Log("A batch is running: drop the files again when it has finished");
@@ -30,23 +39,23 @@ void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
   const containers::ContainerCount count = containers::CountContainers(paths, EncryptFileNames());
   const std::string encrypted = Count(count.encrypted, "encrypted file", "encrypted files");
   const std::string plain = Count(count.plain, "file", "files");
-  const std::string dropped = Count(paths.size(), "item", "items");
+  const std::string dropped = Count(paths.size(), "item", "items") + " " + how;
   bool encrypt = true;
   if (count.encrypted == 0 && count.plain == 0) {
-    Log("Nothing to encrypt or decrypt: the " + dropped + " dropped hold no files");
+    Log("Nothing to encrypt or decrypt: the " + dropped + " hold no files");
     return;
   } else if (count.encrypted == 0) {
-    if (!dialogs_->Choose("Encrypt " + plain + " (the " + dropped + " dropped)?", {"&Encrypt"})) {
+    if (!dialogs_->Choose("Encrypt " + plain + " (the " + dropped + ")?", {"&Encrypt"})) {
       return;
     }
   } else if (count.plain == 0) {
-    if (!dialogs_->Choose("Decrypt " + encrypted + " (the " + dropped + " dropped)?",
+    if (!dialogs_->Choose("Decrypt " + encrypted + " (the " + dropped + ")?",
                           {"&Decrypt"})) {
       return;
     }
     encrypt = false;
   } else {
-    const auto choice = dialogs_->Choose("The " + dropped + " dropped hold " + encrypted + " and " +
+    const auto choice = dialogs_->Choose("The " + dropped + " hold " + encrypted + " and " +
                                              plain + " not encrypted. Encrypt the " + plain +
                                              ", or decrypt the " + encrypted + "?",
                                          {"&Encrypt", "&Decrypt"});
@@ -62,7 +71,7 @@ void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
   };
   // Dropped before a password was typed, the files wait for it.
   if (PasswordBlank()) {
-    WaitForPassword(std::string(encrypt ? "encrypt " : "decrypt ") + "the " + dropped + " dropped",
+    WaitForPassword(std::string(encrypt ? "encrypt " : "decrypt ") + "the " + dropped,
                     "Drop", run);
     return;
   }
