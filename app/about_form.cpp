@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/pictures.h"
+#include "platform/version.h"
 
 namespace quillbox::app {
 namespace {
@@ -40,7 +41,7 @@ TAboutForm::TAboutForm(QWidget* mainForm) : QDialog(mainForm) {
   setFixedSize(320, 415);
   setModal(false);
 
-  Label1 = PlacedLabel(this, "Label1", "Quillbox L v1.0", 112, 8);
+  Label1 = PlacedLabel(this, "Label1", QString("Quillbox L v") + platform::kVersion, 112, 8);
   QFont bold = Label1->font();
   bold.setBold(true);
   Label1->setFont(bold);

@@ -2,14 +2,35 @@
 // is closed.
 #include <QApplication>
 #include <QSettings>
-#include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
 
 #include "app/main_form.h"
+#include "app/start_arguments.h"
 #include "app/termination_signals.h"
 #include "platform/hardening.h"
+#include "platform/version.h"
 
 int main(int argc, char** argv) {
+  using quillbox::app::StartArguments;
+  // File names are taken as the bytes they are, as the containers take them.
+  const StartArguments start =
+      quillbox::app::ParseStartArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (start.kind) {
+    case StartArguments::Kind::Help:
+      std::fputs(quillbox::app::kStartUsage, stdout);
+      return 0;
+    case StartArguments::Kind::Version:
+      std::printf("quillbox %s (Quillbox L V%s)\n", quillbox::platform::kVersion,
+                  quillbox::platform::kVersion);
+      return 0;
+    case StartArguments::Kind::Error:
+      std::fprintf(stderr, "quillbox: %s\n%s", start.error.c_str(), quillbox::app::kStartUsage);
+      return 2;
+    default:
+      break;
+  }
   // Before any password is typed: no core file, no debugger of the same user.
   quillbox::platform::HardenProcess();
   // Qt 6 takes file names and 8-bit text as UTF-8, as the containers do.
@@ -28,8 +49,12 @@ int main(int argc, char** argv) {
   quillbox::app::TTerminationSignals terminationSignals;
   quillbox::app::CloseOnTermination(terminationSignals, MainForm);
   MainForm.show();
-  // The desktop entry passes the file the user opened with the program.
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) MainForm.OpenAtStart(arguments.at(1).toStdString());
+  // The desktop entry passes the file the user opened with the program; a
+  // file manager's context menu the items chosen.
+  if (start.kind == StartArguments::Kind::Document) MainForm.OpenAtStart(start.paths.front());
+  // Asked once the window is on the screen, so the question has its window.
+  if (start.kind == StartArguments::Kind::Files) {
+    QTimer::singleShot(0, &MainForm, [&] { MainForm.FilesChosen(start.paths); });
+  }
   return QApplication::exec();
 }

@@ -410,6 +410,10 @@ void TMainForm::OpenAtStart(const std::string& path) {
   editor_->OpenAtStart(path);
 }
 
+void TMainForm::FilesChosen(const std::vector<std::string>& paths) {
+  batch_->FilesChosen(paths);
+}
+
 void TMainForm::UpdateTitle(const std::string& name) {
   editor_->UpdateTitle(name);
 }

@@ -30,6 +30,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/secure_zero.h"
+#include "platform/version.h"
 #include "platform/wiped.h"
 
 namespace quillbox::cli {
@@ -308,7 +309,7 @@ int Run(const Options& options) {
     return kAllDone;
   }
   if (options.command == Command::Version) {
-    std::puts("quillbox-cli 1.0 (Quillbox L V1.0)");
+    std::printf("quillbox-cli %s (Quillbox L V%s)\n", platform::kVersion, platform::kVersion);
     return kAllDone;
   }
   std::string password;

@@ -22,6 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The libraries the programs link (Qt, the C and C++ runtimes) as
 # dpkg-shlibdeps finds them in the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# GNOME Files shows the context-menu entries through nautilus-python.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3-nautilus)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${CMAKE_CURRENT_LIST_DIR}/debian/postinst;${CMAKE_CURRENT_LIST_DIR}/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
@@ -32,5 +34,15 @@ set(CPACK_STRIP_FILES ON)
 # from the programs scripts/package has just built, and the package test
 # never starts a build of everything in the middle of a test run.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# What Debian asks of every package: its changelog and a machine-readable
+# copyright file in /usr/share/doc/quillbox (the changelog compressed
+# without a time stamp, so the same tree packs to the same bytes).
+include(GNUInstallDirs)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
+               ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+execute_process(COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/debian/changelog)
+install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(CPack)

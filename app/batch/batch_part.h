@@ -51,6 +51,8 @@ class TBatchPart : public QObject {
   // is encrypted, decrypted when all are, and otherwise as the user says;
   // always after a question naming the count.
   void FilesDropped(const std::vector<std::string>& paths);
+  // The same question for the items a file manager's context menu gave.
+  void FilesChosen(const std::vector<std::string>& paths);
 
   // Deletes what `files` holds, once the user has agreed.
   void SecureDeleteBatch(containers::FileBatch& files);
@@ -79,7 +81,10 @@ class TBatchPart : public QObject {
                 const containers::FileBatch::Operation& step);
   // The question a drop asks: true to encrypt, false to decrypt, nothing
   // when the user declines or the drop holds no files (logged).
-  std::optional<bool> AskDropCommand(const std::vector<std::string>& paths);
+  // `how` the items came: "dropped" or "chosen".
+  void AskAboutItems(const std::vector<std::string>& paths, const std::string& how);
+  std::optional<bool> AskDropCommand(const std::vector<std::string>& paths,
+                                     const std::string& items);
   void EncryptPaths(const std::vector<std::string>& paths);
   void DecryptPaths(const std::vector<std::string>& paths);
   void EncryptBatch(containers::FileBatch& files);

@@ -19,13 +19,22 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 // A drop is easily made by mistake and an encryption removes the plain
 // files, so even the obvious case asks, with Cancel as the default.
 void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {
+  AskAboutItems(paths, "dropped");
+}
+
+void TBatchPart::FilesChosen(const std::vector<std::string>& paths) {
+  AskAboutItems(paths, "chosen");
+}
+
+void TBatchPart::AskAboutItems(const std::vector<std::string>& paths, const std::string& how) {
   if (paths.empty() || form_.State().locked) return;
   if (form_.State().Busy()) {
     form_.Log("A batch is running: drop the files again when it has finished");
     return;
   }
   form_.ShowPage(TabSheetEncrypt);
-  const std::optional<bool> encrypt = AskDropCommand(paths);
+  const std::string items = Count(paths.size(), "item", "items") + " " + how;
+  const std::optional<bool> encrypt = AskDropCommand(paths, items);
   if (!encrypt) return;
   const auto run = [this, paths, encrypt = *encrypt] {
     if (!encrypt) {
@@ -36,9 +45,8 @@ void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {
   };
   // Dropped before a password was typed, the files wait for it.
   if (form_.PasswordBlank()) {
-    form_.WaitForPassword(std::string(*encrypt ? "encrypt " : "decrypt ") + "the " +
-                              Count(paths.size(), "item", "items") + " dropped",
-                          "Drop", run);
+    form_.WaitForPassword(std::string(*encrypt ? "encrypt " : "decrypt ") + "the " + items, "Drop",
+                          run);
     return;
   }
   run();
@@ -46,31 +54,31 @@ void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {
 
 // Encrypt when none of the files is encrypted, decrypt when all are, and
 // when the files are of both kinds the user picks the command.
-std::optional<bool> TBatchPart::AskDropCommand(const std::vector<std::string>& paths) {
+std::optional<bool> TBatchPart::AskDropCommand(const std::vector<std::string>& paths,
+                                               const std::string& items) {
   const containers::ContainerCount count =
       containers::CountContainers(paths, form_.EncryptFileNames());
   const std::string encrypted = Count(count.encrypted, "encrypted file", "encrypted files");
   const std::string plain = Count(count.plain, "file", "files");
-  const std::string dropped = Count(paths.size(), "item", "items");
   Dialogs& dialogs = form_.dialogs();
   if (count.encrypted == 0 && count.plain == 0) {
-    form_.Log("Nothing to encrypt or decrypt: the " + dropped + " dropped hold no files");
+    form_.Log("Nothing to encrypt or decrypt: the " + items + " hold no files");
     return std::nullopt;
   }
   if (count.encrypted == 0) {
-    if (!dialogs.Choose("Encrypt " + plain + " (the " + dropped + " dropped)?", {"&Encrypt"})) {
+    if (!dialogs.Choose("Encrypt " + plain + " (the " + items + ")?", {"&Encrypt"})) {
       return std::nullopt;
     }
     return true;
   }
   if (count.plain == 0) {
-    if (!dialogs.Choose("Decrypt " + encrypted + " (the " + dropped + " dropped)?", {"&Decrypt"})) {
+    if (!dialogs.Choose("Decrypt " + encrypted + " (the " + items + ")?", {"&Decrypt"})) {
       return std::nullopt;
     }
     return false;
   }
-  const auto choice = dialogs.Choose("The " + dropped + " dropped hold " + encrypted + " and " +
-                                         plain + " not encrypted. Encrypt the " + plain +
+  const auto choice = dialogs.Choose("The " + items + " hold " + encrypted + " and " + plain +
+                                         " not encrypted. Encrypt the " + plain +
                                          ", or decrypt the " + encrypted + "?",
                                      {"&Encrypt", "&Decrypt"});
   if (!choice) return std::nullopt;

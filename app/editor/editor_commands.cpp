@@ -15,12 +15,12 @@
 #include "platform/file_name.h"
 #include "platform/file_system.h"
 #include "platform/secure_zero.h"
+#include "platform/version.h"
 #include "platform/wiped.h"
 
 namespace quillbox::app {
 namespace {
 
-constexpr const char* kProductTitle = "Quillbox L V1.0";
 constexpr const char* kUntitled = "Untitled";
 constexpr const char* kOpenFilter =
     "SEC Files (*.sec)|*.sec|TXT Files (*.txt)|*.txt|All  Files (*.*)|*.*";
@@ -365,7 +365,8 @@ void TEditorPart::UpdateTitle(const std::string& name) {
     suffix.clear();
     separator.clear();
   }
-  form_.SetTitle(QString::fromStdString(kProductTitle + separator + name + suffix));
+  form_.SetTitle(QString::fromStdString(std::string("Quillbox L V") + platform::kVersion +
+                                        separator + name + suffix));
 }
 
 void TEditorPart::MemoEditorChange() {

@@ -82,6 +82,7 @@ class FolderDropTest : public QObject {
   void secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders();
   void dropOnTheFileTab_data();
   void dropOnTheFileTab();
+  void itemsFromAContextMenu();
   void filesDroppedBeforeThePasswordWaitForIt();
   void dropOnTheEditor_data();
   void dropOnTheEditor();
@@ -429,6 +430,27 @@ void FolderDropTest::dragOverATabHeaderBringsItForward() {
                       Qt::NoModifier);
   QCoreApplication::sendEvent(tabs, &move);
   QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
+}
+
+// `quillbox --encrypt ITEMS` from a file manager: the drop's question, with
+// the items called chosen, and nothing done before the password is typed.
+void FolderDropTest::itemsFromAContextMenu() {
+  Window w;
+  std::filesystem::create_directories(w.Path("tree"));
+  for (const char* p : {"p1.txt", "tree/t1.txt", "tree/t2.txt"}) WriteAll(w.Path(p), kText);
+  w.dialogs().choiceAnswers.push_back(0);
+  w->FilesChosen({w.Path("p1.txt"), w.Path("tree")});
+  const auto asked = w.dialogs().Of("choose");
+  QCOMPARE(asked.size(), 1u);
+  QCOMPARE(Q(asked[0].text), QString("Encrypt 3 files (the 2 items chosen)?"));
+  QVERIFY(std::filesystem::exists(w.Path("p1.txt")));  // waits for the password
+  w.TypePassword(kPassword);
+  w.ConfirmPassword(kPassword);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  for (const char* c : {"p1.gkg.sec", "tree/t1.gkg.sec", "tree/t2.gkg.sec"}) {
+    QVERIFY2(std::filesystem::exists(w.Path(c)), c);
+  }
+  QVERIFY(!std::filesystem::exists(w.Path("p1.txt")));
 }
 
 QTEST_MAIN(FolderDropTest)

@@ -20,8 +20,8 @@ if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scrat
   cat "$scratch/cpack.log"
   exit 1
 fi
-deb=$scratch/out/quillbox_$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' \
-  "$build/CPackConfig.cmake")_$(dpkg --print-architecture).deb
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+deb=$scratch/out/quillbox_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { echo "no $deb"; ls "$scratch/out"; exit 1; }
 
 fail=0
@@ -39,8 +39,24 @@ check test -f "$root/usr/share/metainfo/org.quillbox.QuillboxL.metainfo.xml"
 for size in 48 64 128 256; do
   check test -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/quillbox.png"
 done
-check test -f "$root/usr/share/man/man1/quillbox-cli.1.gz"
+for program in quillbox quillbox-cli; do
+  check test -f "$root/usr/share/man/man1/$program.1.gz"
+  check grep -q "Quillbox L $version" <(zcat "$root/usr/share/man/man1/$program.1.gz")
+done
 check grep -q "Usage: quillbox-cli" <("$root/usr/bin/quillbox-cli" --help)
+check grep -qx "quillbox-cli $version (Quillbox L V$version)" <("$root/usr/bin/quillbox-cli" --version)
+check test -f "$root/usr/share/doc/quillbox/copyright"
+check grep -q "^quillbox ($version)" <(zcat "$root/usr/share/doc/quillbox/changelog.gz")
+for verb in encrypt decrypt; do
+  for menu in kio/servicemenus/quillbox-$verb.desktop Thunar/sendto/quillbox-$verb.desktop \
+    nemo/actions/quillbox-$verb.nemo_action file-manager/actions/quillbox-$verb.desktop; do
+    check grep -q "quillbox --$verb %F" "$root/usr/share/$menu"
+  done
+done
+check test -f "$root/usr/share/nautilus-python/extensions/quillbox.py"
+check grep -qx "Suggests: python3-nautilus" <(dpkg-deb -f "$deb" Suggests | sed 's/^/Suggests: /')
+check test -f "$root/usr/share/bash-completion/completions/quillbox-cli"
+check test -f "$root/usr/share/zsh/vendor-completions/_quillbox-cli"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -53,4 +69,11 @@ for script in postinst postrm; do
   check grep -q update-mime-database "$scratch/control/$script"
   check grep -q update-desktop-database "$scratch/control/$script"
 done
+# Debian's own checker: any error or warning fails; where it is not
+# installed the run says so.
+if command -v lintian >/dev/null; then
+  check lintian --fail-on error,warning "$deb"
+else
+  echo "lintian is not installed: its check was skipped"
+fi
 exit $fail

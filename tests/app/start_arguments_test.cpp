@@ -1,0 +1,55 @@
+// The window's command line: a document, files from a context menu, and
+// words for what it cannot take.
+#include "app/start_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace quillbox::app {
+namespace {
+
+using Kind = StartArguments::Kind;
+
+struct Case {
+  std::vector<std::string> args;
+  Kind kind;
+  std::vector<std::string> paths;
+};
+
+TEST(StartArguments, ReadsEachForm) {
+  const Case cases[] = {
+      {{}, Kind::Nothing, {}},
+      {{"diary.sec"}, Kind::Document, {"diary.sec"}},
+      {{"-"}, Kind::Document, {"-"}},
+      {{"--", "-odd.sec"}, Kind::Document, {"-odd.sec"}},
+      {{"--encrypt", "/a/report.pdf", "/a/photos"}, Kind::Files, {"/a/report.pdf", "/a/photos"}},
+      // After the verb everything is a path, even what looks like an option.
+      {{"--decrypt", "/a/x.sec", "--yes", "-r"}, Kind::Files, {"/a/x.sec", "--yes", "-r"}},
+      {{"--decrypt", "--", "/a/x.sec", "--"}, Kind::Files, {"/a/x.sec", "--"}},
+      {{"--help"}, Kind::Help, {}},
+      {{"--version"}, Kind::Version, {}},
+  };
+  for (const Case& c : cases) {
+    const StartArguments got = ParseStartArguments(c.args);
+    EXPECT_EQ(got.kind, c.kind) << testing::PrintToString(c.args) << ": " << got.error;
+    EXPECT_EQ(got.paths, c.paths) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(StartArguments, RefusesWhatItCannotTakeWithAReason) {
+  const std::vector<std::string> cases[] = {
+      {"--encrypt"},                 // no files
+      {"--frobnicate"},              // unknown option
+      {"a.sec", "b.sec"},            // two documents
+      {"a.sec", "--encrypt", "b"},   // the verb after a document
+      {"--help", "a.sec"},           // --help with more
+      {"--", "--encrypt", "a"},      // two documents, the first named --encrypt
+  };
+  for (const auto& args : cases) {
+    const StartArguments got = ParseStartArguments(args);
+    EXPECT_EQ(got.kind, Kind::Error) << testing::PrintToString(args);
+    EXPECT_FALSE(got.error.empty()) << testing::PrintToString(args);
+  }
+}
+
+}  // namespace
+}  // namespace quillbox::app
