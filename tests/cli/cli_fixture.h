@@ -65,10 +65,15 @@ class Cli : public ::testing::Test {
       setsid();
       if (chdir(dir.Path().c_str()) != 0) _exit(127);
       dup2(open((io / "in").c_str(), O_RDONLY), 0);
-      dup2(open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      const std::string out = stdoutTo.empty() || stdoutTo == kClosed ? io / "out" : stdoutTo;
+      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       dup2(open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       for (const auto& [fd, path] : inherit) dup2(open(path.c_str(), O_RDONLY), fd);
+      if (stdoutTo == kClosed) close(1);
       if (enforcePermissions && !DropRootPrivileges()) _exit(126);
+      // A program that would wait for ever is ended, and the test fails on
+      // its status instead of hanging.
+      if (watchdogSeconds > 0) alarm(watchdogSeconds);
       std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -89,6 +94,11 @@ class Cli : public ::testing::Test {
     return Run(args, input);
   }
 
+  // Where standard output goes: empty for a file the result holds, kClosed
+  // for no descriptor at all, else that path (/dev/full).
+  static constexpr const char* kClosed = "closed";
+  std::string stdoutTo;
+  unsigned watchdogSeconds = 0;
   // Files the program inherits open for reading: descriptor number, path.
   std::vector<std::pair<int, std::string>> inherit;
   // Root runs the program without the capabilities that bypass file
