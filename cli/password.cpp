@@ -91,8 +91,37 @@ std::optional<std::string> PasswordFilePath(const PasswordSource& source) {
   return std::nullopt;
 }
 
+// Reads the password as typed: one line without echo, twice and the same
+// when `twice`. `fd` is the terminal handed over, or nothing for /dev/tty.
+std::optional<std::string> TypedPassword(std::optional<int> fd, bool twice, std::string& error) {
+  const auto ask = [&](const std::string& prompt) {
+    return fd ? ReadSecretLine(*fd, prompt) : ReadSecretLine(prompt);
+  };
+  auto first = ask("Password: ");
+  if (!first) {
+    error = "no terminal to read the password from; use --password-file or --password-fd";
+    return std::nullopt;
+  }
+  if (!IsUtf8Password(*first, "the password typed", error)) return std::nullopt;
+  if (!twice) return first;
+  auto second = ask("Repeat password: ");
+  const bool same = second && *second == *first;
+  if (second) platform::secure_zero(*second);
+  if (!same) {
+    platform::secure_zero(*first);
+    error = "the passwords do not match";
+    return std::nullopt;
+  }
+  return first;
+}
+
 std::optional<std::string> ObtainPassword(const PasswordSource& source, bool twice,
                                           std::string& error) {
+  // A terminal given as the descriptor (--password-fd 0 at a shell) is a
+  // person typing: read as the prompt reads, never echoed.
+  if (source.descriptor && ::isatty(*source.descriptor)) {
+    return TypedPassword(source.descriptor, twice, error);
+  }
   if (source.file || source.descriptor) {
     const std::string what =
         source.file ? "the password in file \"" + *source.file + "\""
@@ -107,22 +136,7 @@ std::optional<std::string> ObtainPassword(const PasswordSource& source, bool twi
       return std::nullopt;
     }
   }
-  auto first = ReadSecretLine("Password: ");
-  if (!first) {
-    error = "no terminal to read the password from; use --password-file or --password-fd";
-    return std::nullopt;
-  }
-  if (!IsUtf8Password(*first, "the password typed", error)) return std::nullopt;
-  if (!twice) return first;
-  auto second = ReadSecretLine("Repeat password: ");
-  const bool same = second && *second == *first;
-  if (second) platform::secure_zero(*second);
-  if (!same) {
-    platform::secure_zero(*first);
-    error = "the passwords do not match";
-    return std::nullopt;
-  }
-  return first;
+  return TypedPassword(std::nullopt, twice, error);
 }
 
 }  // namespace quillbox::cli
