@@ -412,6 +412,19 @@ TEST_F(Cli, PasswordFromAnInheritedDescriptor) {
   EXPECT_EQ(dir.Names(), (Lines{"a.gkg.sec", "b.gkg.sec", "pw"}));
 }
 
+// A terminal handed over as the password's descriptor is a person typing:
+// asked as the prompt asks, never echoed.
+TEST_F(Cli, PasswordFdOnATerminalIsNotEchoed) {
+  WriteFile(dir / "notes.txt", "typed on descriptor zero");
+  const auto [status, screen] =
+      RunOnTerminal(dir.Path(), {"--password-fd", "0", "seal", "notes.txt"},
+                    {"s3cret pw", "s3cret pw"}, "assword: ");
+  EXPECT_EQ(screen.find("s3cret"), std::string::npos) << screen;
+  ASSERT_EQ(status, 0) << screen;
+  EXPECT_EQ(ref::Open("s3cret pw", ReadFile(dir / "notes.sec")),
+            ToBytes(ref::Utf16Le(u"typed on descriptor zero")));
+}
+
 TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
   Result r = WithPassword({"seal", "-o", "typed.sec", "-"}, "typed text\n");
   EXPECT_EQ(r.status, 0) << r.err;

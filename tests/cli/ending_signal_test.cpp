@@ -8,8 +8,11 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "cli_fixture.h"
+#include "platform/file_system.h"
 
 namespace ref = quillbox::containers::testing::reference;
 namespace fs = std::filesystem;
@@ -199,6 +202,118 @@ TEST_F(Cli, EndingSignalAtThePasswordPromptPutsTheEchoBack) {
     EXPECT_TRUE(echo);
     EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw"}));
   }
+}
+
+bool Echoes(int master) {
+  termios now{};
+  return tcgetattr(master, &now) == 0 && (now.c_lflag & ECHO) != 0;
+}
+
+// Waits (up to ten seconds) until `done` holds; whether it came to hold.
+template <typename Done>
+bool AwaitState(Done done) {
+  for (int i = 0; i < 10000 && !done(); ++i) usleep(1000);
+  return done();
+}
+
+bool IsStopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+// Runs the program on a pseudo-terminal as a shell with job control does: in
+// a process group of its own, in the terminal's foreground, under a parent in
+// the same session (a stop signal stops only such a program). The i-th
+// password prompt calls steps[i] with the program's process id and the
+// terminal. Returns how the program ended (its exit status, or 128 + the
+// signal that ended it) and whether the terminal echoes afterwards.
+using Step = std::function<void(pid_t, int)>;
+std::pair<int, bool> AtThePrompts(const std::string& folder, const Lines& args,
+                                  const std::vector<Step>& steps) {
+  int master = -1;
+  const pid_t leader = forkpty(&master, nullptr, nullptr, nullptr);
+  if (leader == 0) {
+    const pid_t program = fork();
+    if (program == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(0, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(QUILLBOX_CLI, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(program, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  std::string screen;
+  std::size_t taken = 0, searchFrom = 0;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    screen.append(buffer, static_cast<std::size_t>(n));
+    const auto at = screen.find("assword: ", searchFrom);
+    if (at != std::string::npos && taken < steps.size()) {
+      searchFrom = at + 1;
+      steps[taken++](tcgetpgrp(master), master);
+    }
+  }
+  int status = 0;
+  waitpid(leader, &status, 0);
+  const bool echo = Echoes(master);
+  close(master);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, echo};
+}
+
+// The other ways out of a prompt give the echo back too: Ctrl+C typed at the
+// second prompt, a signal whose default ends the program, and a stop by
+// Ctrl+Z, while stopped (and the echo goes off again when it continues).
+TEST_F(Cli, EveryWayOutOfThePromptPutsTheEchoBack) {
+  WriteFile(dir / "data.txt", "untouched");
+  const auto type = [](const std::string& text) {
+    return [text](pid_t, int master) { ASSERT_GT(write(master, text.data(), text.size()), 0); };
+  };
+  const auto send = [](int signal) { return [signal](pid_t pid, int) { kill(pid, signal); }; };
+  bool echoWhileStopped = false, quietAfterwards = false;
+  const Step stopAndGoOn = [&](pid_t pid, int master) {
+    kill(pid, SIGTSTP);
+    ASSERT_TRUE(AwaitState([&] { return IsStopped(pid); }));
+    echoWhileStopped = Echoes(master);
+    kill(pid, SIGCONT);
+    quietAfterwards = AwaitState([&] { return !Echoes(master); });
+    ASSERT_GT(write(master, "s3cret\n", 7), 0);
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    int status;
+  };
+  const Case cases[] = {
+      {"Ctrl+C typed", {type("s3cret\n"), type("\x03")}, 128 + SIGINT},
+      {"SIGUSR1", {send(SIGUSR1)}, 128 + SIGUSR1},
+      {"SIGALRM", {send(SIGALRM)}, 128 + SIGALRM},
+      {"Ctrl+Z", {stopAndGoOn, type("s3cret\n")}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [status, echo] = AtThePrompts(dir.Path(), {"encrypt", "data.txt"}, c.steps);
+    EXPECT_EQ(status, c.status);
+    EXPECT_TRUE(echo);
+  }
+  EXPECT_TRUE(echoWhileStopped);
+  EXPECT_TRUE(quietAfterwards);
+  ASSERT_TRUE(quillbox::platform::EntryExists(dir / "data.gkg.sec"));
+  EXPECT_EQ(ref::Open("s3cret", ReadFile(dir / "data.gkg.sec")), ToBytes("untouched"));
 }
 
 // A signal while the program waits on a pipe that stays open (a password
