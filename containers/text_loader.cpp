@@ -12,7 +12,6 @@
 
 #include "platform/file_name.h"
 #include "platform/file_stream.h"
-#include "platform/folder.h"
 #include "platform/utf.h"
 
 namespace quillbox::containers {
@@ -32,6 +31,17 @@ std::string FromUtf16(const std::vector<std::uint8_t>& bytes, bool bigEndian) {
   }
   return platform::Utf16ToUtf8(units);
 }
+
+// A descriptor closed when it goes.
+struct Descriptor {
+  explicit Descriptor(int descriptor) : fd(descriptor) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  const int fd;
+};
 
 }  // namespace
 
@@ -55,22 +65,28 @@ std::unique_ptr<platform::File> OpenNamedFile(const std::string& path) {
   if (real == nullptr) throw fail(errno);
   const std::string resolved(real);
   std::free(real);
-  const platform::Folder folder = platform::Folder::Holding(resolved);
+  // The folder is held by a path-only descriptor: reaching a file needs no
+  // right to list its folder.
+  const std::string part = platform::FolderPart(resolved);
+  const Descriptor folder(
+      ::open(part.empty() ? "." : part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0) throw fail(errno);
   const std::string name = platform::FileNameOf(resolved);
   struct stat looked {};
-  const int probe =
-      ::openat(folder.Descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0) throw fail(errno);
-  const bool examined = ::fstat(probe, &looked) == 0;
-  ::close(probe);
-  if (!examined) throw fail(errno);
+  {
+    // A look first, so that what is not a regular file is named as what it
+    // is before any lock is tried on it.
+    const Descriptor probe(
+        ::openat(folder.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (probe.fd < 0 || ::fstat(probe.fd, &looked) != 0) throw fail(errno);
+  }
   if (!S_ISREG(looked.st_mode)) {
     throw platform::EFileError(path + " is " + KindOfEntry(looked.st_mode) +
                                    ", not a regular file; only a regular file is read",
                                path, EINVAL);
   }
-  auto file = std::make_unique<platform::FileStream>(
-      platform::FileAt{folder.Descriptor(), name, path}, platform::FileMode::Read);
+  auto file = std::make_unique<platform::FileStream>(platform::FileAt{folder.fd, name, path},
+                                                     platform::FileMode::Read);
   struct stat opened {};
   if (::fstat(file->Descriptor(), &opened) != 0 || opened.st_dev != looked.st_dev ||
       opened.st_ino != looked.st_ino) {
