@@ -133,11 +133,15 @@ bool IsNameOpenTakes(const std::string& target) {
 // would keep the program waiting for a writer that may never come, and a
 // device would be read without end. Refused before the password is asked.
 // (Reading checks again on what it opens; this is for the early, clear word.)
-bool IsRegularInput(const std::string& path) {
+bool IsRegularInput(const Options& options, const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  // A pipe's text (a process substitution among them) can still be sealed,
+  // through standard input, where waiting for it is what was asked for.
+  const bool pipe = S_ISFIFO(st.st_mode) && options.command == Command::Seal;
   Complain(path + " is " + containers::KindOfEntry(st.st_mode) +
-           ", not a regular file; nothing was read");
+           ", not a regular file; nothing was read" +
+           (pipe ? " (seal a pipe's text from standard input: seal -o OUT - < PIPE)" : ""));
   return false;
 }
 
@@ -400,7 +404,7 @@ int Run(const Options& options) {
     std::puts("quillbox-cli 1.0 (Quillbox L V1.0)");
     return kAllDone;
   }
-  if (const auto input = NamedInput(options); input && !IsRegularInput(*input)) {
+  if (const auto input = NamedInput(options); input && !IsRegularInput(options, *input)) {
     return kSomeNotDone;
   }
   std::string password;

@@ -128,7 +128,10 @@ TEST_F(Cli, NothingButRegularFilesIsReadOrReplaced) {
       {{"open", "d.sec"}, 1, "quillbox-cli: d.sec is a named pipe" + pipe},
       {{"open", "link.sec"}, 1, "quillbox-cli: link.sec is a named pipe" + pipe},
       {{"open", "t.txt"}, 1, "quillbox-cli: t.txt is a named pipe" + pipe},
-      {{"seal", "t.txt"}, 1, "quillbox-cli: t.txt is a named pipe" + pipe},
+      {{"seal", "t.txt"},
+       1,
+       "quillbox-cli: t.txt is a named pipe, not a regular file; nothing was read (seal a "
+       "pipe's text from standard input: seal -o OUT - < PIPE)\n"},
       {{"--hide-names", "decrypt", "{0A1B2C3D}"}, 1, ""},
   };
   for (const auto& c : cases) {
