@@ -157,6 +157,11 @@ TEST_F(Cli, EndingSignalsFinishTheFileInHandAndLeaveNoTemporaryFile) {
   }
 }
 
+bool Echoes(int master) {
+  termios now{};
+  return tcgetattr(master, &now) == 0 && (now.c_lflag & ECHO) != 0;
+}
+
 // Runs the program on a pseudo-terminal and sends `signal` once it asks for
 // the password (with the echo off). Returns the exit status (-1 when the
 // signal killed it) and whether the terminal echoes again afterwards.
@@ -165,30 +170,12 @@ std::pair<int, bool> SignalAtThePrompt(const std::string& folder, const Lines& a
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(QUILLBOX_CLI, argv.data());
-    _exit(127);
+    ExecCli(args);
   }
-  std::string screen;
-  bool sent = false;
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    screen.append(buffer, static_cast<std::size_t>(n));
-    if (!sent && screen.find("Password: ") != std::string::npos) {
-      kill(pid, signal);
-      sent = true;
-    }
-  }
+  WatchTerminal(master, "Password: ", 1, [&](std::size_t) { kill(pid, signal); });
   int status = 0;
   waitpid(pid, &status, 0);
-  termios after{};
-  const bool echo = tcgetattr(master, &after) == 0 && (after.c_lflag & ECHO) != 0;
+  const bool echo = Echoes(master);
   close(master);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, echo};
 }
@@ -202,11 +189,6 @@ TEST_F(Cli, EndingSignalAtThePasswordPromptPutsTheEchoBack) {
     EXPECT_TRUE(echo);
     EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw"}));
   }
-}
-
-bool Echoes(int master) {
-  termios now{};
-  return tcgetattr(master, &now) == 0 && (now.c_lflag & ECHO) != 0;
 }
 
 // Waits (up to ten seconds) until `done` holds; whether it came to hold.
@@ -243,31 +225,14 @@ std::pair<int, bool> AtThePrompts(const std::string& folder, const Lines& args,
       tcsetpgrp(0, getpid());
       signal(SIGTTOU, SIG_DFL);
       if (chdir(folder.c_str()) != 0) _exit(127);
-      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLBOX_CLI, argv.data());
-      _exit(127);
+      ExecCli(args);
     }
     int status = 0;
     waitpid(program, &status, 0);
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
-  std::string screen;
-  std::size_t taken = 0, searchFrom = 0;
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    screen.append(buffer, static_cast<std::size_t>(n));
-    const auto at = screen.find("assword: ", searchFrom);
-    if (at != std::string::npos && taken < steps.size()) {
-      searchFrom = at + 1;
-      steps[taken++](tcgetpgrp(master), master);
-    }
-  }
+  WatchTerminal(master, "assword: ", steps.size(),
+                [&](std::size_t i) { steps[i](tcgetpgrp(master), master); });
   int status = 0;
   waitpid(leader, &status, 0);
   const bool echo = Echoes(master);
@@ -337,11 +302,7 @@ TEST_F(Cli, EndingSignalWhileWaitingOnAPipe) {
       close(input[1]);
       dup2(open("/dev/null", O_RDWR), 1);
       dup2(open("/dev/null", O_RDWR), 2);
-      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLBOX_CLI, argv.data());
-      _exit(127);
+      ExecCli(args);
     }
     close(input[0]);
     // Once the program has taken these bytes it is running and waits for more.
