@@ -318,4 +318,40 @@ TEST_F(Cli, EndingSignalWhileWaitingOnAPipe) {
   }
 }
 
+// A named pipe as the password file whose writer never comes: the program
+// waits where an ending signal ends the wait, not in the open, which would
+// resume after the signal and wait for ever.
+TEST_F(Cli, EndingSignalWhileThePasswordPipeHasNoWriter) {
+  WriteFile(dir / "data.txt", "untouched");
+  ASSERT_EQ(mkfifo((dir / "pw-pipe").c_str(), 0600), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(dir.Path().c_str()) != 0) _exit(127);
+    dup2(open("/dev/null", O_RDWR), 1);
+    dup2(open("/dev/null", O_RDWR), 2);
+    alarm(30);  // what would wait for ever ends, and the status below says so
+    ExecCli({"--password-file", "pw-pipe", "encrypt", "data.txt"});
+  }
+  // Once the program holds the pipe open it has its signals in hand.
+  const std::string pipe = dir / "pw-pipe";
+  const auto holdsPipe = [&] {
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      std::error_code unreadable;
+      if (fs::read_symlink(e.path(), unreadable).string() == pipe) return true;
+    }
+    return false;
+  };
+  // Before the fix the open itself waits, so the pipe never shows as held;
+  // the signal then goes in anyway and the watchdog ends the program.
+  AwaitState(holdsPipe);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw", "pw-pipe"}));
+}
+
 }  // namespace
