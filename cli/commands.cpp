@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,10 +100,50 @@ bool FromStandardInput(const Options& options) {
   return options.files.empty() || options.files[0] == "-";
 }
 
-// The file `seal` writes: OUT as given, or the name a save gives TEXTFILE.
+// The name `seal` proposes for TEXTFILE: its name with .sec for its last
+// extension, and the dots left in it made dashes, since a document's name has
+// one extension and a name with more is taken for a file container
+// (report.v2.txt becomes report-v2.sec, which open takes).
+std::string ProposedDocumentName(const std::string& textFile) {
+  const std::string name = containers::DocumentNameFor(textFile);
+  if (containers::IsDocumentName(name)) return name;
+  std::string bare = platform::BareNameOf(name);
+  // A leading dot marks a hidden file, not an extension.
+  for (std::size_t i = 1; i < bare.size(); ++i) {
+    if (bare[i] == '.') bare[i] = '-';
+  }
+  return platform::JoinFolder(platform::FolderPart(name), bare + ".sec");
+}
+
+// The file `seal` writes: OUT as given, or the name proposed for TEXTFILE.
 std::string SealTarget(const Options& options) {
   if (options.output) return *options.output;
-  return containers::DocumentNameFor(options.files[0]);
+  return ProposedDocumentName(options.files[0]);
+}
+
+// A document is known by its name alone: one that open would not take as a
+// document (report.v2.sec, NOTES.SEC) would be sealed and then refused.
+bool IsNameOpenTakes(const std::string& target) {
+  if (containers::IsDocumentName(target)) return true;
+  Complain(target + " is not a name open takes as a document (a single extension, .sec); " +
+           "seal into " + ProposedDocumentName(target) + " instead");
+  return false;
+}
+
+// A file named on the command line must be a regular file: a named pipe
+// would keep the program waiting for a writer that may never come, and a
+// device would be read without end. Refused before the password is asked.
+// (Reading checks again on what it opens; this is for the early, clear word.)
+bool IsRegularInput(const Options& options, const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  // A pipe's text (a process substitution among them) can still be sealed,
+  // through standard input, where waiting for it is what was asked for.
+  const bool pipe = S_ISFIFO(st.st_mode) && options.command == Command::Seal;
+  Complain(path + " is " + containers::KindOfEntry(st.st_mode) +
+           ", not a regular file; nothing was read" +
+           (pipe ? " (seal a pipe's text from standard input: seal -o OUT - < PIPE)" : ""));
+  return false;
 }
 
 // A container is no text to seal (its ciphertext would be sealed over it).
@@ -116,8 +158,11 @@ bool IsContainerInput(const Options& options) {
   return true;
 }
 
-// Only text becomes a document: bytes that are not text (decoding would
-// change them) are refused.
+// Only text becomes a document, and only text that opens again as it went
+// in: bytes that are not text (decoding would change them) are refused, and
+// so is text holding a character that no document holds (opening it would
+// take it for a wrong password's noise), and an empty text (nothing in it
+// could show the password right).
 std::optional<std::string> SealInput(const Options& options) {
   const bool fromInput = FromStandardInput(options);
   const std::string source = fromInput ? "standard input" : options.files[0];
@@ -129,7 +174,21 @@ std::optional<std::string> SealInput(const Options& options) {
   std::optional<std::string> decoded;
   if (text) decoded = containers::NormaliseLineBreaks(containers::DecodeTextBytes(bytes));
   platform::secure_zero(bytes);
-  if (!text) Complain(source + " is not UTF-8 text; nothing was sealed");
+  if (!text) {
+    Complain(source + " is not UTF-8 text; nothing was sealed");
+    return std::nullopt;
+  }
+  if (decoded->empty()) {
+    Complain(source + " holds no text; nothing was sealed");
+    return std::nullopt;
+  }
+  if (const auto foreign = containers::FirstForeignCharacter(*decoded)) {
+    platform::secure_zero(*decoded);
+    Complain(source + " holds " + containers::Describe(*foreign) +
+             ", which a document cannot hold: opening it would take the text for a wrong " +
+             "password's noise; nothing was sealed");
+    return std::nullopt;
+  }
   return decoded;
 }
 
@@ -163,8 +222,18 @@ bool OutputSpares(const Options& options, const std::string& target, const std::
   return true;
 }
 
-// Refuses to replace an existing OUT unless told so.
+// Refuses to replace an existing OUT unless told so, and never replaces what
+// is not a regular file (a device, a named pipe, a symbolic link, a folder),
+// --yes or not: a link would be replaced rather than written through, and a
+// device node by a file holding the plaintext.
 bool MayWrite(const Options& options, const std::string& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    Complain(target + " is " + containers::KindOfEntry(st.st_mode) +
+             ", not a regular file; it is never replaced (write to standard output, or to a " +
+             "regular file)");
+    return false;
+  }
   if (!platform::EntryExists(target) || options.yes) return true;
   Complain(target + " exists already; replace it with --yes");
   return false;
@@ -172,12 +241,13 @@ bool MayWrite(const Options& options, const std::string& target) {
 
 int Seal(const Options& options, Session& session, CliHost& host) {
   if (IsContainerInput(options)) return kSomeNotDone;
-  const std::string target = SealTarget(options);
   const std::string input = FromStandardInput(options) ? "" : options.files[0];
+  const std::string target = SealTarget(options);
   if (!OutputSpares(options, target, input,
                     " is the text file itself; seal it into another file")) {
     return kCommandFailed;
   }
+  if (!IsNameOpenTakes(target)) return kCommandFailed;
   if (!MayWrite(options, target)) return kSomeNotDone;
   std::optional<std::string> read = SealInput(options);
   if (!read) return kSomeNotDone;
@@ -206,6 +276,33 @@ std::string SaveText(const Options& options, CliHost& host, const std::string& t
   return target;
 }
 
+// Writes all of `text` to standard output and closes it, straight through
+// the descriptor (no stdio buffer keeps a copy of the plaintext). Any
+// failure, the last one at close included (a full disk, /dev/full, a closed
+// descriptor), raises: the reader got less than the whole text.
+void WriteStandardOutput(const std::string& text) {
+  const auto fail = [](int e) {
+    return platform::EFileError(std::string("Cannot write the text to standard output. ") +
+                                std::strerror(e) + "; what was written is incomplete");
+  };
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor set non-blocking by whoever shares it: wait until it
+      // takes more.
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    if (n < 0) throw fail(errno);
+    done += static_cast<std::size_t>(n);
+  }
+  // Network and some fuse file systems report a failed write only here.
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) throw fail(errno);
+}
+
 // Puts the opened text where it was asked for. Returns the exit status.
 int Deliver(const Options& options, const std::string& document, const std::string& text,
             bool clean, CliHost& host) {
@@ -228,8 +325,7 @@ int Deliver(const Options& options, const std::string& document, const std::stri
              "it with -o FILE)");
     return status;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  WriteStandardOutput(text);
   return status;
 }
 
@@ -253,6 +349,13 @@ int Open(const Options& options, Session& session, CliHost& host) {
     return kSomeNotDone;
   }
   return Deliver(options, path, opened->text, opened->clean, host);
+}
+
+// The file seal or open reads, when it names one.
+std::optional<std::string> NamedInput(const Options& options) {
+  if (options.command != Command::Seal && options.command != Command::Open) return std::nullopt;
+  if (FromStandardInput(options)) return std::nullopt;
+  return options.files[0];
 }
 
 bool NeedsPassword(const Options& options) {
@@ -311,6 +414,9 @@ int Run(const Options& options) {
   if (options.command == Command::Version) {
     std::printf("quillbox-cli %s (Quillbox L V%s)\n", platform::kVersion, platform::kVersion);
     return kAllDone;
+  }
+  if (const auto input = NamedInput(options); input && !IsRegularInput(options, *input)) {
+    return kSomeNotDone;
   }
   std::string password;
   if (NeedsPassword(options)) {

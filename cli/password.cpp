@@ -49,19 +49,20 @@ std::string ReadPassword(int fd, const std::string& what) {
   return text;
 }
 
-std::string ReadPasswordFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens the password file. A named pipe opens at once, without waiting for
+// its writer (the wait is in ReadPassword, where an ending signal ends it);
+// reads block again afterwards.
+int OpenPasswordFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     throw platform::EFileError("Cannot open file \"" + path + "\". " + std::strerror(errno));
   }
-  try {
-    std::string text = ReadPassword(fd, "file \"" + path + "\"");
-    ::close(fd);
-    return text;
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string ReadPasswordFile(int fd, const std::string& path) {
+  return ReadPassword(fd, "file \"" + path + "\"");
 }
 
 // The caller handed the descriptor over for the password alone; it stays
@@ -91,30 +92,22 @@ std::optional<std::string> PasswordFilePath(const PasswordSource& source) {
   return std::nullopt;
 }
 
-std::optional<std::string> ObtainPassword(const PasswordSource& source, bool twice,
-                                          std::string& error) {
-  if (source.file || source.descriptor) {
-    const std::string what =
-        source.file ? "the password in file \"" + *source.file + "\""
-                    : "the password from file descriptor " + std::to_string(*source.descriptor);
-    try {
-      std::optional<std::string> read =
-          source.file ? ReadPasswordFile(*source.file) : ReadPasswordDescriptor(*source.descriptor);
-      if (!IsUtf8Password(*read, what, error)) return std::nullopt;
-      return read;
-    } catch (const std::exception& e) {
-      error = e.what();
-      return std::nullopt;
-    }
-  }
-  auto first = ReadSecretLine("Password: ");
+namespace {
+
+// Reads the password as typed: one line without echo, twice and the same
+// when `twice`. `fd` is the terminal handed over, or nothing for /dev/tty.
+std::optional<std::string> TypedPassword(std::optional<int> fd, bool twice, std::string& error) {
+  const auto ask = [&](const std::string& prompt) {
+    return fd ? ReadSecretLine(*fd, prompt) : ReadSecretLine(prompt);
+  };
+  auto first = ask("Password: ");
   if (!first) {
     error = "no terminal to read the password from; use --password-file or --password-fd";
     return std::nullopt;
   }
   if (!IsUtf8Password(*first, "the password typed", error)) return std::nullopt;
   if (!twice) return first;
-  auto second = ReadSecretLine("Repeat password: ");
+  auto second = ask("Repeat password: ");
   const bool same = second && *second == *first;
   if (second) platform::secure_zero(*second);
   if (!same) {
@@ -123,6 +116,42 @@ std::optional<std::string> ObtainPassword(const PasswordSource& source, bool twi
     return std::nullopt;
   }
   return first;
+}
+
+}  // namespace
+
+std::optional<std::string> ObtainPassword(const PasswordSource& source, bool twice,
+                                          std::string& error) {
+  // A terminal given as the descriptor (--password-fd 0 at a shell) is a
+  // person typing: read as the prompt reads, never echoed.
+  if (source.descriptor && ::isatty(*source.descriptor)) {
+    return TypedPassword(source.descriptor, twice, error);
+  }
+  if (source.file || source.descriptor) {
+    const std::string what =
+        source.file ? "the password in file \"" + *source.file + "\""
+                    : "the password from file descriptor " + std::to_string(*source.descriptor);
+    int fd = -1;
+    try {
+      if (source.file) fd = OpenPasswordFile(*source.file);
+      // A terminal named as the file (/dev/tty) is a person typing too.
+      if (fd >= 0 && ::isatty(fd)) {
+        std::optional<std::string> typed = TypedPassword(fd, twice, error);
+        ::close(fd);
+        return typed;
+      }
+      std::optional<std::string> read = source.file ? ReadPasswordFile(fd, *source.file)
+                                                    : ReadPasswordDescriptor(*source.descriptor);
+      if (fd >= 0) ::close(fd);
+      if (!IsUtf8Password(*read, what, error)) return std::nullopt;
+      return read;
+    } catch (const std::exception& e) {
+      if (fd >= 0) ::close(fd);
+      error = e.what();
+      return std::nullopt;
+    }
+  }
+  return TypedPassword(std::nullopt, twice, error);
 }
 
 }  // namespace quillbox::cli

@@ -15,7 +15,8 @@ struct PasswordSource {
 
 // What the file or descriptor holds, read to its end, less one trailing LF
 // or CR LF, used exactly; or, with neither, a line read from the terminal
-// without echo (twice, and both must match, when `twice`). Nothing, with
+// without echo (twice, and both must match, when `twice`). A descriptor that
+// is a terminal is read the way the terminal is, without echo. Nothing, with
 // `error` set, on failure, on a password that is not valid UTF-8, and when an
 // ending signal arrived meanwhile (see interrupt.h).
 // A path that leads to the file the password is read from, for comparing it

@@ -60,11 +60,11 @@ std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
   if (host_.PasswordMissing()) return std::nullopt;
   if (!IsDocumentName(path)) return std::nullopt;
   {
-    platform::FileStream file(path, platform::FileMode::Read);
+    const std::unique_ptr<platform::File> file = OpenNamedFile(path);
     ContainerBuffer.Clear();
-    ContainerBuffer.Reserve(file.Size());
+    ContainerBuffer.Reserve(file->Size());
     CopyBuffer buffer;
-    CopyBytes(file, ContainerBuffer, file.Size(), buffer);
+    CopyBytes(*file, ContainerBuffer, file->Size(), buffer);
   }
   if (ContainerBuffer.Size() == 0) return std::nullopt;
   DecodedDocument decoded = DecryptBuffer();

@@ -68,7 +68,9 @@ class Session {
   // host's password. Nothing, and nothing read, when a document's password
   // is missing (the host has said so), when the name is neither a text
   // file's nor a document's, or when the document is an empty file. File
-  // errors raise; a document of 1 to 127 bytes raises "Stream read error".
+  // errors raise, and so does a name that leads to no regular file (a named
+  // pipe, a device: see OpenNamedFile in text_loader.h), at once; a
+  // document of 1 to 127 bytes raises "Stream read error".
   // A document that did not decode cleanly is logged as a warning.
   std::optional<OpenedDocument> OpenDocument(const std::string& path);
   // Seals `text` under the host's password and writes it to exactly `path`

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/file.h"
 
 namespace quillbox::containers {
 
@@ -21,7 +24,18 @@ std::string DecodeTextBytes(const std::vector<std::uint8_t>& bytes);
 // binary data, a container's ciphertext) would be changed by decoding.
 bool IsLosslessText(const std::vector<std::uint8_t>& bytes);
 
-// The whole file's bytes. File errors raise platform::EFileError.
+// "a named pipe", "a device", "a folder", ... for the st_mode of an entry.
+std::string KindOfEntry(unsigned mode);
+
+// Opens for reading the file a person named, symbolic links followed, locked
+// as platform::FileStream locks. Only a regular file opens: a named pipe, a
+// device, a socket or a folder raises platform::EFileError at once ("x is a
+// named pipe, not a regular file; ..."), without waiting for a pipe's writer,
+// even when the name is swapped for one at the last moment.
+std::unique_ptr<platform::File> OpenNamedFile(const std::string& path);
+
+// The whole file's bytes, opened as OpenNamedFile does. File errors raise
+// platform::EFileError.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
 }  // namespace quillbox::containers

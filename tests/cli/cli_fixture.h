@@ -26,6 +26,15 @@ namespace quillbox::cli::testing {
 using namespace quillbox::containers::testing;
 using Lines = std::vector<std::string>;
 
+// Replaces this (forked) process with quillbox-cli run with `args`.
+[[noreturn]] inline void ExecCli(const Lines& args) {
+  std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(QUILLBOX_CLI, argv.data());
+  _exit(127);
+}
+
 struct Result {
   int status = -1;
   std::string out, err;
@@ -65,15 +74,16 @@ class Cli : public ::testing::Test {
       setsid();
       if (chdir(dir.Path().c_str()) != 0) _exit(127);
       dup2(open((io / "in").c_str(), O_RDONLY), 0);
-      dup2(open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      const std::string out = stdoutTo.empty() || stdoutTo == kClosed ? io / "out" : stdoutTo;
+      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       dup2(open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       for (const auto& [fd, path] : inherit) dup2(open(path.c_str(), O_RDONLY), fd);
+      if (stdoutTo == kClosed) close(1);
       if (enforcePermissions && !DropRootPrivileges()) _exit(126);
-      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLBOX_CLI, argv.data());
-      _exit(127);
+      // A program that would wait for ever is ended, and the test fails on
+      // its status instead of hanging.
+      if (watchdogSeconds > 0) alarm(watchdogSeconds);
+      ExecCli(args);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -89,6 +99,11 @@ class Cli : public ::testing::Test {
     return Run(args, input);
   }
 
+  // Where standard output goes: empty for a file the result holds, kClosed
+  // for no descriptor at all, else that path (/dev/full).
+  static constexpr const char* kClosed = "closed";
+  std::string stdoutTo;
+  unsigned watchdogSeconds = 0;
   // Files the program inherits open for reading: descriptor number, path.
   std::vector<std::pair<int, std::string>> inherit;
   // Root runs the program without the capabilities that bypass file
@@ -107,6 +122,30 @@ class Cli : public ::testing::Test {
 
 const char* const kFixtures = QUILLBOX_FIXTURES;
 
+// Reads what the terminal `master` shows until the program closes it (or
+// shows nothing for ten seconds), calling onPrompt(i) when `prompt` appears
+// for the i-th time, for the first `prompts` times. Returns the screen.
+template <typename OnPrompt>
+std::string WatchTerminal(int master, const std::string& prompt, std::size_t prompts,
+                          OnPrompt onPrompt) {
+  std::string screen;
+  std::size_t seen = 0, searchFrom = 0;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    screen.append(buffer, static_cast<std::size_t>(n));
+    const auto at = screen.find(prompt, searchFrom);
+    if (at != std::string::npos && seen < prompts) {
+      searchFrom = at + prompt.size();
+      onPrompt(seen++);
+    }
+  }
+  return screen;
+}
+
 // Runs quillbox-cli on a pseudo-terminal, typing `replies` one by one as the
 // prompts ending in `prompt` appear. Returns the exit status and what the
 // terminal showed.
@@ -116,28 +155,13 @@ inline std::pair<int, std::string> RunOnTerminal(const std::string& folder, cons
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(QUILLBOX_CLI, argv.data());
-    _exit(127);
+    ExecCli(args);
   }
-  std::string screen;
-  std::size_t answered = 0, searchFrom = 0;
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    screen.append(buffer, static_cast<std::size_t>(n));
-    const auto at = screen.find(prompt, searchFrom);
-    if (at != std::string::npos && answered < replies.size()) {
-      searchFrom = at + prompt.size();
-      const std::string line = replies[answered++] + "\n";
-      if (write(master, line.data(), line.size()) < 0) break;
-    }
-  }
+  const std::string screen =
+      WatchTerminal(master, prompt, replies.size(), [&](std::size_t answered) {
+        const std::string line = replies[answered] + "\n";
+        if (write(master, line.data(), line.size()) < 0) return;
+      });
   close(master);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -448,6 +448,23 @@ TEST_F(Cli, PasswordFromAnInheritedDescriptor) {
   EXPECT_EQ(dir.Names(), (Lines{"a.gkg.sec", "b.gkg.sec", "pw"}));
 }
 
+// A terminal handed over as the password's descriptor or named as its file
+// is a person typing: asked as the prompt asks, never echoed.
+TEST_F(Cli, PasswordFromATerminalDescriptorOrFileIsNotEchoed) {
+  WriteFile(dir / "notes.txt", "typed on the terminal");
+  for (const Lines& source : {Lines{"--password-fd", "0"}, Lines{"--password-file", "/dev/tty"}}) {
+    SCOPED_TRACE(source[0]);
+    Lines args = source;
+    args.insert(args.end(), {"--yes", "seal", "notes.txt"});
+    const auto [status, screen] =
+        RunOnTerminal(dir.Path(), args, {"s3cret pw", "s3cret pw"}, "assword: ");
+    EXPECT_EQ(screen.find("s3cret"), std::string::npos) << screen;
+    ASSERT_EQ(status, 0) << screen;
+    EXPECT_EQ(ref::Open("s3cret pw", ReadFile(dir / "notes.sec")),
+              ToBytes(ref::Utf16Le(u"typed on the terminal")));
+  }
+}
+
 TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
   Result r = WithPassword({"seal", "-o", "typed.sec", "-"}, "typed text\n");
   EXPECT_EQ(r.status, 0) << r.err;

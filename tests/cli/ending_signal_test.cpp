@@ -8,8 +8,11 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "cli_fixture.h"
+#include "platform/file_system.h"
 
 namespace ref = quillbox::containers::testing::reference;
 namespace fs = std::filesystem;
@@ -154,6 +157,11 @@ TEST_F(Cli, EndingSignalsFinishTheFileInHandAndLeaveNoTemporaryFile) {
   }
 }
 
+bool Echoes(int master) {
+  termios now{};
+  return tcgetattr(master, &now) == 0 && (now.c_lflag & ECHO) != 0;
+}
+
 // Runs the program on a pseudo-terminal and sends `signal` once it asks for
 // the password (with the echo off). Returns the exit status (-1 when the
 // signal killed it) and whether the terminal echoes again afterwards.
@@ -162,30 +170,12 @@ std::pair<int, bool> SignalAtThePrompt(const std::string& folder, const Lines& a
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(QUILLBOX_CLI, argv.data());
-    _exit(127);
+    ExecCli(args);
   }
-  std::string screen;
-  bool sent = false;
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    screen.append(buffer, static_cast<std::size_t>(n));
-    if (!sent && screen.find("Password: ") != std::string::npos) {
-      kill(pid, signal);
-      sent = true;
-    }
-  }
+  WatchTerminal(master, "Password: ", 1, [&](std::size_t) { kill(pid, signal); });
   int status = 0;
   waitpid(pid, &status, 0);
-  termios after{};
-  const bool echo = tcgetattr(master, &after) == 0 && (after.c_lflag & ECHO) != 0;
+  const bool echo = Echoes(master);
   close(master);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, echo};
 }
@@ -199,6 +189,96 @@ TEST_F(Cli, EndingSignalAtThePasswordPromptPutsTheEchoBack) {
     EXPECT_TRUE(echo);
     EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw"}));
   }
+}
+
+// Waits (up to ten seconds) until `done` holds; whether it came to hold.
+template <typename Done>
+bool AwaitState(Done done) {
+  for (int i = 0; i < 10000 && !done(); ++i) usleep(1000);
+  return done();
+}
+
+bool IsStopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+// Runs the program on a pseudo-terminal as a shell with job control does: in
+// a process group of its own, in the terminal's foreground, under a parent in
+// the same session (a stop signal stops only such a program). The i-th
+// password prompt calls steps[i] with the program's process id and the
+// terminal. Returns how the program ended (its exit status, or 128 + the
+// signal that ended it) and whether the terminal echoes afterwards.
+using Step = std::function<void(pid_t, int)>;
+std::pair<int, bool> AtThePrompts(const std::string& folder, const Lines& args,
+                                  const std::vector<Step>& steps) {
+  int master = -1;
+  const pid_t leader = forkpty(&master, nullptr, nullptr, nullptr);
+  if (leader == 0) {
+    const pid_t program = fork();
+    if (program == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(0, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      ExecCli(args);
+    }
+    int status = 0;
+    waitpid(program, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  WatchTerminal(master, "assword: ", steps.size(),
+                [&](std::size_t i) { steps[i](tcgetpgrp(master), master); });
+  int status = 0;
+  waitpid(leader, &status, 0);
+  const bool echo = Echoes(master);
+  close(master);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, echo};
+}
+
+// The other ways out of a prompt give the echo back too: Ctrl+C typed at the
+// second prompt, a signal whose default ends the program, and a stop by
+// Ctrl+Z, while stopped (and the echo goes off again when it continues).
+TEST_F(Cli, EveryWayOutOfThePromptPutsTheEchoBack) {
+  WriteFile(dir / "data.txt", "untouched");
+  const auto type = [](const std::string& text) {
+    return [text](pid_t, int master) { ASSERT_GT(write(master, text.data(), text.size()), 0); };
+  };
+  const auto send = [](int signal) { return [signal](pid_t pid, int) { kill(pid, signal); }; };
+  bool echoWhileStopped = false, quietAfterwards = false;
+  const Step stopAndGoOn = [&](pid_t pid, int master) {
+    kill(pid, SIGTSTP);
+    ASSERT_TRUE(AwaitState([&] { return IsStopped(pid); }));
+    echoWhileStopped = Echoes(master);
+    kill(pid, SIGCONT);
+    quietAfterwards = AwaitState([&] { return !Echoes(master); });
+    ASSERT_GT(write(master, "s3cret\n", 7), 0);
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    int status;
+  };
+  const Case cases[] = {
+      {"Ctrl+C typed", {type("s3cret\n"), type("\x03")}, 128 + SIGINT},
+      {"SIGUSR1", {send(SIGUSR1)}, 128 + SIGUSR1},
+      {"SIGALRM", {send(SIGALRM)}, 128 + SIGALRM},
+      {"Ctrl+Z", {stopAndGoOn, type("s3cret\n")}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [status, echo] = AtThePrompts(dir.Path(), {"encrypt", "data.txt"}, c.steps);
+    EXPECT_EQ(status, c.status);
+    EXPECT_TRUE(echo);
+  }
+  EXPECT_TRUE(echoWhileStopped);
+  EXPECT_TRUE(quietAfterwards);
+  ASSERT_TRUE(quillbox::platform::EntryExists(dir / "data.gkg.sec"));
+  EXPECT_EQ(ref::Open("s3cret", ReadFile(dir / "data.gkg.sec")), ToBytes("untouched"));
 }
 
 // A signal while the program waits on a pipe that stays open (a password
@@ -222,11 +302,7 @@ TEST_F(Cli, EndingSignalWhileWaitingOnAPipe) {
       close(input[1]);
       dup2(open("/dev/null", O_RDWR), 1);
       dup2(open("/dev/null", O_RDWR), 2);
-      std::vector<char*> argv{const_cast<char*>(QUILLBOX_CLI)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(QUILLBOX_CLI, argv.data());
-      _exit(127);
+      ExecCli(args);
     }
     close(input[0]);
     // Once the program has taken these bytes it is running and waits for more.
@@ -240,6 +316,42 @@ TEST_F(Cli, EndingSignalWhileWaitingOnAPipe) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw"}));
   }
+}
+
+// A named pipe as the password file whose writer never comes: the program
+// waits where an ending signal ends the wait, not in the open, which would
+// resume after the signal and wait for ever.
+TEST_F(Cli, EndingSignalWhileThePasswordPipeHasNoWriter) {
+  WriteFile(dir / "data.txt", "untouched");
+  ASSERT_EQ(mkfifo((dir / "pw-pipe").c_str(), 0600), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(dir.Path().c_str()) != 0) _exit(127);
+    dup2(open("/dev/null", O_RDWR), 1);
+    dup2(open("/dev/null", O_RDWR), 2);
+    alarm(30);  // what would wait for ever ends, and the status below says so
+    ExecCli({"--password-file", "pw-pipe", "encrypt", "data.txt"});
+  }
+  // Once the program holds the pipe open it has its signals in hand.
+  const std::string pipe = dir / "pw-pipe";
+  const auto holdsPipe = [&] {
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      std::error_code unreadable;
+      if (fs::read_symlink(e.path(), unreadable).string() == pipe) return true;
+    }
+    return false;
+  };
+  // Before the fix the open itself waits, so the pipe never shows as held;
+  // the signal then goes in anyway and the watchdog ends the program.
+  AwaitState(holdsPipe);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(dir.Names(), (Lines{"data.txt", "pw", "pw-pipe"}));
 }
 
 }  // namespace

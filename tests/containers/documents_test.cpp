@@ -7,6 +7,7 @@
 #include "containers/document_text.h"
 #include "containers/session.h"
 #include "platform/file_stream.h"
+#include "platform/utf.h"
 #include "test_support.h"
 #include "tests/support/failing_file.h"
 
@@ -209,30 +210,47 @@ TEST_F(Documents, WrongPasswordIsReportedAsSuspectText) {
   EXPECT_TRUE(right->clean);
 }
 
+// One rule decides both what opens clean and what may be sealed: each case
+// holds for the decoder and, where the text can be written at all, for the
+// check sealing makes.
 TEST(DocumentText, WhatCountsAsCleanText) {
   struct Case {
-    std::string bytes;
+    std::u16string text;
     bool clean;
   };
   const Case cases[] = {
-      {"", true},
-      {ref::Utf16Le(u"tab\there\r\nline \U0001F600 \xFEFF \xFFFD"), true},
-      {ref::Utf16Le(u"a") + "b", false},                    // odd byte count
-      {ref::Utf16Le(std::u16string(1, u'\xD800')), false},  // unpaired high surrogate
-      {ref::Utf16Le(u"x") + ref::Utf16Le(std::u16string(1, u'\xDC00')), false},
-      {ref::Utf16Le(u"\xE000"), false},      // private use
-      {ref::Utf16Le(u"\U000F0000"), false},  // private-use plane
-      {ref::Utf16Le(u"\xFDD0"), false},      // non-character
-      {ref::Utf16Le(u"\xFFFF"), false},
-      {ref::Utf16Le(u"\U0001FFFE"), false},
-      {ref::Utf16Le(std::u16string(1, u'\0')), false},  // controls
-      {ref::Utf16Le(u"\x1B"), false},
-      {ref::Utf16Le(u"\x85"), false},
+      {u"", true},
+      {u"tab\there\r\nline \U0001F600 \xFEFF \xFFFD", true},
+      {u"\x1B[31mred\x1B[0m", true},  // a coloured log
+      {u"page one\fpage two", true},
+      {u"\xE000", false},  // private use
+      {u"\xF8FF", false},
+      {u"\U000F0000", false},  // private-use plane
+      {u"\xFDD0", false},      // non-character
+      {u"\xFFFE", false},
+      {u"\xFFFF", false},
+      {u"\U0001FFFE", false},
+      {std::u16string(1, u'\0'), false},  // controls
+      {u"\x07", false},
+      {u"\x0B", false},
+      {u"\x7F", false},
+      {u"\x85", false},
   };
   for (const auto& c : cases) {
-    const Bytes bytes = ToBytes(c.bytes);
+    const Bytes bytes = ToBytes(ref::Utf16Le(c.text));
     EXPECT_EQ(qc::DecodeDocumentPlaintext(bytes.data(), bytes.size()).clean, c.clean)
         << ::testing::PrintToString(bytes);
+    const std::string utf8 = quillbox::platform::Utf16ToUtf8(c.text);
+    EXPECT_EQ(!qc::FirstForeignCharacter(utf8), c.clean) << ::testing::PrintToString(bytes);
+  }
+  // What only the decoder meets: bytes no text gives.
+  for (const std::string& bytes :
+       {ref::Utf16Le(u"a") + "b",                                            // odd byte count
+        ref::Utf16Le(std::u16string(1, u'\xD800')),                          // unpaired high
+        ref::Utf16Le(u"x") + ref::Utf16Le(std::u16string(1, u'\xDC00'))}) {  // unpaired low
+    const Bytes b = ToBytes(bytes);
+    EXPECT_FALSE(qc::DecodeDocumentPlaintext(b.data(), b.size()).clean)
+        << ::testing::PrintToString(b);
   }
   const Bytes broken =
       ToBytes(ref::Utf16Le(std::u16string(u"a\xD800"
@@ -240,4 +258,37 @@ TEST(DocumentText, WhatCountsAsCleanText) {
   EXPECT_EQ(qc::DecodeDocumentPlaintext(broken.data(), broken.size()).text,
             "a\xEF\xBF\xBD"
             "b");
+}
+
+// Sealing names what it refuses and where, so that it can be found and
+// taken out.
+TEST(DocumentText, ForeignCharactersAreNamedWithTheirLine) {
+  struct Case {
+    std::string text;
+    std::string description;
+  };
+  const Case cases[] = {
+      {std::string("one\ntwo\n\0", 9), "U+0000 (a control character) on line 3"},
+      {"icon \xEE\x80\x80", "U+E000 (a private-use character) on line 1"},
+      {"a\nb\xEF\xBF\xBE", "U+FFFE (a non-character) on line 2"},
+      {"\xF3\xB0\x80\x80", "U+F0000 (a private-use character) on line 1"},
+  };
+  for (const auto& c : cases) {
+    const auto foreign = qc::FirstForeignCharacter(c.text);
+    ASSERT_TRUE(foreign) << c.description;
+    EXPECT_EQ(qc::Describe(*foreign), c.description);
+  }
+}
+
+// What the rule lets through must still let a wrong password show: the
+// plaintext a wrong password gives is noise, and a document of 100
+// characters' worth of noise should never pass for text (with private-use
+// characters allowed, about one in thirty would).
+TEST(DocumentText, NoiseOfAHundredUnitsNeverPassesForText) {
+  int passed = 0;
+  for (unsigned seed = 1; seed <= 2000; ++seed) {
+    const Bytes noise = RandomBytes(200, seed);
+    passed += qc::DecodeDocumentPlaintext(noise.data(), noise.size()).clean;
+  }
+  EXPECT_EQ(passed, 0);
 }
