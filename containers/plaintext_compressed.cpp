@@ -72,10 +72,10 @@ std::optional<std::size_t> GzipDataStart(const Bytes& s) {
 // sample is only the start of a larger file (64 KiB), the deflate data in it
 // must decode cleanly to the sample's end and be at least
 // kGzipCleanDeflateMinimum bytes long, however far the optional fields
-// reach. Noise behind a valid header decodes cleanly through 64 bytes about
-// 1.2 times in 10^4 (measured with zlib's inflate over 10^6 streams by
-// plaintext_check_measure --deflate; through 128 bytes 1 in 2 x 10^5): at
-// least 13 bits more, 50.5 in all.
+// reach. Random bytes decode cleanly as deflate data through 64 bytes about
+// 1.7 times in 10^4 (measured with zlib's inflate over 10^6 streams by
+// plaintext_check_measure --deflate; through 128 bytes 3 in 10^6): at least
+// 12.5 bits more, 50 in all.
 bool IsGzip(const Bytes& s, std::uint64_t fileSize) {
   if (!MatchesSignature(GzipHeaderSignature(), s)) return false;
   const auto start = GzipDataStart(s);
