@@ -18,6 +18,12 @@
 #include <string_view>
 #include <vector>
 
+// The parts of the judgement, one job to a file, for measuring and testing it.
+#include "containers/plaintext_compressed.h"
+#include "containers/plaintext_jpeg.h"
+#include "containers/plaintext_signatures.h"
+#include "containers/plaintext_statistics.h"
+
 namespace quillbox::containers {
 
 enum class PlaintextVerdict { Verified, Unverified, Noise };
@@ -37,35 +43,8 @@ inline constexpr std::size_t kTextMinimum = 61;
 // whether a compressed stream must end inside it.
 PlaintextVerdict CheckPlaintext(const std::vector<std::uint8_t>& sample, std::uint64_t fileSize);
 
-// The parts of the judgement, for measuring and testing it.
-
 // The format whose check verified the sample ("text", "gzip", "png", ...), or
 // empty when none did.
 std::string_view VerifiedFormat(const std::vector<std::uint8_t>& sample, std::uint64_t fileSize);
-// Bytes of well-formed UTF-8 text, counted greedily from the start: printable
-// ASCII, tab, LF, CR, and whole multi-byte sequences (lead C2..F4 and its
-// continuation bytes). A failed sequence skips its lead byte only.
-std::size_t TextByteCount(const std::vector<std::uint8_t>& sample);
-// At least 90 % of the sample is text.
-bool IsMostlyText(const std::vector<std::uint8_t>& sample);
-// Pearson's statistic of the byte values, and of the steps between
-// neighbouring bytes (b[i+1] - b[i] mod 256), against a uniform spread. The
-// second one exposes ordered data whose values alone look evenly spread.
-double ChiSquareUniform(const std::vector<std::uint8_t>& sample);
-double ChiSquareOfSteps(const std::vector<std::uint8_t>& sample);
-
-// A fixed-position signature: at each position the set of allowed byte
-// values (a string of them). The chance that uniform random bytes match is
-// the product of |set| / 256 over the positions.
-struct SignaturePattern {
-  std::string_view format;
-  std::size_t offset;
-  std::vector<std::string_view> positions;
-};
-// The signatures that verify a sample on their own; each is worth more than
-// 40 bits.
-const std::vector<SignaturePattern>& StrongSignatures();
-// -log2 of the chance that uniform random bytes match `pattern`.
-double PatternBits(const SignaturePattern& pattern);
 
 }  // namespace quillbox::containers

@@ -27,6 +27,13 @@ std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
 
 void MemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return;
+  // A position may lie past the end (the gap reads as zeros), but not so far
+  // that the end wraps around or no allocation could reach it: a position
+  // computed as Size() - n on a short stream would otherwise ask for a
+  // zero-filled gap of nearly 2^64 bytes.
+  if (position_ > kMaxSize || count > kMaxSize - position_) {
+    throw EStreamError(kStreamWriteError);
+  }
   const std::uint64_t end = position_ + count;
   if (end > size_) {
     Grow(end);

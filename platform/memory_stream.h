@@ -17,6 +17,8 @@ class MemoryStream final : public Stream {
   ~MemoryStream() override;
 
   std::size_t Read(void* buffer, std::size_t count) override;
+  // Raises EStreamError "Stream write error" when the write would end
+  // beyond kMaxSize.
   void Write(const void* buffer, std::size_t count) override;
   std::uint64_t Position() const override { return position_; }
   void SetPosition(std::uint64_t position) override { position_ = position; }
@@ -32,6 +34,10 @@ class MemoryStream final : public Stream {
   const std::uint8_t* Data() const { return data_.get(); }
   std::uint8_t* Data() { return data_.get(); }
   std::vector<std::uint8_t> Bytes() const;
+
+  // The largest size a write may reach: 2^40 bytes, beyond any memory this
+  // runs with (and the largest block the address sanitizer hands out).
+  static constexpr std::uint64_t kMaxSize = std::uint64_t{1} << 40;
 
  private:
   // Room for `size` bytes, growing by half again at least, so that a stream

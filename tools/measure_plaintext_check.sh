@@ -30,3 +30,5 @@ pick() {  # pick COUNT find-arguments...
   pick 15 /usr/share /usr/lib \( -name '*.bin' -o -name '*.dat' -o -name '*.db' -o -name '*.br' \)
   pick 60 /usr/share -not -name '*.*'
 } | sort -u | tr '\n' '\0' | xargs -0 "$build/tools/plaintext_check_measure"
+# The rates the compressed-stream checks rest on, from random bytes.
+"$build/tools/plaintext_check_measure" --deflate 1000000

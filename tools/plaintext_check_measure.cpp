@@ -1,12 +1,18 @@
 // Measures the plaintext check on real files (not part of the test run):
 //   plaintext_check_measure FILE...
+//   plaintext_check_measure --deflate [STREAMS]
 // For every file: the verdict on its own first 64 KiB (Noise is a false
 // alarm), and the verdicts on its container opened under wrong passwords
 // (Verified there would cost the container; it must never happen).
+// With --deflate: how often random bytes decode cleanly as deflate data
+// through 64 and 128 bytes (the rates the gzip check's bound rests on), and
+// how often random bodies behind a valid gzip header, with and without an
+// extra field reaching close to the sample's end, are verified.
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,9 +73,64 @@ std::string KindOf(const std::string& path) {
   return path.substr(dot);
 }
 
+// Random bytes, the same on every run.
+Bytes RandomBytes(std::mt19937_64& rng, std::size_t size) {
+  Bytes bytes(size);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  return bytes;
+}
+
+int MeasureDeflate(long streams) {
+  std::mt19937_64 rng(17);
+  long cleanThrough64 = 0, cleanThrough128 = 0, ended = 0;
+  for (long i = 0; i < streams; ++i) {
+    const Bytes body = RandomBytes(rng, 128);
+    const auto run = qc::InflateRaw(body.data(), 64);
+    if (run.end == qc::DeflateRun::End::Ended) ++ended;
+    if (run.end != qc::DeflateRun::End::RanOut) continue;
+    ++cleanThrough64;
+    cleanThrough128 += qc::InflateRaw(body.data(), 128).end == qc::DeflateRun::End::RanOut;
+  }
+  std::printf(
+      "random deflate data %ld: clean through 64 bytes %ld (%.2e), through 128 bytes %ld "
+      "(%.2e), ended within 64 bytes %ld\n",
+      streams, cleanThrough64, double(cleanThrough64) / double(streams), cleanThrough128,
+      double(cleanThrough128) / double(streams), ended);
+  // Samples that are the start of a larger file, behind a gzip header
+  // without optional fields, and behind one whose extra field leaves less
+  // deflate data than the check needs (none may pass) or 64..127 bytes
+  // (these pass at the 64-byte rate above).
+  const long samples = streams / 10;
+  long plainVerified = 0, shortVerified = 0, longerVerified = 0;
+  for (long i = 0; i < samples; ++i) {
+    Bytes sample = {0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0x03};
+    const Bytes body = RandomBytes(rng, 1000);
+    sample.insert(sample.end(), body.begin(), body.end());
+    plainVerified += qc::CheckPlaintext(sample, 1u << 20) == PlaintextVerdict::Verified;
+    sample[3] = 0x04;
+    for (const std::size_t least : {std::size_t{1}, qc::kGzipCleanDeflateMinimum}) {
+      const std::size_t left = least + rng() % (qc::kGzipCleanDeflateMinimum - 1);
+      const std::size_t extra = sample.size() - 12 - left;
+      sample[10] = static_cast<std::uint8_t>(extra);
+      sample[11] = static_cast<std::uint8_t>(extra >> 8);
+      const bool verified = qc::CheckPlaintext(sample, 1u << 20) == PlaintextVerdict::Verified;
+      (least == 1 ? shortVerified : longerVerified) += verified;
+    }
+  }
+  std::printf(
+      "random bodies behind a gzip header %ld: verified %ld; behind one whose extra field "
+      "leaves under %zu bytes: verified %ld, %zu to %zu bytes: verified %ld\n",
+      samples, plainVerified, qc::kGzipCleanDeflateMinimum, shortVerified,
+      qc::kGzipCleanDeflateMinimum, 2 * qc::kGzipCleanDeflateMinimum - 2, longerVerified);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--deflate") {
+    return MeasureDeflate(argc >= 3 ? std::stol(argv[2]) : 1000000);
+  }
   Tally own{}, wrong{}, wrongShort{};  // wrongShort: files under kNoiseMinimum bytes
   std::map<std::string, std::map<std::string, int>> verifiedBy;  // kind -> format -> files
   std::map<std::string, int> unverifiedKinds;

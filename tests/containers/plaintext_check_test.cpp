@@ -10,6 +10,7 @@
 
 #include "containers/plaintext_check.h"
 #include "test_support.h"
+#include "tests/support/bytes.h"
 
 namespace qc = quillbox::containers;
 using namespace quillbox::containers::testing;
@@ -185,15 +186,40 @@ TEST(PlaintextCheck, GenuineHeadersAndStreamsAreVerified) {
   }
 }
 
-TEST(PlaintextCheck, StreamsWhoseCheckValueFailsAreNotVerified) {
+// Streams that fail their check value, break a rule of RFC 1951, or prove
+// too little before the sample ends.
+TEST(PlaintextCheck, StreamsThatProveTooLittleAreNotVerified) {
   Bytes gz = Fixture("pangram.txt.gz");
   gz[gz.size() - 5] ^= 1;  // CRC-32
   Bytes zlib = ZlibOfPangram();
   zlib.back() ^= 1;  // Adler-32
   Bytes cutShort = Fixture("pangram.txt.gz");
   cutShort.resize(100);  // the whole file, so the stream must end in it
-  for (const Bytes& sample : {gz, zlib, cutShort}) {
-    EXPECT_NE(Check(sample), PlaintextVerdict::Verified);
+  // A dynamic block whose only distance code is two bits long: an incomplete
+  // code that RFC 1951 allows only as a single one-bit code. Found by fuzzing.
+  const Bytes longSingleDistance =
+      quillbox::testing::FromHex("780105c0010900000080a06dfe3f650200420042");
+  // The start of a larger file whose gzip extra field reaches to one byte
+  // before the sample's end: that byte (a stored block's header bits) decodes
+  // cleanly, but proves nothing beyond the header.
+  Bytes extraToTheEnd = Raw(std::string_view("\x1F\x8B\x08\x04\0\0\0\0\0\3", 10));
+  extraToTheEnd.insert(extraToTheEnd.end(), {87, 0});
+  extraToTheEnd.resize(100, 'x');
+  extraToTheEnd.back() = 0x00;
+  struct Case {
+    const char* what;
+    Bytes sample;
+    std::uint64_t fileSize;
+  };
+  const Case cases[] = {
+      {"gzip, CRC-32 off", gz, gz.size()},
+      {"zlib, Adler-32 off", zlib, zlib.size()},
+      {"gzip cut short", cutShort, cutShort.size()},
+      {"zlib, single distance code of two bits", longSingleDistance, longSingleDistance.size()},
+      {"gzip, extra field to the end", extraToTheEnd, 1u << 20},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(qc::CheckPlaintext(c.sample, c.fileSize), PlaintextVerdict::Verified) << c.what;
   }
 }
 
@@ -246,6 +272,14 @@ TEST(PlaintextCheck, DeflateStructureRejectsNoiseBehindAValidHeader) {
     const std::size_t size = whole ? 16 + rng() % 1024 : 4096;
     Bytes sample = i % 4 < 2 ? gzipHeader : zlibHeader;
     sample.insert(sample.end(), noise.begin() + i * 8, noise.begin() + i * 8 + size);
+    if (i % 4 == 1) {
+      // An extra field that leaves less deflate data than the check needs.
+      const std::size_t left = 1 + rng() % (qc::kGzipCleanDeflateMinimum - 1);
+      const std::size_t extra = sample.size() - 12 - left;
+      sample[3] = 0x04;
+      sample[10] = static_cast<std::uint8_t>(extra);
+      sample[11] = static_cast<std::uint8_t>(extra >> 8);
+    }
     verified +=
         qc::CheckPlaintext(sample, whole ? sample.size() : 1u << 20) == PlaintextVerdict::Verified;
   }

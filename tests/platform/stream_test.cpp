@@ -102,6 +102,30 @@ TEST(MemoryStream, ReservedRoomStaysOutsideAndGapsReadAsZeros) {
   EXPECT_EQ(s.Bytes(), expected);
 }
 
+// A position computed as Size() - 128 on a shorter stream lies nearly 2^64
+// bytes past the end; writing there is refused before anything grows, and
+// the stream keeps its bytes.
+TEST(MemoryStream, WriteFarPastTheEndIsRefused) {
+  const auto data = Pattern(10);
+  const std::uint8_t bytes[128] = {};
+  struct Case {
+    std::uint64_t position;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {data.size() - 128, 1},    // far past the end
+      {data.size() - 128, 128},  // and the end wraps round to the size
+      {qp::MemoryStream::kMaxSize, 1},
+      {qp::MemoryStream::kMaxSize - 1, 2},
+  };
+  for (const auto& c : cases) {
+    qp::MemoryStream s(data);
+    s.SetPosition(c.position);
+    EXPECT_THROW(s.Write(bytes, c.count), qp::EStreamError) << c.position << " + " << c.count;
+    EXPECT_EQ(s.Bytes(), data);
+  }
+}
+
 TEST(MemoryStream, CopyFromCopiesExactCountOrFails) {
   qp::MemoryStream a(Pattern(70000));
   qp::MemoryStream b;
