@@ -54,7 +54,7 @@ TEST(PasswordStrength, TimesReadAsAPersonWouldSayThem) {
       {kDay - 600, "could be guessed in about 1 day"},
       {45 * kDay, "could be guessed in about 1 month"},
       {400 * kDay, "could be guessed in about 1 year"},
-      {45123 * kYear, "could be guessed in about 47,000 years"},
+      {45123 * kYear, "could be guessed in about 45,000 years"},
       {987654 * kYear, "could be guessed in about 990,000 years"},
       {1e6 * kYear, "would take more than a million years to guess"},
       {INFINITY, "would take more than a million years to guess"},
