@@ -119,6 +119,10 @@ void TPasswordDialog::AddStrengthAndGenerator(QVBoxLayout* column) {
   lblWeak->setObjectName("lblWeak");
   lblWeak->setWordWrap(true);
   lblWeak->setStyleSheet("color: #c0392b");
+  lblWeak->setText(
+      "This password is weak: six or more random words are far safer. OK still "
+      "uses it.");
+  lblWeak->hide();
 
   btnGenerateWords = new QPushButton("Generate &Words", this);
   btnGenerateWords->setObjectName("btnGenerateWords");
@@ -159,7 +163,10 @@ void TPasswordDialog::AddStrengthAndGenerator(QVBoxLayout* column) {
   // Any change by hand makes the password a typed one again.
   connect(pwAgain, &QLineEdit::textEdited, this, [this] {
     generated_ = false;
-    lblGenerated->hide();
+    if (lblGenerated->isVisibleTo(this)) {
+      lblGenerated->hide();
+      FitContents();
+    }
   });
   connect(btnGenerateWords, &QPushButton::clicked, this,
           [this] { UseGenerated(qc::GenerateWords(words_)); });
@@ -182,11 +189,12 @@ void TPasswordDialog::ShowStrength() {
   const QString line = empty ? QString() : QString::fromStdString(qc::StrengthLine(estimate));
   lblStrength->setText(line);
   strengthBar->setAccessibleDescription(line);
+  // The line above already says how soon: the warning says what to do.
   const bool weak = !empty && estimate.band == qc::StrengthBand::Weak;
-  lblWeak->setText(weak ? QString::fromStdString(qc::WeakPasswordWarning(estimate)) +
-                              " You can still use it."
-                        : QString());
-  lblWeak->setVisible(weak);
+  if (weak != lblWeak->isVisibleTo(this)) {
+    lblWeak->setVisible(weak);
+    FitContents();
+  }
 }
 
 void TPasswordDialog::UseGenerated(std::string password) {
@@ -197,7 +205,16 @@ void TPasswordDialog::UseGenerated(std::string password) {
   CopySecret(text);
   generated_ = true;
   lblGenerated->show();
+  FitContents();
   pwAgain->setFocus();
+}
+
+// A label shown or hidden changes the height the wrapped text needs; the
+// dialog follows it, keeping its width.
+void TPasswordDialog::FitContents() {
+  if (!isVisible()) return;
+  layout()->activate();
+  resize(width(), std::max(layout()->totalHeightForWidth(width()), minimumHeight()));
 }
 
 void TPasswordDialog::Forget() {

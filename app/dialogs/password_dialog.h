@@ -54,6 +54,7 @@ class TPasswordDialog : public QDialog {
  private:
   void AddStrengthAndGenerator(QVBoxLayout* column);
   void ShowStrength();
+  void FitContents();
   void UseGenerated(std::string password);
 
   std::vector<std::string> words_;

@@ -207,7 +207,7 @@ void QtDialogsTest::newPasswordStrengthAsTyped() {
   QTest::keyClicks(dialog.pwAgain, typed);
   QCOMPARE(dialog.lblStrength->text(), words);
   QCOMPARE(dialog.lblWeak->isVisible(), warned);
-  if (warned) QVERIFY(dialog.lblWeak->text().contains("You can still use it"));
+  if (warned) QVERIFY(dialog.lblWeak->text().contains("OK still uses it"));
   if (typed.isEmpty()) QCOMPARE(dialog.strengthBar->value(), 0);
   if (words.startsWith("Strong")) QVERIFY(dialog.strengthBar->value() > weakBar + 30);
 }
