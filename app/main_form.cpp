@@ -461,11 +461,20 @@ void TMainForm::SetPassword(const QString& text) {
 bool TMainForm::PasswordConfirmed() {
   const platform::WipedText password(Password());
   if (confirmedPasswords_.Contains(password.value)) return true;
-  std::optional<std::string> typed =
-      dialogs_->AskPassword("Confirm password", "Type the password again:");
+  std::optional<ConfirmedAnswer> typed =
+      dialogs_->ConfirmPassword("Confirm password", "Type the password again:");
   if (!typed) return false;
-  const platform::WipedText again(*typed);
-  platform::secure_zero(*typed);
+  const platform::WipedText again(typed->password);
+  platform::secure_zero(typed->password);
+  if (typed->generated) {
+    // The person chose the password the dialog made, saw it and has it on the
+    // clipboard: it becomes the window's password from here on.
+    SetPassword(QString::fromStdString(again.value));
+    confirmedPasswords_.Add(again.value);
+    Log("A generated password replaces the one typed; it is in the password field and on the "
+        "clipboard");
+    return true;
+  }
   if (again.value != password.value) {
     const std::string message = "The passwords do not match. Nothing has been encrypted.";
     dialogs_->Message(message);

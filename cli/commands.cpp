@@ -19,6 +19,7 @@
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/password.h"
+#include "cli/password_warning.h"
 #include "cli/terminal.h"
 #include "containers/batch_summary.h"
 #include "containers/document_text.h"
@@ -434,6 +435,7 @@ int Run(const Options& options) {
       std::fputs("Please enter a password\n", stderr);
       return kCommandFailed;
     }
+    if (twice) WarnIfWeak(password, {options.passwordFile, options.passwordFd});
   }
   CliHost host(std::move(password), options.hideNames);
   // Stopped before any work began: nothing is started.

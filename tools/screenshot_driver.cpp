@@ -16,8 +16,10 @@
 // dragged over the Encrypt / Decrypt tab), locked.png (the locked window
 // after a wrong password), locked-without-password.png (a lock taken with an
 // empty password field) and find-bar.png (the find bar with its replace
-// row, a match selected). The questions are the program's real boxes,
-// answered with Escape.
+// row, a match selected), password-weak.png (the confirmation of a new
+// password with its strength bar, a weak one typed) and
+// password-generated.png (the same after Generate Words). The questions are
+// the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -44,11 +46,13 @@
 #include "app/dialogs/scripted_dialogs.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/find_bar.h"
+#include "app/editor/secret_clipboard.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_part.h"
 #include "app/main_form.h"
 
 using quillbox::app::Answer;
+using quillbox::app::ClearSecretClipboard;
 using quillbox::app::QtDialogs;
 using quillbox::app::ScriptedDialogs;
 using quillbox::app::TMainForm;
@@ -97,11 +101,14 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // Escape (Cancel, or No).
 class ShootingDialogs : public ScriptedDialogs {
  public:
-  void Arm(QWidget* window, const QString& path, bool* ok) {
+  // `prepare` acts on the box before it is photographed (types into it).
+  void Arm(QWidget* window, const QString& path, bool* ok,
+           std::function<void(QWidget*)> prepare = nullptr) {
     window_ = window;
     path_ = path;
     ok_ = ok;
     shot_ = false;
+    prepare_ = std::move(prepare);
   }
   // Whether the armed question came; disarms.
   bool Shot() {
@@ -122,6 +129,13 @@ class ShootingDialogs : public ScriptedDialogs {
     ShootWhenShown();
     return QtDialogs(window_).AskYesNo(title, text);
   }
+  std::optional<quillbox::app::ConfirmedAnswer> ConfirmPassword(
+      const std::string& title, const std::string& prompt) override {
+    if (path_.isEmpty()) return ScriptedDialogs::ConfirmPassword(title, prompt);
+    shot_ = true;
+    ShootWhenShown();
+    return QtDialogs(window_).ConfirmPassword(title, prompt);
+  }
   std::optional<std::size_t> Choose(const std::string& text,
                                     const std::vector<std::string>& choices) override {
     if (path_.isEmpty()) return ScriptedDialogs::Choose(text, choices);
@@ -139,6 +153,7 @@ class ShootingDialogs : public ScriptedDialogs {
       if (box == nullptr || !box->isVisible()) return;
       poll->stop();
       poll->deleteLater();
+      if (prepare_) prepare_(box);
       Settle();
       *ok_ &= Save(path_, {window_, box});
       path_.clear();
@@ -151,6 +166,7 @@ class ShootingDialogs : public ScriptedDialogs {
   QString path_;
   bool* ok_ = nullptr;
   bool shot_ = false;
+  std::function<void(QWidget*)> prepare_;
 };
 
 // Starts a batch with `start` and saves the window once the progress bar
@@ -322,5 +338,24 @@ int main(int argc, char** argv) {
   Settle();
   ok &= form.MemoEditor->textCursor().selectedText() == "the" &&
         Save(out.filePath("find-bar.png"), {&form});
+
+  // A new password about to encrypt a file: its confirmation with the
+  // strength bar, first with a weak password typed again, then with a
+  // generated one; both answered with Escape, so nothing is encrypted.
+  form.PageControl1->setCurrentWidget(form.TabSheetEncrypt);
+  form.pwEdit->setText("Tr0ub4dor&3");
+  const std::string plain = work.filePath("shopping-list.txt").toStdString();
+  dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{plain}, {}});
+  dialogs.Arm(&form, out.filePath("password-weak.png"), &ok, [](QWidget* box) {
+    QTest::keyClicks(box->findChild<QLineEdit*>("pwAgain"), "Tr0ub4dor&3");
+  });
+  form.btnEncrypt->click();
+  ok &= dialogs.Shot();
+  dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{plain}, {}});
+  dialogs.Arm(&form, out.filePath("password-generated.png"), &ok,
+              [](QWidget* box) { box->findChild<QPushButton*>("btnGenerateWords")->click(); });
+  form.btnEncrypt->click();
+  ok &= dialogs.Shot() && QFile::exists(QString::fromStdString(plain));
+  ClearSecretClipboard();
   return ok ? 0 : 1;
 }

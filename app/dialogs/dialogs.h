@@ -15,6 +15,14 @@ namespace quillbox::app {
 
 enum class Answer { Yes, No, Cancel };
 
+// The answer of the dialog that confirms a password before it first encrypts.
+struct ConfirmedAnswer {
+  std::string password;
+  // The dialog made this password (shown and copied to the clipboard); it is
+  // to replace the one typed in the window, not to be compared with it.
+  bool generated = false;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -36,6 +44,12 @@ class Dialogs {
   // when cancelled.
   virtual std::optional<std::string> AskPassword(const std::string& title,
                                                  const std::string& prompt) = 0;
+  // Asks for the password again before it first encrypts something, showing
+  // how strong what is typed is and warning while it is weak (without
+  // refusing it); it also offers a random password instead. Nothing when
+  // cancelled.
+  virtual std::optional<ConfirmedAnswer> ConfirmPassword(const std::string& title,
+                                                         const std::string& prompt) = 0;
   // Shows a folder chooser titled `title`; the chosen folder, nothing when
   // cancelled.
   virtual std::optional<std::string> ChooseFolder(const std::string& title) = 0;

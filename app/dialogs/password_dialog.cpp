@@ -1,26 +1,66 @@
 #include "app/dialogs/password_dialog.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "app/dialogs/password_field.h"
+#include "app/editor/secret_clipboard.h"
+#include "containers/password_generator.h"
+#include "containers/password_strength.h"
+#include "platform/secure_zero.h"
 
 namespace quillbox::app {
 namespace {
+
+namespace qc = quillbox::containers;
 
 // What a window frame needs besides the title's text: the program's icon and
 // the close, minimise and maximise buttons of the common desktops.
 constexpr int kFrameControlsWidth = 160;
 constexpr int kFieldWidth = 260;
+// With the strength words and the generator's buttons beside each other.
+constexpr int kNewPasswordWidth = 420;
+// The bits at which the bar is full: a little beyond where "Strong" begins
+// (65 bits at the assumed guessing rate), so a strong password fills most of
+// it and a generated one all of it.
+constexpr double kFullBarBits = 90;
+
+QColor BandColour(qc::StrengthBand band) {
+  switch (band) {
+    case qc::StrengthBand::Weak:
+      return QColor(0xc0, 0x39, 0x2b);
+    case qc::StrengthBand::Fair:
+      return QColor(0xd6, 0x8a, 0x00);
+    case qc::StrengthBand::Strong:
+      return QColor(0x2e, 0x8b, 0x3e);
+  }
+  return QColor(0xc0, 0x39, 0x2b);
+}
+
+// The password on the clipboard, marked so that clipboard managers keep no
+// history of it; the window clears it when it locks or closes.
+void CopySecret(const QString& password) {
+  auto* data = new QMimeData;
+  data->setText(password);
+  MarkSecret(*data);
+  QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
 
 }  // namespace
 
-TPasswordDialog::TPasswordDialog(QWidget* parent, const QString& title, const QString& prompt)
+TPasswordDialog::TPasswordDialog(QWidget* parent, const QString& title, const QString& prompt,
+                                 Kind kind)
     : QDialog(parent) {
   setObjectName("PasswordDialog");
   setWindowTitle(title);
@@ -49,15 +89,132 @@ TPasswordDialog::TPasswordDialog(QWidget* parent, const QString& title, const QS
   auto* column = new QVBoxLayout(this);
   column->addWidget(lblPrompt);
   column->addWidget(pwAgain);
+  if (kind == Kind::NewPassword) AddStrengthAndGenerator(column);
   column->addWidget(buttons);
 
   const int titleWidth = fontMetrics().horizontalAdvance(title) + kFrameControlsWidth;
-  setMinimumWidth(std::max(titleWidth, kFieldWidth));
+  const int fieldWidth = kind == Kind::NewPassword ? kNewPasswordWidth : kFieldWidth;
+  setMinimumWidth(std::max(titleWidth, fieldWidth));
   pwAgain->setFocus();
 }
 
 TPasswordDialog::~TPasswordDialog() {
   Forget();
+}
+
+void TPasswordDialog::AddStrengthAndGenerator(QVBoxLayout* column) {
+  strengthBar = new QProgressBar(this);
+  strengthBar->setObjectName("strengthBar");
+  strengthBar->setRange(0, 100);
+  strengthBar->setTextVisible(false);
+  strengthBar->setMaximumHeight(fontMetrics().height() / 2 + 2);
+  strengthBar->setAccessibleName("Password strength");
+  lblStrength = new QLabel(this);
+  lblStrength->setObjectName("lblStrength");
+  lblStrength->setToolTip(
+      QString("How long someone who has one of the encrypted files would need to guess the "
+              "password, testing %1 passwords a second")
+          .arg(qc::kGuessesPerSecond, 0, 'g', 3));
+  lblWeak = new QLabel(this);
+  lblWeak->setObjectName("lblWeak");
+  lblWeak->setWordWrap(true);
+  lblWeak->setStyleSheet("color: #c0392b");
+  lblWeak->setText(
+      "This password is weak: six or more random words are far safer. OK still "
+      "uses it.");
+  lblWeak->hide();
+
+  btnGenerateWords = new QPushButton("Generate &Words", this);
+  btnGenerateWords->setObjectName("btnGenerateWords");
+  btnGenerateWords->setAccessibleDescription(
+      QString("Put %1 random words in the field and copy them").arg(qc::kGeneratedWords));
+  btnGenerateCharacters = new QPushButton("Generate &Characters", this);
+  btnGenerateCharacters->setObjectName("btnGenerateCharacters");
+  btnGenerateCharacters->setAccessibleDescription(
+      QString("Put %1 random letters and digits in the field and copy them")
+          .arg(qc::kGeneratedCharacters));
+  // Enter belongs to OK, never to a generator.
+  for (QPushButton* button : {btnGenerateWords, btnGenerateCharacters})
+    button->setAutoDefault(false);
+  words_ = qc::LoadWordList();
+  if (words_.empty()) {
+    btnGenerateWords->setEnabled(false);
+    btnGenerateWords->setToolTip(QString("No word list at %1").arg(qc::kSystemWordList));
+  }
+  lblGenerated = new QLabel(this);
+  lblGenerated->setObjectName("lblGenerated");
+  lblGenerated->setWordWrap(true);
+  lblGenerated->setText(
+      "A random password is in the field and on the clipboard. Keep it somewhere safe: "
+      "OK encrypts with it instead of the password in the window.");
+  lblGenerated->hide();
+
+  auto* generators = new QHBoxLayout;
+  generators->addWidget(btnGenerateWords);
+  generators->addWidget(btnGenerateCharacters);
+  generators->addStretch();
+  column->addWidget(strengthBar);
+  column->addWidget(lblStrength);
+  column->addWidget(lblWeak);
+  column->addLayout(generators);
+  column->addWidget(lblGenerated);
+
+  connect(pwAgain, &QLineEdit::textChanged, this, &TPasswordDialog::ShowStrength);
+  // Any change by hand makes the password a typed one again.
+  connect(pwAgain, &QLineEdit::textEdited, this, [this] {
+    generated_ = false;
+    if (lblGenerated->isVisibleTo(this)) {
+      lblGenerated->hide();
+      FitContents();
+    }
+  });
+  connect(btnGenerateWords, &QPushButton::clicked, this,
+          [this] { UseGenerated(qc::GenerateWords(words_)); });
+  connect(btnGenerateCharacters, &QPushButton::clicked, this,
+          [this] { UseGenerated(qc::GenerateCharacters()); });
+  ShowStrength();
+}
+
+void TPasswordDialog::ShowStrength() {
+  std::string password = pwAgain->text().toStdString();
+  const bool empty = password.empty();
+  const qc::PasswordEstimate estimate = qc::EstimatePassword(password);
+  platform::secure_zero(password);
+
+  const double share = std::clamp(estimate.bits / kFullBarBits, 0.0, 1.0);
+  strengthBar->setValue(empty ? 0 : std::max(2, static_cast<int>(std::lround(share * 100))));
+  QPalette palette = strengthBar->palette();
+  palette.setColor(QPalette::Highlight, BandColour(estimate.band));
+  strengthBar->setPalette(palette);
+  const QString line = empty ? QString() : QString::fromStdString(qc::StrengthLine(estimate));
+  lblStrength->setText(line);
+  strengthBar->setAccessibleDescription(line);
+  // The line above already says how soon: the warning says what to do.
+  const bool weak = !empty && estimate.band == qc::StrengthBand::Weak;
+  if (weak != lblWeak->isVisibleTo(this)) {
+    lblWeak->setVisible(weak);
+    FitContents();
+  }
+}
+
+void TPasswordDialog::UseGenerated(std::string password) {
+  const QString text = QString::fromStdString(password);
+  platform::secure_zero(password);
+  pwAgain->setText(text);
+  if (!pwShow->isChecked()) pwShow->trigger();
+  CopySecret(text);
+  generated_ = true;
+  lblGenerated->show();
+  FitContents();
+  pwAgain->setFocus();
+}
+
+// A label shown or hidden changes the height the wrapped text needs; the
+// dialog follows it, keeping its width.
+void TPasswordDialog::FitContents() {
+  if (!isVisible()) return;
+  layout()->activate();
+  resize(width(), std::max(layout()->totalHeightForWidth(width()), minimumHeight()));
 }
 
 void TPasswordDialog::Forget() {

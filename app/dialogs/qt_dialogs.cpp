@@ -124,6 +124,15 @@ std::optional<std::string> QtDialogs::AskPassword(const std::string& title,
   return typed;
 }
 
+std::optional<ConfirmedAnswer> QtDialogs::ConfirmPassword(const std::string& title,
+                                                          const std::string& prompt) {
+  TPasswordDialog box(parent_, Q(title), Q(prompt), TPasswordDialog::Kind::NewPassword);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  ConfirmedAnswer answer{box.pwAgain->text().toStdString(), box.Generated()};
+  box.Forget();
+  return answer;
+}
+
 std::optional<std::string> QtDialogs::ChooseFolder(const std::string& title) {
   QFileDialog box(parent_, Q(title));
   box.setFileMode(QFileDialog::Directory);

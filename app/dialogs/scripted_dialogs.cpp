@@ -64,6 +64,15 @@ std::optional<std::string> ScriptedDialogs::AskPassword(const std::string& title
   return Next(passwordAnswers, std::optional<std::string>());
 }
 
+std::optional<ConfirmedAnswer> ScriptedDialogs::ConfirmPassword(const std::string& title,
+                                                                const std::string& prompt) {
+  Record("password", prompt, title);
+  std::optional<std::string> answer = Next(passwordAnswers, std::optional<std::string>());
+  const bool generated = Next(generatedAnswers, false);
+  if (!answer) return std::nullopt;
+  return ConfirmedAnswer{std::move(*answer), generated};
+}
+
 std::optional<std::string> ScriptedDialogs::ChooseFolder(const std::string& title) {
   Record("folder", {}, title);
   return Next(folderChoices, std::optional<std::string>());

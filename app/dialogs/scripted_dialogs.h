@@ -16,8 +16,8 @@ class ScriptedDialogs : public Dialogs {
  public:
   // One recorded showing.
   struct Shown {
-    // "open", "save", "message", "yesnocancel", "yesno", "password", "folder", "choose",
-    // "error", "line"
+    // "open", "save", "message", "yesnocancel", "yesno", "password" (asked again or
+    // confirmed), "folder", "choose", "error", "line"
     std::string kind;
     std::string text;   // the message or question (for "yesno": the text, see title)
     std::string title;  // "yesno", "password" and "folder"; for "choose" the choices, "|" between
@@ -37,7 +37,11 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> saveChoices;  // nullopt: cancelled
   std::deque<Answer> yesNoCancelAnswers;
   std::deque<bool> yesNoAnswers;
+  // Asking again and confirming a new password both take the next of these.
   std::deque<std::optional<std::string>> passwordAnswers;
+  // Whether the next confirmation's answer is a password the dialog made;
+  // typed when none is left.
+  std::deque<bool> generatedAnswers;
   std::deque<std::optional<std::string>> folderChoices;  // nullopt: cancelled
   std::deque<std::optional<std::size_t>> choiceAnswers;  // nullopt: cancelled
   // Given as they are, even outside the range a real dialog would hold to.
@@ -55,6 +59,8 @@ class ScriptedDialogs : public Dialogs {
   bool AskYesNo(const std::string& title, const std::string& text) override;
   std::optional<std::string> AskPassword(const std::string& title,
                                          const std::string& prompt) override;
+  std::optional<ConfirmedAnswer> ConfirmPassword(const std::string& title,
+                                                 const std::string& prompt) override;
   std::optional<std::string> ChooseFolder(const std::string& title) override;
   std::optional<std::size_t> Choose(const std::string& text,
                                     const std::vector<std::string>& choices) override;

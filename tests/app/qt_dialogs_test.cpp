@@ -1,12 +1,16 @@
 // The boxes and dialogs the program really shows (QtDialogs), driven by the
-// keyboard: which answer Enter and Escape give, and the password dialog.
+// keyboard: which answer Enter and Escape give, and the password dialog with
+// its strength bar and generator.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +18,8 @@
 
 #include "app/dialogs/password_dialog.h"
 #include "app/dialogs/qt_dialogs.h"
+#include "app/editor/secret_clipboard.h"
+#include "containers/password_generator.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;
@@ -52,6 +58,12 @@ class QtDialogsTest : public QObject {
   void passwordDialog();
   void passwordDialogAnswers_data();
   void passwordDialogAnswers();
+  void newPasswordStrengthAsTyped_data();
+  void newPasswordStrengthAsTyped();
+  void weakPasswordIsWarnedButTaken();
+  void generatedPasswordIsShownAndCopied_data();
+  void generatedPasswordIsShownAndCopied();
+  void generatedPasswordReplacesTheTypedOne();
   void lineNumberDialog_data();
   void lineNumberDialog();
   void folderChooserRefusesAnEmptyEnter();
@@ -164,6 +176,129 @@ void QtDialogsTest::passwordDialogAnswers() {
       dialogs.AskPassword("Confirm password", "Type the password again:");
   QCOMPARE(typed.has_value(), answered);
   if (answered) QCOMPARE(QString::fromStdString(*typed), QString(" se cret "));
+}
+
+void QtDialogsTest::newPasswordStrengthAsTyped_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("words");
+  QTest::addColumn<bool>("warned");
+  QTest::newRow("nothing yet") << ""
+                               << "" << false;
+  QTest::newRow("a common password") << "password"
+                                     << "Weak: could be guessed in less than a second" << true;
+  QTest::newRow("letters for digits") << "Tr0ub4dor&3"
+                                      << "Weak: could be guessed in about 1 day" << true;
+  QTest::newRow("four words") << "correct horse battery staple"
+                              << "Strong: could be guessed in about 47,000 years" << false;
+}
+
+// The bar and its words follow each keystroke; the warning shows only while
+// what is typed is weak.
+void QtDialogsTest::newPasswordStrengthAsTyped() {
+  QFETCH(QString, typed);
+  QFETCH(QString, words);
+  QFETCH(bool, warned);
+  TPasswordDialog dialog(&parent_, "Confirm password",
+                         "Type the password again:", TPasswordDialog::Kind::NewPassword);
+  dialog.show();
+  QTest::keyClicks(dialog.pwAgain, "password");
+  const int weakBar = dialog.strengthBar->value();
+  dialog.pwAgain->clear();
+  QTest::keyClicks(dialog.pwAgain, typed);
+  QCOMPARE(dialog.lblStrength->text(), words);
+  QCOMPARE(dialog.lblWeak->isVisible(), warned);
+  if (warned) QVERIFY(dialog.lblWeak->text().contains("OK still uses it"));
+  if (typed.isEmpty()) QCOMPARE(dialog.strengthBar->value(), 0);
+  if (words.startsWith("Strong")) QVERIFY(dialog.strengthBar->value() > weakBar + 30);
+}
+
+// A weak password is warned about, and Enter still takes it.
+void QtDialogsTest::weakPasswordIsWarnedButTaken() {
+  QtDialogs dialogs(&parent_);
+  bool warned = false;
+  OnModal([&](QWidget* modal) {
+    auto* field = modal->findChild<QLineEdit*>("pwAgain");
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, "qwerty123");
+    warned = modal->findChild<QLabel*>("lblWeak")->isVisible();
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  const std::optional<ConfirmedAnswer> answer =
+      dialogs.ConfirmPassword("Confirm password", "Type the password again:");
+  QVERIFY(warned);
+  QVERIFY(answer.has_value());
+  QCOMPARE(answer->password, std::string("qwerty123"));
+  QVERIFY(!answer->generated);
+}
+
+void QtDialogsTest::generatedPasswordIsShownAndCopied_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("pattern");
+  QTest::newRow("characters") << "btnGenerateCharacters"
+                              << "^[A-Za-z0-9]{20}$";
+  QTest::newRow("words") << "btnGenerateWords"
+                         << "^[a-z]{3,8}(-[a-z]{3,8}){5}$";
+}
+
+// The generated password is in the field, shown, strong and on the
+// clipboard marked as secret; typing over it makes it a typed one again.
+void QtDialogsTest::generatedPasswordIsShownAndCopied() {
+  QFETCH(QString, button);
+  QFETCH(QString, pattern);
+  if (button == "btnGenerateWords" && quillbox::containers::LoadWordList().empty()) {
+    QSKIP("no word list at /usr/share/dict/words (wamerican)");
+  }
+  TPasswordDialog dialog(&parent_, "Confirm password",
+                         "Type the password again:", TPasswordDialog::Kind::NewPassword);
+  dialog.show();
+  QTest::keyClicks(dialog.pwAgain, "typed");
+  QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+  const QString generated = dialog.pwAgain->text();
+  QVERIFY2(QRegularExpression(pattern).match(generated).hasMatch(), qPrintable(generated));
+  QVERIFY(dialog.Generated());
+  QCOMPARE(dialog.pwAgain->echoMode(), QLineEdit::Normal);
+  QVERIFY(dialog.lblGenerated->isVisible());
+  QVERIFY(dialog.lblStrength->text().startsWith("Strong: "));
+  QVERIFY(!dialog.lblWeak->isVisible());
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  QCOMPARE(copied->text(), generated);
+  QVERIFY(IsMarkedSecret(copied));
+
+  QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+  QVERIFY(dialog.pwAgain->text() != generated);
+  QTest::keyClick(dialog.pwAgain, Qt::Key_Backspace);
+  QVERIFY(!dialog.Generated());
+  QVERIFY(!dialog.lblGenerated->isVisible());
+  ClearSecretClipboard();
+}
+
+// Choosing a generated password puts it in the window's field, and the files
+// are encrypted with it; neither the password nor its strength is logged.
+void QtDialogsTest::generatedPasswordReplacesTheTypedOne() {
+  testing::Window w;
+  const std::string file = w.Path("notes.txt");
+  testing::WriteAll(file, QByteArray("a line of notes\n").repeated(20));
+  w.TypePassword("weak");
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{file}, {}});
+  const std::string generated = "Xq7vR2mK9pLw4tZb8nYc";
+  w.dialogs().passwordAnswers.push_back(generated);
+  w.dialogs().generatedAnswers.push_back(true);
+  QTest::mouseClick(w[testing::btnEncrypt], Qt::LeftButton);
+
+  QCOMPARE(w[testing::pwEdit]->text(), testing::Q(generated));
+  QVERIFY(!testing::Exists(file));
+  const QString log = w.LogMessages().join("\n");
+  QVERIFY(log.contains("A generated password replaces the one typed"));
+  QVERIFY(log.contains("1 encrypted"));
+  QVERIFY(!log.contains(testing::Q(generated)));
+  QVERIFY(!log.contains("Strong") && !log.contains("guessed"));
+
+  // The generated password is confirmed: decrypting asks nothing more, and
+  // it opens the container.
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{w.Path("notes.gkg.sec")}, {}});
+  w[testing::MenuDecryptFile]->trigger();
+  QCOMPARE(testing::ReadAll(file), QByteArray("a line of notes\n").repeated(20));
+  QCOMPARE(w.dialogs().Of("password").size(), 1u);
 }
 
 void QtDialogsTest::lineNumberDialog_data() {
