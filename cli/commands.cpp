@@ -101,25 +101,10 @@ bool FromStandardInput(const Options& options) {
   return options.files.empty() || options.files[0] == "-";
 }
 
-// The name `seal` proposes for TEXTFILE: its name with .sec for its last
-// extension, and the dots left in it made dashes, since a document's name has
-// one extension and a name with more is taken for a file container
-// (report.v2.txt becomes report-v2.sec, which open takes).
-std::string ProposedDocumentName(const std::string& textFile) {
-  const std::string name = containers::DocumentNameFor(textFile);
-  if (containers::IsDocumentName(name)) return name;
-  std::string bare = platform::BareNameOf(name);
-  // A leading dot marks a hidden file, not an extension.
-  for (std::size_t i = 1; i < bare.size(); ++i) {
-    if (bare[i] == '.') bare[i] = '-';
-  }
-  return platform::JoinFolder(platform::FolderPart(name), bare + ".sec");
-}
-
 // The file `seal` writes: OUT as given, or the name proposed for TEXTFILE.
 std::string SealTarget(const Options& options) {
   if (options.output) return *options.output;
-  return ProposedDocumentName(options.files[0]);
+  return containers::DocumentNameFor(options.files[0]);
 }
 
 // A document is known by its name alone: one that open would not take as a
@@ -127,7 +112,7 @@ std::string SealTarget(const Options& options) {
 bool IsNameOpenTakes(const std::string& target) {
   if (containers::IsDocumentName(target)) return true;
   Complain(target + " is not a name open takes as a document (a single extension, .sec); " +
-           "seal into " + ProposedDocumentName(target) + " instead");
+           "seal into " + containers::DocumentNameFor(target) + " instead");
   return false;
 }
 

@@ -24,6 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # GNOME Files shows the context-menu entries through nautilus-python.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3-nautilus)
+# The password generator draws its words from the system word list.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wamerican)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${CMAKE_CURRENT_LIST_DIR}/debian/postinst;${CMAKE_CURRENT_LIST_DIR}/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -40,8 +40,12 @@ bool IsDocumentName(const std::string& path) {
 
 std::string DocumentNameFor(const std::string& path) {
   if (IsDocumentName(path)) return path;
-  return platform::JoinFolder(platform::FolderPart(path),
-                              platform::BareNameOf(path) + kContainerExtension);
+  std::string bare = platform::BareNameOf(path);
+  // A leading dot marks a hidden file, not an extension, and stays.
+  for (std::size_t i = 1; i < bare.size(); ++i) {
+    if (bare[i] == '.') bare[i] = '-';
+  }
+  return platform::JoinFolder(platform::FolderPart(path), bare + kContainerExtension);
 }
 
 std::string Rot13(const std::string& text) {

@@ -15,9 +15,11 @@ bool IsTextFileName(const std::string& path);
 // The extension is exactly ".sec" and is the file name's only extension.
 bool IsDocumentName(const std::string& path);
 
-// The name a document is saved under: `path` itself when it is a document
-// name, else its folder part, bare name and ".sec" (notes.txt becomes
-// notes.sec, report.pdf.sec stays as it is).
+// The name a document is saved under, always one IsDocumentName takes:
+// `path` itself when it is a document name, else its folder part, its bare
+// name with the dots left in it turned into dashes, and ".sec" (notes.txt
+// becomes notes.sec, report.v2.txt report-v2.sec, report.pdf.sec
+// report-pdf.sec).
 std::string DocumentNameFor(const std::string& path);
 
 // ROT13 on ASCII letters; every other byte unchanged. Its own inverse.

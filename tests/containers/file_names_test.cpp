@@ -39,7 +39,9 @@ TEST(FileNames, TextAndDocumentNames) {
 TEST(FileNames, DocumentNameForSaving) {
   const std::pair<const char*, const char*> cases[] = {
       {"/home/u/notes.txt", "/home/u/notes.sec"},
-      {"/home/u/report.pdf.sec", "/home/u/report.pdf.sec"},
+      {"/home/u/report.pdf.sec", "/home/u/report-pdf.sec"},
+      {"/home/u/report.v2.txt", "/home/u/report-v2.sec"},
+      {"/home/u.d/a.b.c.txt", "/home/u.d/a-b-c.sec"},
       {"/tmp/notes", "/tmp/notes.sec"},
       {"/x/diary.sec", "/x/diary.sec"},
       {"/x/diary.SEC", "/x/diary.sec"},
@@ -48,6 +50,7 @@ TEST(FileNames, DocumentNameForSaving) {
   };
   for (const auto& [path, expected] : cases) {
     EXPECT_EQ(qc::DocumentNameFor(path), expected) << path;
+    EXPECT_TRUE(qc::IsDocumentName(qc::DocumentNameFor(path))) << path;
   }
 }
 
