@@ -56,7 +56,7 @@ TEST(Options, TheFormsEveryOtherToolAccepts) {
       {{"open", "doc.sec", "--output", "-"}, {Command::Open, {"doc.sec"}, {}, {}, {}, {}, "-"}},
       {{"seal", "-o", "x.sec", "-"}, {Command::Seal, {"-"}, {}, {}, {}, {}, "x.sec"}},
       // A unique beginning of a long option is that option, as getopt_long has it.
-      {{"--recur", "--password-f", "pw", "encrypt", "a"},
+      {{"--recur", "--password-fi", "pw", "encrypt", "a"},
        {Command::Encrypt, {"a"}, "pw", {}, true}},
   };
   for (const auto& [args, expected] : cases) ExpectParsed(args, expected);
@@ -100,6 +100,7 @@ std::vector<std::string> ManualLines() {
     line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
     line = std::regex_replace(line, std::regex(R"(^\.(B|I|BR|RB|BI|IB|RI|IR) )"), "");
     line = std::regex_replace(line, std::regex("\""), "");
+    line = std::regex_replace(line, std::regex(R"(\\f[BIRP])"), "");
     lines.push_back(line);
   }
   return lines;
@@ -132,8 +133,9 @@ TEST(Options, TheManualPageFollowsTheTable) {
   }
   std::vector<std::string> expected;
   for (const auto& c : quillbox::cli::CommandTable()) {
-    expected.push_back(
-        WithoutSpaces(Lower("quillbox-cli[option...]" + std::string(c.name) + c.synopsis)));
+    std::string line = "quillbox-cli[option...]";
+    line.append(c.name).append(c.synopsis);
+    expected.push_back(WithoutSpaces(Lower(line)));
   }
   expected.push_back("quillbox-cli--help|--version");
   for (auto& line : synopsis) line = WithoutSpaces(line);
@@ -141,10 +143,11 @@ TEST(Options, TheManualPageFollowsTheTable) {
 
   std::vector<std::string> forms;
   for (const auto& o : quillbox::cli::OptionTable()) {
-    std::string form = o.letter ? std::string("-") + o.letter + ", " : "";
-    form += std::string("--") + o.name;
-    if (o.value) form += " " + Lower(o.value);
-    forms.push_back(WithoutSpaces(form));
+    std::string form;
+    if (o.letter) form.append(1, '-').append(1, o.letter).append(",");
+    form.append("--").append(o.name);
+    if (o.value) form.append(Lower(o.value));
+    forms.push_back(form);
   }
   for (auto& line : options) line = WithoutSpaces(line);
   EXPECT_EQ(options, forms);

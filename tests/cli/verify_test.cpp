@@ -29,7 +29,7 @@ Snapshot Take(TempDir& folder) {
 }
 
 TEST_F(Cli, VerifyTellsWhetherThePasswordOpensEachContainerAndWritesNothing) {
-  for (const std::string name : {"report.cqs.sec", "tiny.gkg.sec", kGuid}) {
+  for (const std::string& name : Lines{"report.cqs.sec", "tiny.gkg.sec", kGuid}) {
     WriteFile(dir / name, ReadFile(std::string(kFixtures) + "/" + name));
   }
   WriteFile(dir / "notes.txt", "plain notes, no container");
