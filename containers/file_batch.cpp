@@ -302,9 +302,19 @@ void FileBatch::Conclude(const BatchSummary& summary) {
 ContainerCount CountContainers(const std::vector<std::string>& paths, bool encryptFileNames) {
   ContainerCount count;
   // A document counts as encrypted: encrypting it again is refused, and
-  // decrypting it says to open it in the editor.
+  // decrypting it says to open it in the editor. A hidden-name container
+  // counts as encrypted with the option off too, as a decryption takes it up
+  // either way; a file merely named in braces does not.
   const auto add = [&](const std::string& path) {
-    ++(IsAlreadyEncrypted(path, encryptFileNames) ? count.encrypted : count.plain);
+    bool encrypted = IsAlreadyEncrypted(path, encryptFileNames);
+    if (!encrypted && LooksLikeHiddenName(path)) {
+      try {
+        encrypted = !HiddenNameOnly(platform::Folder::Holding(path), platform::FileNameOf(path));
+      } catch (const platform::EFileError&) {
+        // No folder, no file: it counts as what its name says.
+      }
+    }
+    ++(encrypted ? count.encrypted : count.plain);
   };
   for (const std::string& path : paths) {
     if (!IsFolder(path)) {
