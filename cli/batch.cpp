@@ -26,6 +26,8 @@ BatchKind KindOf(Command command) {
       return BatchKind::Encrypt;
     case Command::Decrypt:
       return BatchKind::Decrypt;
+    case Command::Verify:
+      return BatchKind::Verify;
     case Command::Shred:
     case Command::Seal:
     case Command::Open:

@@ -1,4 +1,4 @@
-// The files of one encrypt, decrypt or shred command: the files named on the
+// The files of one encrypt, decrypt, verify or shred command: the files named on the
 // command line and, with -r, what the named folders hold (see
 // containers/file_batch.h for how a batch treats them). Here: what only the
 // command line does, that is complaining about a named path that is not a

@@ -348,6 +348,7 @@ bool NeedsPassword(const Options& options) {
   switch (options.command) {
     case Command::Encrypt:
     case Command::Decrypt:
+    case Command::Verify:
     case Command::Seal:
       return true;
     case Command::Open:
@@ -377,6 +378,13 @@ int RunWithHost(const Options& options, CliHost& host) {
                                            ? containers::RandomLooking::Keep
                                            : containers::RandomLooking::Withhold);
           });
+    case Command::Verify: {
+      auto verified = containers::BatchSummary::ForVerification();
+      return Batch(options, host)
+          .Run(verified, [&](const platform::Folder& folder, const std::string& name) {
+            return session.VerifyFile(folder, name);
+          });
+    }
     case Command::Shred:
       return Shred(options, session, host);
     case Command::Seal:
@@ -394,7 +402,7 @@ int RunWithHost(const Options& options, CliHost& host) {
 
 int Run(const Options& options) {
   if (options.command == Command::Help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage().c_str(), stdout);
     return kAllDone;
   }
   if (options.command == Command::Version) {

@@ -3,6 +3,9 @@
 
 namespace quillbox::cli {
 
+// verify counts a container as done when the password opens it, and as kept
+// unverified when nothing in it proves the password right or wrong: its exit
+// status is 0 only when every container was verified.
 inline constexpr int kAllDone = 0;
 inline constexpr int kSomeNotDone = 1;    // skipped, refused or failed
 inline constexpr int kCommandFailed = 2;  // usage, password, or an error that ended it

@@ -1,17 +1,16 @@
 #include "cli/options.h"
 
-#include <map>
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace quillbox::cli {
 namespace {
 
-const std::map<std::string, Command> kCommands = {
-    {"encrypt", Command::Encrypt}, {"decrypt", Command::Decrypt}, {"shred", Command::Shred},
-    {"seal", Command::Seal},       {"open", Command::Open},
-};
-
 bool IsBatch(Command command) {
-  return command == Command::Encrypt || command == Command::Decrypt || command == Command::Shred;
+  return command == Command::Encrypt || command == Command::Decrypt || command == Command::Verify ||
+         command == Command::Shred;
 }
 
 std::string CheckSeal(const Options& options) {
@@ -32,15 +31,19 @@ std::string CheckOperands(const Options& options) {
     return "give the password with --password-file or --password-fd, not both";
   }
   if (options.recursive && !IsBatch(options.command)) {
-    return "-r is for encrypt, decrypt and shred";
+    return "-r is for encrypt, decrypt, verify and shred";
   }
   if (options.keepRandomOutput && options.command != Command::Decrypt) {
     return "--keep-random-output is for decrypt";
+  }
+  if (options.output && options.command != Command::Seal && options.command != Command::Open) {
+    return "-o is for seal and open";
   }
   const std::size_t n = options.files.size();
   switch (options.command) {
     case Command::Encrypt:
     case Command::Decrypt:
+    case Command::Verify:
     case Command::Shred:
       return n == 0 ? "no files given" : "";
     case Command::Seal:
@@ -65,117 +68,221 @@ std::optional<int> DescriptorNumber(const std::string& text) {
   return n;
 }
 
+// What getopt_long returns for an option: its letter, or a value past every
+// character for the options that have none.
+int CodeOf(const OptionSpec& spec) {
+  return spec.letter != 0 ? spec.letter : 256 + static_cast<int>(spec.id);
+}
+
+const OptionSpec* SpecOfCode(int code) {
+  for (const auto& spec : OptionTable()) {
+    if (CodeOf(spec) == code) return &spec;
+  }
+  return nullptr;
+}
+
+// "-r, --recursive", "--password-file FILE", as --help shows them.
+std::string Form(const OptionSpec& spec) {
+  std::string form;
+  if (spec.letter != 0) form = std::string("-") + spec.letter + ", ";
+  form += std::string("--") + spec.name;
+  if (spec.value) form += std::string(" ") + spec.value;
+  return form;
+}
+
+// "--password-file" or "-o", as the user may have written it.
+std::string Spelling(const OptionSpec& spec, const std::string& written) {
+  if (spec.letter != 0 && !written.starts_with("--")) return std::string("-") + spec.letter;
+  return std::string("--") + spec.name;
+}
+
+// Lines of `text` after the first start at `column`.
+void AppendColumns(std::string& out, const std::string& left, const char* text,
+                   std::size_t column) {
+  out.append(2, ' ').append(left);
+  if (left.size() + 2 + 2 > column) {
+    out.append(1, '\n').append(column, ' ');
+  } else {
+    out.append(column - 2 - left.size(), ' ');
+  }
+  for (const char* c = text; *c; ++c) {
+    out += *c;
+    if (*c == '\n') out.append(column, ' ');
+  }
+  out += '\n';
+}
+
+// Applies one option to `options`; a usage error is returned.
+std::string Apply(const OptionSpec& spec, const char* value, const std::string& written,
+                  Options& options) {
+  switch (spec.id) {
+    case OptionId::Recursive:
+      options.recursive = true;
+      break;
+    case OptionId::PasswordFile:
+      options.passwordFile = value;
+      break;
+    case OptionId::PasswordFd:
+      options.passwordFd = DescriptorNumber(value);
+      if (!options.passwordFd) {
+        return Spelling(spec, written) + " needs a file descriptor number, not " + value;
+      }
+      break;
+    case OptionId::HideNames:
+      options.hideNames = true;
+      break;
+    case OptionId::KeepRandomOutput:
+      options.keepRandomOutput = true;
+      break;
+    case OptionId::Yes:
+      options.yes = true;
+      break;
+    case OptionId::Output:
+      options.output = value;
+      break;
+    case OptionId::Help:
+    case OptionId::Version:
+      break;
+  }
+  return "";
+}
+
+// Takes an operand: the first is the command, the rest its files.
+std::string Operand(const std::string& arg, bool& haveCommand, Options& options) {
+  if (haveCommand) {
+    options.files.push_back(arg);
+    return "";
+  }
+  const auto& commands = CommandTable();
+  const auto found = std::find_if(commands.begin(), commands.end(),
+                                  [&](const CommandSpec& c) { return arg == c.name; });
+  if (found == commands.end()) return "unknown command: " + arg;
+  options.command = found->command;
+  haveCommand = true;
+  return "";
+}
+
+// Why getopt_long refused the argument `written` ('?' or ':' returned).
+std::string Refusal(int code, const std::string& written) {
+  const OptionSpec* spec = SpecOfCode(optopt);
+  const bool isLong = written.starts_with("--");
+  if (code == ':') return (spec ? Spelling(*spec, written) : written) + " needs a value";
+  if (spec && isLong) return std::string("--") + spec->name + " takes no value";
+  if (!isLong) return std::string("unknown option: -") + static_cast<char>(optopt);
+  return "unknown or ambiguous option: " + written.substr(0, written.find('='));
+}
+
 }  // namespace
 
-const char* const kUsage =
-    "Usage: quillbox-cli [OPTION...] COMMAND ARGS\n"
-    "  encrypt [-r] FILE...      encrypt each file into a container beside it\n"
-    "  decrypt [-r] FILE...      turn each container back into its file\n"
-    "  shred [-r] FILE...        overwrite and delete each file (asks first, unless --yes)\n"
-    "  seal [-o OUT] [TEXTFILE]  save a text file (or standard input, also written -) as\n"
-    "                            an encrypted text document; OUT defaults to TEXTFILE's\n"
-    "                            name with .sec (other dots in it become dashes)\n"
-    "  open [-o OUT] DOCUMENT    print a document's text to standard output (also -o -),\n"
-    "                            or save it as the file OUT\n"
-    "  --help, --version\n"
-    "\n"
-    "  -r, --recursive       a folder stands for the files in it and in its subfolders,\n"
-    "                        taken in name order; symbolic links are not followed. encrypt\n"
-    "                        leaves what is encrypted already, decrypt what is not a file\n"
-    "                        container; shred also removes each folder it leaves empty\n"
-    "  --password-file FILE  the password is FILE's content less one trailing line break;\n"
-    "                        it must be UTF-8 text\n"
-    "  --password-fd N       the same, read from the open file descriptor N; without either\n"
-    "                        option the password is read from the terminal\n"
-    "  --hide-names          encrypt file names too (and restore them when decrypting);\n"
-    "                        calls for a long password, see the manual page\n"
-    "  --keep-random-output  decrypt: write a file that looks like random data all the\n"
-    "                        same, keeping its container. Without it such a file is\n"
-    "                        taken for a wrong password's result and not written; use\n"
-    "                        it for files random-looking by nature (compressed or\n"
-    "                        encrypted data)\n"
-    "  --yes                 answer yes: delete without asking, replace an existing OUT\n"
-    "                        (never with text that did not decode cleanly)\n"
-    "\n"
-    "Log lines go to standard error; encrypt, decrypt and shred end with a summary line\n"
-    "such as \"12 encrypted, 1 skipped, 0 kept unverified, 0 failed\". Ctrl+C, SIGTERM,\n"
-    "SIGHUP and SIGQUIT stop them after the file in progress; the password file is never\n"
-    "taken up by them. open does not print text that did not decode cleanly (a wrong\n"
-    "password's) on a terminal.\n"
-    "\n"
-    "seal keeps every character of the text as it is, and normalises three things: CR LF\n"
-    "and lone CR line breaks become LF, a byte-order mark is dropped, and UTF-16 text\n"
-    "(with its mark) is stored as text, which open gives back as UTF-8. Text holding\n"
-    "control characters other than tab, line breaks, ESC and form feed, private-use\n"
-    "characters or Unicode noncharacters (U+FFFE) is refused: open would take it for the\n"
-    "noise of a wrong password.\n"
-    "\n"
-    "Exit status:\n"
-    "  0    every file was processed (and every decrypted file verified)\n"
-    "  1    some file was skipped, refused or failed, or looked like random data when\n"
-    "       decrypted and was not written (the log says which and why)\n"
-    "  2    usage error, missing, unreadable or not UTF-8 password, an output that is\n"
-    "       an input, or an error that ended the command (a full disk, a folder that\n"
-    "       takes no files); files not reached are untouched\n"
-    "  3    every file was decrypted, but nothing in some of them proves the password\n"
-    "       right: their containers were kept beside them\n"
-    "  129  stopped by SIGHUP (the terminal closed)\n"
-    "  130  stopped by SIGINT (Ctrl+C)\n"
-    "  131  stopped by SIGQUIT (Ctrl+\\)\n"
-    "  143  stopped by SIGTERM (kill, timeout, a service stopping); after any of these\n"
-    "       the file in progress was finished and the files not reached yet are untouched\n";
+const std::vector<OptionSpec>& OptionTable() {
+  static const std::vector<OptionSpec> table = {
+      {OptionId::Recursive, "recursive", 'r', nullptr,
+       "a folder stands for the files in it and in its subfolders,\n"
+       "taken in name order; symbolic links and special files in\n"
+       "it are left as they are. encrypt leaves what is encrypted\n"
+       "already, decrypt and verify what is not a file container;\n"
+       "shred also removes each folder it leaves empty"},
+      {OptionId::PasswordFile, "password-file", 0, "FILE",
+       "the password is FILE's content less one trailing line break;\n"
+       "it must be UTF-8 text"},
+      {OptionId::PasswordFd, "password-fd", 0, "N",
+       "the same, read from the open file descriptor N; without either\n"
+       "option the password is read from the terminal"},
+      {OptionId::HideNames, "hide-names", 0, nullptr,
+       "encrypt file names too; calls for a long password, see the\n"
+       "manual page. Containers with hidden names are decrypted with\n"
+       "or without it"},
+      {OptionId::KeepRandomOutput, "keep-random-output", 0, nullptr,
+       "decrypt: write a file that looks like random data all the\n"
+       "same, keeping its container. Without it such a file is\n"
+       "taken for a wrong password's result and not written; use\n"
+       "it for files random-looking by nature (compressed or\n"
+       "encrypted data)"},
+      {OptionId::Yes, "yes", 'y', nullptr,
+       "answer yes: delete without asking, replace an existing OUT\n"
+       "(never with text that did not decode cleanly)"},
+      {OptionId::Output, "output", 'o', "OUT",
+       "seal and open: the file to write (open: - for standard output)"},
+      {OptionId::Help, "help", 0, nullptr, "print this help"},
+      {OptionId::Version, "version", 0, nullptr, "print the version"},
+  };
+  return table;
+}
+
+const std::vector<CommandSpec>& CommandTable() {
+  static const std::vector<CommandSpec> table = {
+      {Command::Encrypt, "encrypt", "[-r] FILE...", "encrypt each file into a container beside it"},
+      {Command::Decrypt, "decrypt", "[-r] FILE...", "turn each container back into its file"},
+      {Command::Verify, "verify", "[-r] CONTAINER...",
+       "tell whether the password opens each container,\n"
+       "writing nothing"},
+      {Command::Shred, "shred", "[-r] FILE...",
+       "overwrite and delete each file (asks first,\n"
+       "unless --yes)"},
+      {Command::Seal, "seal", "[-o OUT] [TEXTFILE|-]",
+       "save a text file (or standard input, also\n"
+       "written -) as an encrypted text document; OUT\n"
+       "defaults to TEXTFILE's name with .sec (other\n"
+       "dots in it become dashes)"},
+      {Command::Open, "open", "[-o OUT|-] DOCUMENT",
+       "print a document's text to standard output\n"
+       "(also -o -), or save it as the file OUT"},
+  };
+  return table;
+}
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  // getopt_long takes writable strings, the program's name first.
+  std::vector<std::string> copies;
+  copies.reserve(args.size() + 1);
+  copies.push_back("quillbox-cli");
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : copies) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  std::vector<option> longOptions;
+  // "-": operands come back in order as code 1, whatever POSIXLY_CORRECT
+  // says, so that options may follow the command; ":": a missing value is
+  // told apart from an unknown option.
+  std::string shortOptions = "-:";
+  for (const auto& spec : OptionTable()) {
+    const int takes = spec.value ? required_argument : no_argument;
+    longOptions.push_back({spec.name, takes, nullptr, CodeOf(spec)});
+    if (spec.letter == 0) continue;
+    shortOptions += spec.letter;
+    if (spec.value) shortOptions += ':';
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
   Options options;
-  bool haveCommand = false, operandsOnly = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takesValue =
-        arg == "--password-file" || arg == "--password-fd" || (arg == "-o" && haveCommand);
-    if (!operandsOnly && takesValue && i + 1 >= args.size()) {
-      error = arg + " needs a value";
-      return std::nullopt;
-    }
-    if (operandsOnly || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (!haveCommand) {
-        const auto found = kCommands.find(arg);
-        if (found == kCommands.end()) {
-          error = "unknown command: " + arg;
-          return std::nullopt;
-        }
-        options.command = found->second;
-        haveCommand = true;
-      } else {
-        options.files.push_back(arg);
-      }
-    } else if (arg == "--") {
-      operandsOnly = true;
-    } else if (arg == "--password-file") {
-      options.passwordFile = args[++i];
-    } else if (arg == "--password-fd") {
-      options.passwordFd = DescriptorNumber(args[++i]);
-      if (!options.passwordFd) {
-        error = "--password-fd needs a file descriptor number, not " + args[i];
-        return std::nullopt;
-      }
-    } else if (arg == "-o" &&
-               (options.command == Command::Seal || options.command == Command::Open)) {
-      options.output = args[++i];
-    } else if (arg == "-r" || arg == "--recursive") {
-      options.recursive = true;
-    } else if (arg == "--keep-random-output") {
-      options.keepRandomOutput = true;
-    } else if (arg == "--hide-names") {
-      options.hideNames = true;
-    } else if (arg == "--yes") {
-      options.yes = true;
-    } else if (arg == "--help" || arg == "--version") {
-      options.command = arg == "--help" ? Command::Help : Command::Version;
-      return options;
+  bool haveCommand = false;
+  optind = 0;  // a fresh scan, also when called again
+  opterr = 0;  // the messages are ours
+  const int argc = static_cast<int>(copies.size());
+  for (;;) {
+    const int before = optind == 0 ? 1 : optind;
+    const int code =
+        getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    if (code == -1) break;
+    if (code == 1) {
+      error = Operand(optarg, haveCommand, options);
+    } else if (code == '?' || code == ':') {
+      error = Refusal(code, copies[static_cast<std::size_t>(before)]);
     } else {
-      error = "unknown option: " + arg;
-      return std::nullopt;
+      const OptionSpec& spec = *SpecOfCode(code);
+      if (spec.id == OptionId::Help || spec.id == OptionId::Version) {
+        options.command = spec.id == OptionId::Help ? Command::Help : Command::Version;
+        return options;
+      }
+      error = Apply(spec, optarg, copies[static_cast<std::size_t>(before)], options);
     }
+    if (!error.empty()) return std::nullopt;
+  }
+  // After "--" everything is an operand, "--yes" and "-r" too.
+  for (int i = optind; i < argc; ++i) {
+    error = Operand(copies[static_cast<std::size_t>(i)], haveCommand, options);
+    if (!error.empty()) return std::nullopt;
   }
   if (!haveCommand) {
     error = "no command given";
@@ -184,6 +291,57 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   error = CheckOperands(options);
   if (!error.empty()) return std::nullopt;
   return options;
+}
+
+std::string Usage() {
+  std::string text = "Usage: quillbox-cli [OPTION...] COMMAND ARGS\n";
+  std::size_t width = 0;
+  for (const auto& c : CommandTable()) {
+    width = std::max(width, std::strlen(c.name) + 1 + std::strlen(c.synopsis));
+  }
+  for (const auto& c : CommandTable()) {
+    AppendColumns(text, std::string(c.name) + " " + c.synopsis, c.help, width + 4);
+  }
+  text += "\n";
+  for (const auto& spec : OptionTable()) AppendColumns(text, Form(spec), spec.help, 24);
+  text +=
+      "\n"
+      "Options and operands may come in any order; \"--\" ends the options, so that\n"
+      "what follows it is a file even when it begins with \"-\". Short options may\n"
+      "be bundled (-ry) and a value may be attached (--password-file=FILE, -oOUT).\n"
+      "\n"
+      "Log lines go to standard error; encrypt, decrypt, verify and shred end with a\n"
+      "summary line such as \"12 encrypted, 1 skipped, 0 kept unverified, 0 failed\".\n"
+      "Ctrl+C, SIGTERM, SIGHUP and SIGQUIT stop them after the file in progress; the\n"
+      "password file is never taken up by them. verify writes nothing: no output, no\n"
+      "temporary file, no change to the container. open does not print text that\n"
+      "did not decode cleanly (a wrong password's) on a terminal.\n"
+      "\n"
+      "seal keeps every character of the text as it is, and normalises three things: CR LF\n"
+      "and lone CR line breaks become LF, a byte-order mark is dropped, and UTF-16 text\n"
+      "(with its mark) is stored as text, which open gives back as UTF-8. Text holding\n"
+      "control characters other than tab, line breaks, ESC and form feed, private-use\n"
+      "characters or Unicode noncharacters (U+FFFE) is refused: open would take it for the\n"
+      "noise of a wrong password.\n"
+      "\n"
+      "Exit status:\n"
+      "  0    every file was processed (and every decrypted file verified); verify:\n"
+      "       the password opens every container\n"
+      "  1    some file was skipped, refused or failed, or looked like random data when\n"
+      "       decrypted and was not written (the log says which and why); verify: some\n"
+      "       container is not one, or decrypts to random data (a wrong password)\n"
+      "  2    usage error, missing, unreadable or not UTF-8 password, an output that is\n"
+      "       an input, or an error that ended the command (a full disk, a folder that\n"
+      "       takes no files); files not reached are untouched\n"
+      "  3    every file was decrypted, but nothing in some of them proves the password\n"
+      "       right: their containers were kept beside them; verify: the same, so the\n"
+      "       password may or may not be the right one\n"
+      "  129  stopped by SIGHUP (the terminal closed)\n"
+      "  130  stopped by SIGINT (Ctrl+C)\n"
+      "  131  stopped by SIGQUIT (Ctrl+\\)\n"
+      "  143  stopped by SIGTERM (kill, timeout, a service stopping); after any of these\n"
+      "       the file in progress was finished and the files not reached yet are untouched\n";
+  return text;
 }
 
 }  // namespace quillbox::cli

@@ -1,4 +1,6 @@
-// The command line of quillbox-cli.
+// The command line of quillbox-cli. One table of options drives the parser
+// (getopt_long), the option lines of --help, and the check of the manual
+// page's synopsis and option list (see tests/cli).
 #pragma once
 
 #include <optional>
@@ -7,7 +9,7 @@
 
 namespace quillbox::cli {
 
-enum class Command { Encrypt, Decrypt, Shred, Seal, Open, Help, Version };
+enum class Command { Encrypt, Decrypt, Verify, Shred, Seal, Open, Help, Version };
 
 struct Options {
   Command command = Command::Help;
@@ -21,9 +23,46 @@ struct Options {
   std::vector<std::string> files;
 };
 
-// Parses argv; on a usage error returns nothing and sets `error`.
+enum class OptionId {
+  Recursive,
+  PasswordFile,
+  PasswordFd,
+  HideNames,
+  KeepRandomOutput,
+  Yes,
+  Output,
+  Help,
+  Version
+};
+
+// One option: its long name (without "--"), its short letter (0: none; a
+// short form is given only where other tools use the same letter), the name
+// of its value in --help (nullptr: it takes none) and its lines in --help.
+struct OptionSpec {
+  OptionId id;
+  const char* name;
+  char letter;
+  const char* value;
+  const char* help;
+};
+const std::vector<OptionSpec>& OptionTable();
+
+// One command: its name, what follows it in the synopsis, and its lines in
+// --help.
+struct CommandSpec {
+  Command command;
+  const char* name;
+  const char* synopsis;
+  const char* help;
+};
+const std::vector<CommandSpec>& CommandTable();
+
+// Parses the arguments (without the program's name); options and operands may
+// come in any order, "--" ends the options. On a usage error returns nothing
+// and sets `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 
-extern const char* const kUsage;
+// The whole text of --help.
+std::string Usage();
 
 }  // namespace quillbox::cli

@@ -24,11 +24,12 @@ void BatchSummary::Add(Outcome outcome) {
 }
 
 std::string BatchSummary::Text() const {
-  const std::string withheld =
-      randomLooking_ == 0 ? "" : std::to_string(randomLooking_) + " not written (random data), ";
+  const char* const random =
+      writes_ ? " not written (random data), " : " random data (wrong password?), ";
+  const std::string withheld = randomLooking_ == 0 ? "" : std::to_string(randomLooking_) + random;
   return std::to_string(done_) + " " + verb_ + ", " + std::to_string(skipped_) + " skipped, " +
-         std::to_string(kept_) + " kept unverified, " + withheld + std::to_string(failed_) +
-         " failed";
+         std::to_string(kept_) + (writes_ ? " kept unverified, " : " unverified, ") + withheld +
+         std::to_string(failed_) + " failed";
 }
 
 }  // namespace quillbox::containers

@@ -25,11 +25,19 @@ std::string Files(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " file" : " files");
 }
 
-// What a decryption takes up: file containers, and with hidden names on,
-// files named like a hidden one.
-bool LooksEncrypted(const std::string& path, bool encryptFileNames) {
-  return ClassifyName(path) == NameClass::FileContainer ||
-         (encryptFileNames && LooksLikeHiddenName(path));
+// What a decryption takes up: file containers, and files named like a
+// hidden one, with hidden names on or off (the option only decides how new
+// containers are named).
+bool LooksEncrypted(const std::string& path) {
+  return ClassifyName(path) == NameClass::FileContainer || LooksLikeHiddenName(path);
+}
+
+// A braced name that is only a name: a decryption meets such files in folders
+// (templates, a program's own files), and their content, unlike a
+// container's, is not random data.
+bool HiddenNameOnly(const platform::Folder& folder, const std::string& name) {
+  return ClassifyName(name) != NameClass::FileContainer && LooksLikeHiddenName(name) &&
+         !HasContainerLook(folder, name, platform::SystemFileOpener());
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -70,7 +78,8 @@ bool FileBatch::Wants(const FolderEntry& entry) const {
     case BatchKind::Encrypt:
       return !IsAlreadyEncrypted(entry.path, host_.EncryptFileNames());
     case BatchKind::Decrypt:
-      return LooksEncrypted(entry.path, host_.EncryptFileNames());
+    case BatchKind::Verify:
+      return LooksEncrypted(entry.path);
     case BatchKind::Delete:
       return true;
   }
@@ -128,6 +137,8 @@ bool FileBatch::StopNow() {
 }
 
 void FileBatch::Tidy(const platform::Folder& folder) {
+  // A verification changes nothing, not even what an interrupted run left.
+  if (kind_ == BatchKind::Verify) return;
   const auto identity = platform::IdentityOf(folder.Descriptor());
   if (!identity || !tidied_.insert({identity->device, identity->inode}).second) return;
   RemoveLeftovers(host_, folder, platform::SystemFileOpener());
@@ -167,8 +178,17 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
   for (const auto& entry : entries) {
     if (entry.kind == FolderEntry::Kind::Folder) continue;
     if (entry.kind == FolderEntry::Kind::Skipped) {
-      host_.Log(entry.reason);
-      summary.Add(Outcome::Skipped);
+      if (entry.special.empty()) {
+        host_.Log(entry.reason);
+        summary.Add(Outcome::Skipped);
+        continue;
+      }
+      // Links are never followed and pipes or devices hold no file: leaving
+      // them is the policy, not a failure, so a tree holding one still ends
+      // as done.
+      Announce(entries[entry.folder].path);
+      host_.Log("Leaving " + entry.path + " alone: it is " + entry.special);
+      ++leftAloneSpecial_;
       continue;
     }
     if (!IsWorkFile(entry)) continue;
@@ -199,6 +219,9 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
     if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
       host_.Log("Skipping " + entry.path + ": it was moved or replaced after its folder was read");
       summary.Add(Outcome::Skipped);
+    } else if (kind_ != BatchKind::Encrypt && kind_ != BatchKind::Delete &&
+               HiddenNameOnly(*folder, entry.name)) {
+      ++leftAlone_;
     } else {
       summary.Add(op(*folder, entry.name));
     }
@@ -262,6 +285,12 @@ void FileBatch::Conclude(const BatchSummary& summary) {
     host_.Log(Files(leftAlone_) + " in the folders left as they are: " +
               (kind_ == BatchKind::Encrypt ? "encrypted already" : "not file containers"));
   }
+  if (leftAloneSpecial_ > 0) {
+    host_.Log(std::to_string(leftAloneSpecial_) +
+              (leftAloneSpecial_ == 1 ? " symbolic link or special file"
+                                      : " symbolic links and special files") +
+              " in the folders left as they are");
+  }
   if (stopped_) {
     host_.Log(whyStopped_ + ": stopped after the file in progress; " +
               Files(fileCount_ - reached_) + " not reached, left as they are");
@@ -273,9 +302,19 @@ void FileBatch::Conclude(const BatchSummary& summary) {
 ContainerCount CountContainers(const std::vector<std::string>& paths, bool encryptFileNames) {
   ContainerCount count;
   // A document counts as encrypted: encrypting it again is refused, and
-  // decrypting it says to open it in the editor.
+  // decrypting it says to open it in the editor. A hidden-name container
+  // counts as encrypted with the option off too, as a decryption takes it up
+  // either way; a file merely named in braces does not.
   const auto add = [&](const std::string& path) {
-    ++(IsAlreadyEncrypted(path, encryptFileNames) ? count.encrypted : count.plain);
+    bool encrypted = IsAlreadyEncrypted(path, encryptFileNames);
+    if (!encrypted && LooksLikeHiddenName(path)) {
+      try {
+        encrypted = !HiddenNameOnly(platform::Folder::Holding(path), platform::FileNameOf(path));
+      } catch (const platform::EFileError&) {
+        // No folder, no file: it counts as what its name says.
+      }
+    }
+    ++(encrypted ? count.encrypted : count.plain);
   };
   for (const std::string& path : paths) {
     if (!IsFolder(path)) {

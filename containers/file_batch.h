@@ -8,13 +8,17 @@
 // Every file goes through the same per-file operation as a named file, and
 // the summary line counts them all. Inside a folder, files the batch is not
 // for (what is encrypted already, for encryption; what is not a file
-// container, for decryption) are left alone without a line of their own and
-// counted in one line at the end (a file with an encrypted file's name whose
-// content is plain is not encrypted already: it gets its line and counts as
-// refused), so that running a batch on a folder twice
-// does nothing the second time and says so. What the walk skipped (links,
-// named pipes, folders that cannot be read) is logged and counted as
-// skipped. A stop takes effect between two files, never inside one.
+// container, for decryption, including a braced name whose content is not
+// random data) are left alone without a line of their own and counted in one
+// line at the end (a file with an encrypted file's name whose content is
+// plain is not encrypted already: it gets its line and counts as refused), so
+// that running a batch on a folder twice does nothing the second time and
+// says so. What is no file at all (links, which are never followed, named
+// pipes, devices, sockets) is left alone by policy: a line each, one count at
+// the end, and no failure. What the walk could not read (a folder without
+// permission, an entry that cannot be examined or was replaced) is logged and
+// counted as skipped. A stop takes effect between two files, never inside
+// one.
 //
 // Every file is handed to the operation as a name in an open folder: a named
 // file in the folder that holds it, a walked file in its folder opened
@@ -47,7 +51,9 @@
 
 namespace quillbox::containers {
 
-enum class BatchKind { Encrypt, Decrypt, Delete };
+// Verify: the containers a decryption would take up, judged without
+// writing anything (not even the removal of an interrupted run's leftovers).
+enum class BatchKind { Encrypt, Decrypt, Verify, Delete };
 
 class FileBatch {
  public:
@@ -124,6 +130,7 @@ class FileBatch {
   std::size_t fileCount_ = 0;
   std::size_t reached_ = 0;
   std::size_t leftAlone_ = 0;
+  std::size_t leftAloneSpecial_ = 0;  // links, pipes, devices, sockets in the folders
   bool stopped_ = false;
   std::string whyStopped_;
   StopReason stop_;

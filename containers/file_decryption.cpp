@@ -8,6 +8,9 @@
 // publish the plain file, and remove the container only when the result was
 // verified. A crash at any moment leaves the container as it was, beside at
 // most an obviously temporary file.
+//
+// VerifyFile runs the same steps up to the verdict, with an output that
+// keeps only the sample the verdict is taken on.
 #include "containers/file_decryption.h"
 
 #include <fcntl.h>
@@ -104,7 +107,7 @@ class Decryption {
   std::optional<Outcome> Open(Container& c);
   std::optional<Outcome> ReadHiddenName(Container& c);
   std::optional<Outcome> CheckContainer(Container& c);
-  std::vector<std::uint8_t> Decipher(Container& c, platform::File& staging, platform::File& plain);
+  void Decipher(Container& c, platform::File* staging, platform::Stream& out);
   std::optional<Outcome> CheckPlainName(const Container& c, const std::string& plainName0,
                                         const std::string& plainName);
   std::optional<std::string> EarlierOutput(const std::string& plainName, platform::File& plain,
@@ -158,11 +161,13 @@ std::optional<Outcome> Decryption::Open(Container& c) {
   return std::nullopt;
 }
 
-// With hidden names on, a braced name is read back from the trailer; the
-// file itself is neither renamed nor changed.
+// A braced name is read back from the trailer, whether or not hidden names
+// are on: the option decides how new containers are named, and a hidden-name
+// container someone sent must open without it. The file itself is neither
+// renamed nor changed.
 std::optional<Outcome> Decryption::ReadHiddenName(Container& c) {
   c.named = c.name;
-  if (!host_.EncryptFileNames() || !LooksLikeHiddenName(c.name)) return std::nullopt;
+  if (!LooksLikeHiddenName(c.name)) return std::nullopt;
   if (const auto refusal = Open(c)) return refusal;
   const TRestoredName r = ReadContainerName(host_, c.file->Stream(), folder_.PathOf(c.name));
   if (r.TrailerLength == 0) {
@@ -217,44 +222,81 @@ std::optional<Outcome> Decryption::CheckContainer(Container& c) {
   return std::nullopt;
 }
 
-// Deciphers the container's ciphertext into `plain`, staging it one window
-// at a time; every window but the last is a whole number of 8192-byte chunks,
-// so the chain runs on across windows as in one pass. Returns the start of
-// the plaintext, for judging it.
-std::vector<std::uint8_t> Decryption::Decipher(Container& c, platform::File& staging,
-                                               platform::File& plain) {
+// Deciphers the container's ciphertext into `out`. With a staging file the
+// ciphertext passes through it one window at a time; every window but the
+// last is a whole number of 8192-byte chunks, so the chain runs on across
+// windows as in one pass. Without one it is read from the container itself.
+void Decryption::Decipher(Container& c, platform::File* staging, platform::Stream& out) {
   const std::uint64_t cipherSize = c.size - c.trailer - kSaltSize;
   platform::File& container = c.file->Stream();
   std::vector<std::uint8_t> salt(kSaltSize);
   container.SetPosition(cipherSize);
   container.ReadBuffer(salt.data(), salt.size());
 
+  CipherWipeGuard guard(RijndaelCipher);
   {
-    CipherWipeGuard guard(RijndaelCipher);
-    {
-      const platform::WipedText password(host_.Password());
-      KeyContainerCipher(RijndaelCipher, password.value, salt);
-    }
-    WritebackStream toPlain(plain);
-    ProgressStream progress(toPlain, host_, 0, cipherSize);
-    container.SetPosition(0);
-    CopyBuffer buffer;
-    for (std::uint64_t left = cipherSize; left > 0;) {
-      const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kStagingWindow));
-      staging.SetPosition(0);
-      CopyBytes(container, staging, n, buffer);
-      staging.SetPosition(0);
-      RijndaelCipher.DecipherStream(staging, progress, n);
-      left -= n;
-    }
-    FinishWithCipher(RijndaelCipher);
+    const platform::WipedText password(host_.Password());
+    KeyContainerCipher(RijndaelCipher, password.value, salt);
   }
+  ProgressStream progress(out, host_, 0, cipherSize);
+  container.SetPosition(0);
+  CopyBuffer buffer;
+  for (std::uint64_t left = cipherSize; left > 0;) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kStagingWindow));
+    platform::Stream* source = &container;
+    if (staging) {
+      staging->SetPosition(0);
+      CopyBytes(container, *staging, n, buffer);
+      staging->SetPosition(0);
+      source = staging;
+    }
+    RijndaelCipher.DecipherStream(*source, progress, n);
+    left -= n;
+  }
+  FinishWithCipher(RijndaelCipher);
+}
+
+// The first bytes of a plaintext, the ones its verdict is taken on.
+std::vector<std::uint8_t> SampleOf(platform::File& plain, std::uint64_t size) {
   std::vector<std::uint8_t> sample(
-      static_cast<std::size_t>(std::min<std::uint64_t>(cipherSize, kPlaintextSample)));
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kPlaintextSample)));
   plain.SetPosition(0);
   plain.ReadBuffer(sample.data(), sample.size());
   return sample;
 }
+
+// The verdict on a deciphered container: a hidden name that reads back as a
+// valid container name is itself proof of the password (see
+// IsRestorableName); otherwise the plaintext's own bytes decide.
+PlaintextVerdict VerdictOn(const Container& c, const std::vector<std::uint8_t>& sample) {
+  if (c.hiddenName) return PlaintextVerdict::Verified;
+  return CheckPlaintext(sample, c.size - c.trailer - kSaltSize);
+}
+
+// The output of a verification: keeps the sample a verdict is taken on and
+// lets the rest go, so the plaintext is never written anywhere.
+class SampleSink final : public platform::Stream {
+ public:
+  // Never grown after this, so no copy of the sample is left in freed memory.
+  SampleSink() { sample_.reserve(kPlaintextSample); }
+  ~SampleSink() override { platform::secure_zero(sample_); }
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  void Write(const void* buffer, std::size_t count) override {
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    const std::size_t keep = std::min(count, kPlaintextSample - std::min(kPlaintextSample, size_));
+    sample_.insert(sample_.end(), bytes, bytes + keep);
+    size_ += count;
+  }
+  std::uint64_t Position() const override { return size_; }
+  void SetPosition(std::uint64_t) override {}
+  std::uint64_t Size() const override { return size_; }
+  void SetSize(std::uint64_t) override {}
+  const std::vector<std::uint8_t>& Sample() const { return sample_; }
+
+ private:
+  std::vector<std::uint8_t> sample_;
+  std::uint64_t size_ = 0;
+};
 
 // Whether `a` and `b` hold the same `size` bytes from their starts.
 bool SameBytes(platform::File& a, platform::File& b, std::uint64_t size) {
@@ -368,12 +410,13 @@ Outcome DecryptFileSteps(const FileOperation& operation, const platform::Folder&
   StagingFile staging(operation.opener);
   OutputFile plain(operation.opener, folder, plainName);
   host_.Log("Decrypting " + shownName);
-  const std::vector<std::uint8_t> sample = run.Decipher(c, staging.File(), plain.File());
-  // A hidden name that reads back as a valid container name is itself proof
-  // of the password (see IsRestorableName).
+  {
+    WritebackStream toPlain(plain.File());
+    run.Decipher(c, &staging.File(), toPlain);
+  }
   const std::uint64_t plainSize = c.size - c.trailer - kSaltSize;
-  const PlaintextVerdict verdict =
-      c.hiddenName ? PlaintextVerdict::Verified : CheckPlaintext(sample, plainSize);
+  const std::vector<std::uint8_t> sample = SampleOf(plain.File(), plainSize);
+  const PlaintextVerdict verdict = VerdictOn(c, sample);
   // What an earlier run kept unverified is not written a second time: running
   // a command twice leaves the folder as the first run did.
   if (verdict != PlaintextVerdict::Verified) {
@@ -403,7 +446,52 @@ Outcome DecryptFileSteps(const FileOperation& operation, const platform::Folder&
   return run.Conclude(c, verdict, plainPath, sample.size());
 }
 
+// The front of a decryption, then a verdict on what the container
+// deciphers to, which is let go as it comes: nothing is written, not even
+// into the temporary folder.
+Outcome VerifyFileSteps(const FileOperation& operation, const platform::Folder& folder,
+                        const std::string& name) {
+  Host& host_ = operation.host;
+  Decryption run(operation, folder);
+  if (const auto refusal = run.CheckName(name)) return *refusal;
+  Container c;
+  c.name = name;
+  if (const auto refusal = run.ReadHiddenName(c)) return *refusal;
+  if (const auto refusal = run.CheckContainer(c)) return *refusal;
+  const std::string plainName = platform::FileNameOf(PlainPathFor(c.named));
+  const std::string shownName = name + " [" + plainName + "]";
+  SampleSink sink;
+  run.Decipher(c, nullptr, sink);
+  switch (VerdictOn(c, sink.Sample())) {
+    case PlaintextVerdict::Verified:
+      host_.Log("Verified " + shownName + ": the password opens it");
+      return Outcome::Done;
+    case PlaintextVerdict::Noise:
+      host_.Log("WARNING: " + shownName +
+                " decrypts to random data: the password is probably wrong");
+      return Outcome::LikelyWrongPassword;
+    case PlaintextVerdict::Unverified:
+      break;
+  }
+  const char* why = sink.Sample().size() < kTextMinimum ? "it is too short to check"
+                                                        : "nothing in it proves the password right";
+  host_.Log("Note: " + shownName + " could not be verified (" + why + ")");
+  return Outcome::KeptUnverified;
+}
+
 }  // namespace
+
+Outcome VerifyFile(const FileOperation& operation, const platform::Folder& folder,
+                   const std::string& name) {
+  return UnderFailureRule(operation.host, "verify", folder.PathOf(name),
+                          [&] { return VerifyFileSteps(operation, folder, name); });
+}
+
+Outcome VerifyFile(const FileOperation& operation, const std::string& path) {
+  return AtNamedPath(path, [&](const platform::Folder& folder, const std::string& name) {
+    return VerifyFile(operation, folder, name);
+  });
+}
 
 Outcome DecryptFile(const FileOperation& operation, const platform::Folder& folder,
                     const std::string& name, RandomLooking randomLooking) {

@@ -24,4 +24,14 @@ Outcome DecryptFile(const FileOperation& operation, const platform::Folder& fold
 Outcome DecryptFile(const FileOperation& operation, const std::string& path,
                     RandomLooking randomLooking = RandomLooking::Withhold);
 
+// Whether the password opens the container `name` in `folder`: the verdict a
+// decryption would reach (see plaintext_check.h), reached the same way, with
+// nothing written anywhere (no output, no staging file) and the container
+// unchanged. Done: verified; KeptUnverified: nothing proves the password
+// right or wrong; LikelyWrongPassword: it deciphers to random data. The
+// refusals are a decryption's, with its lines.
+Outcome VerifyFile(const FileOperation& operation, const platform::Folder& folder,
+                   const std::string& name);
+Outcome VerifyFile(const FileOperation& operation, const std::string& path);
+
 }  // namespace quillbox::containers

@@ -128,6 +128,7 @@ class FolderPlan::Walker {
       entry.reason = "Skipping " + entry.path + ": it cannot be examined" + Because(errno);
     } else if (S_ISLNK(st.st_mode)) {
       entry.reason = "Skipping symbolic link " + entry.path;
+      entry.special = "a symbolic link";
     } else if (S_ISREG(st.st_mode)) {
       entry.kind = FolderEntry::Kind::File;
       entry.size = static_cast<std::uint64_t>(st.st_size);
@@ -136,7 +137,8 @@ class FolderPlan::Walker {
       EnterFolder(folderFd, std::move(entry), st);
       return;
     } else {
-      entry.reason = "Skipping " + entry.path + ": it is " + WhatItIs(st.st_mode);
+      entry.special = WhatItIs(st.st_mode);
+      entry.reason = "Skipping " + entry.path + ": it is " + entry.special;
     }
     Add(std::move(entry));
   }

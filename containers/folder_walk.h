@@ -42,6 +42,10 @@ struct FolderEntry {
   std::uint64_t size = 0;  // a file's size when the walk saw it
   // A skipped entry: the log line, e.g. "Skipping symbolic link photos/x".
   std::string reason;
+  // A skipped entry below the root that is no file or folder at all: what it
+  // is ("a symbolic link", "a named pipe"). A batch leaves those alone by
+  // policy rather than failing on them.
+  std::string special;
   // Which file or folder the walk saw under this name.
   std::uint64_t device = 0, inode = 0;
 };

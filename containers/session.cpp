@@ -138,4 +138,8 @@ Outcome Session::SecureDeleteFile(const platform::Folder& folder, const std::str
   return containers::SecureDeleteFile(Operation(), folder, name);
 }
 
+Outcome Session::VerifyFile(const platform::Folder& folder, const std::string& name) {
+  return containers::VerifyFile(Operation(), folder, name);
+}
+
 }  // namespace quillbox::containers

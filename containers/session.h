@@ -108,6 +108,9 @@ class Session {
   Outcome DecryptFile(const platform::Folder& folder, const std::string& name,
                       RandomLooking randomLooking = RandomLooking::Withhold);
   Outcome SecureDeleteFile(const platform::Folder& folder, const std::string& name);
+  // Whether the password opens the container, writing nothing (see
+  // file_decryption.h).
+  Outcome VerifyFile(const platform::Folder& folder, const std::string& name);
 
   platform::MemoryStream ContainerBuffer;
   cipher::TRijndael RijndaelCipher;

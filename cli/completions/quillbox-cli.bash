@@ -6,7 +6,7 @@ _quillbox_cli() {
   _init_completion || return
 
   case $prev in
-    --password-file | -o)
+    --password-file | -o | --output)
       _filedir
       return
       ;;
@@ -19,7 +19,7 @@ _quillbox_cli() {
   local command="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      encrypt | decrypt | shred | seal | open)
+      encrypt | decrypt | verify | shred | seal | open)
         command=$word
         break
         ;;
@@ -27,19 +27,19 @@ _quillbox_cli() {
   done
 
   if [[ $cur == -* ]]; then
-    local options='--password-file --password-fd --hide-names --yes --help --version'
+    local options='--password-file --password-fd --hide-names -y --yes --help --version'
     case $command in
-      encrypt | shred) options+=' -r --recursive' ;;
+      encrypt | verify | shred) options+=' -r --recursive' ;;
       decrypt) options+=' -r --recursive --keep-random-output' ;;
-      seal | open) options+=' -o' ;;
+      seal | open) options+=' -o --output' ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return
   fi
 
   case $command in
-    "") COMPREPLY=($(compgen -W 'encrypt decrypt shred seal open' -- "$cur")) ;;
-    decrypt) _filedir sec ;;
+    "") COMPREPLY=($(compgen -W 'encrypt decrypt verify shred seal open' -- "$cur")) ;;
+    decrypt | verify) _filedir sec ;;
     open) _filedir sec ;;
     *) _filedir ;;
   esac

@@ -164,7 +164,8 @@ void FileCommandsTest::decryptReferenceContainers() {
     WriteAll(chosen.back(), ReadAll(Window::Fixture(name)));
   }
   w.TypePassword(kPassword);
-  w[mnuEncryptFileNames]->trigger();  // the hidden name is read only with the option
+  // The hidden name is read back without "Encrypt File Names" ticked.
+  QVERIFY(!w->EncryptFileNames());
   ChooseFiles(w, chosen);
   // notes holds random bytes: written only when the question at the end is
   // answered Yes, and then kept unverified beside its container, as tiny.txt is.

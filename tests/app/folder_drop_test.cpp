@@ -106,9 +106,10 @@ void FolderDropTest::folderRoundTripTwice() {
   for (const auto& f : tree.files) QVERIFY(Exists(Sealed(tree.root + "/" + f)));
   for (const auto& f : tree.files) QVERIFY(!Exists(tree.root + "/" + f));
   QStringList log = w.LogMessages();
-  QVERIFY(log.contains("4 encrypted, 1 skipped, 0 kept unverified, 0 failed"));
-  QVERIFY(log.contains("Skipping symbolic link " + Q(tree.root) + "/outside link"));
-  QCOMPARE(log.last(), QString("0 encrypted, 1 skipped, 0 kept unverified, 0 failed"));
+  // The link is left alone by policy, not counted as skipped.
+  QVERIFY(log.contains("4 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QVERIFY(log.contains("Leaving " + Q(tree.root) + "/outside link alone: it is a symbolic link"));
+  QCOMPARE(log.last(), QString("0 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
   QVERIFY(log.contains("4 files in the folders left as they are: encrypted already"));
   QCOMPARE(w.dialogs().Of("folder").front().title, std::string("Encrypt Folder"));
 
@@ -117,7 +118,7 @@ void FolderDropTest::folderRoundTripTwice() {
   w[MenuDecryptFolder]->trigger();
   for (const auto& f : tree.files) QCOMPARE(ReadAll(tree.root + "/" + f), kText);
   log = w.LogMessages();
-  QCOMPARE(log.last(), QString("4 decrypted, 1 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(log.last(), QString("4 decrypted, 0 skipped, 0 kept unverified, 0 failed"));
   QVERIFY(!w[btnCancel]->isVisible());
   QVERIFY(w[btnDecryptFiles]->isEnabled());
 }

@@ -377,21 +377,44 @@ TEST_F(Cli, PasswordFileIsReadToItsEndFromAPipeOrALockedFile) {
       ToBytes("some text to encrypt and decrypt again, long enough to be recognised as text"));
 }
 
+// A container with a hidden name is decrypted whether or not --hide-names is
+// given: someone who received one needs no switch to open it.
 TEST_F(Cli, HiddenNamesBothWays) {
-  WriteFile(dir / "letter.txt", TextBytes(700));
-  ASSERT_EQ(WithPassword({"--hide-names", "encrypt", "letter.txt"}).status, 0);
-  Lines names = dir.Names();
-  ASSERT_EQ(names.size(), 2u);
-  EXPECT_TRUE(names[1].starts_with("{")) << names[1];
-  // Without the option the hidden name passes as an unencrypted file.
-  Result r = WithPassword({"decrypt", names[1]});
-  EXPECT_EQ(r.status, 1);
-  r = WithPassword({"decrypt", "--hide-names", names[1]});
+  for (const bool option : {false, true}) {
+    SCOPED_TRACE(option);
+    WriteFile(dir / "letter.txt", TextBytes(700));
+    ASSERT_EQ(WithPassword({"--hide-names", "encrypt", "letter.txt"}).status, 0);
+    Lines names = dir.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(names[1].starts_with("{")) << names[1];
+    const Result r = option ? WithPassword({"decrypt", "--hide-names", names[1]})
+                            : WithPassword({"decrypt", names[1]});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Log(), (Lines{"Decrypting " + names[1] + " [letter.txt]",
+                              "Finished Decrypting " + names[1] + " [letter.txt]",
+                              "1 decrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+    EXPECT_EQ(ReadFile(dir / "letter.txt"), TextBytes(700));
+    EXPECT_EQ(dir.Names(), (Lines{"letter.txt", "pw"}));
+  }
+}
+
+// What follows "--" is a file, named like an option or not; short options
+// bundle.
+TEST_F(Cli, DoubleDashEndsTheOptions) {
+  WriteFile(dir / "--yes", TextBytes(400));
+  Result r = Run({"--password-file=pw", "encrypt", "--", "--yes"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.Log(), (Lines{"Decrypting " + names[1] + " [letter.txt]",
-                            "Finished Decrypting " + names[1] + " [letter.txt]",
-                            "1 decrypted, 0 skipped, 0 kept unverified, 0 failed"}));
-  EXPECT_EQ(ReadFile(dir / "letter.txt"), TextBytes(700));
+  EXPECT_EQ(dir.Names(), (Lines{"--yes.noext.sec", "pw"}));
+  r = WithPassword({"decrypt", "--", "--yes.noext.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "--yes"), TextBytes(400));
+  // Without "--" it is the option, and shred then has no files.
+  r = Run({"shred", "--yes"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillbox-cli: no files given\nTry 'quillbox-cli --help'.\n");
+  r = Run({"-ry", "shred", "--", "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Names(), Lines{"pw"});
 }
 
 TEST_F(Cli, TerminalPasswordIsAskedTwiceWithoutEcho) {

@@ -137,27 +137,58 @@ TEST_F(CliFolders, PlainFilesWithAContainersNameAreNotEncryptedAlready) {
   EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/Keys.Sec"), TextBytes(400));
 }
 
-TEST_F(CliFolders, HiddenNamesAreDecryptedOnlyWithTheOption) {
-  ASSERT_EQ(WithPassword({"-r", "--hide-names", "encrypt", "My Docs/sub dir"}).status, 0);
-  const auto hidden = Snapshot(dir / "My Docs/sub dir");
-  ASSERT_EQ(hidden.size(), 3u);  // deeper, and two names in braces
-  EXPECT_TRUE(std::next(hidden.begin())->first.starts_with("deeper/{"));
-  EXPECT_TRUE(hidden.rbegin()->first.starts_with("{"));
+// A folder's hidden-name containers are decrypted with or without the
+// option; a file named in braces whose content is plain is no container, and
+// is left alone like any other file that is not one.
+TEST_F(CliFolders, HiddenNamesAreDecryptedWithOrWithoutTheOption) {
+  for (const bool option : {false, true}) {
+    SCOPED_TRACE(option);
+    ASSERT_EQ(WithPassword({"-r", "--hide-names", "encrypt", "My Docs/sub dir"}).status, 0);
+    const auto hidden = Snapshot(dir / "My Docs/sub dir");
+    ASSERT_EQ(hidden.size(), 3u);  // deeper, and two names in braces
+    EXPECT_TRUE(std::next(hidden.begin())->first.starts_with("deeper/{"));
+    EXPECT_TRUE(hidden.rbegin()->first.starts_with("{"));
+    WriteFile(dir / "My Docs/sub dir/{template}", "a plain file named in braces\n");
 
-  Result r = WithPassword({"-r", "decrypt", "My Docs/sub dir"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.Log().front(), "2 files in the folders left as they are: not file containers");
-  EXPECT_EQ(Snapshot(dir / "My Docs/sub dir"), hidden);
+    const Result r = option ? WithPassword({"-r", "--hide-names", "decrypt", "My Docs/sub dir"})
+                            : WithPassword({"-r", "decrypt", "My Docs/sub dir"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Lines log = r.Log();
+    EXPECT_EQ(log.at(log.size() - 2),
+              "1 file in the folders left as they are: not file containers");
+    EXPECT_EQ(log.back(), "2 decrypted, 0 skipped, 0 kept unverified, 0 failed");
+    EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/deeper/x.bin"),
+              plain["My Docs/sub dir/deeper/x.bin"]);
+    EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/\xC3\xBC.pdf"),
+              plain["My Docs/sub dir/\xC3\xBC.pdf"]);
+    EXPECT_EQ(Text(ReadFile(dir / "My Docs/sub dir/{template}")), "a plain file named in braces\n");
+    fs::remove(dir / "My Docs/sub dir/{template}");
+  }
+}
 
-  r = WithPassword({"-r", "--hide-names", "decrypt", "My Docs/sub dir"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/deeper/x.bin"), plain["My Docs/sub dir/deeper/x.bin"]);
-  EXPECT_EQ(ReadFile(dir / "My Docs/sub dir/\xC3\xBC.pdf"), plain["My Docs/sub dir/\xC3\xBC.pdf"]);
+// A link in a tree is left alone by policy: it is no failure, so a script
+// can tell a complete run by the exit status.
+TEST_F(CliFolders, ALinkInATreeIsNoFailure) {
+  fs::create_symlink("a b.txt", dir / "My Docs/link");
+  const Lines tail = {"1 symbolic link or special file in the folders left as they are"};
+  for (const char* command : {"encrypt", "verify", "decrypt"}) {
+    SCOPED_TRACE(command);
+    const Result r = WithPassword({"-r", command, "My Docs"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Lines log = r.Log();
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(), "Leaving My Docs/link alone: it is a symbolic link"), 1);
+    EXPECT_EQ(log.at(log.size() - 2), tail[0]);
+  }
+  EXPECT_EQ(fs::read_symlink(dir / "My Docs/link"), "a b.txt");
+  for (const auto& [path, bytes] : plain) EXPECT_EQ(ReadFile(dir / path), bytes) << path;
+  // A link named on the command line is refused, as before.
+  EXPECT_EQ(WithPassword({"decrypt", "My Docs/link"}).status, 1);
 }
 
 // Links inside pointing in and out, a named pipe and a folder nobody may
-// read: each is a skipped line, the walk goes on past it, and nothing
-// outside the folder is touched, by encryption or by deletion.
+// read: each gets its line, the walk goes on past it, and nothing outside
+// the folder is touched, by encryption or by deletion.
 TEST_F(Cli, WhatIsNoRegularFileIsSkippedAndNothingOutsideIsTouched) {
   TempDir outside;
   WriteFile(outside / "target.txt", "outside text, not to be touched");
@@ -177,21 +208,23 @@ TEST_F(Cli, WhatIsNoRegularFileIsSkippedAndNothingOutsideIsTouched) {
   enforcePermissions = true;
   Result r = WithPassword({"-r", "encrypt", "t"});
   if (r.status == 126) GTEST_SKIP() << "root cannot give up its file permission capabilities";
+  // The folder it cannot read is the one failure.
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.Log(), (Lines{
                          "In folder t",
                          "Encrypting a.gkg.sec [a.txt]",
-                         "Skipping t/fifo: it is a named pipe",
-                         "Skipping symbolic link t/link-dir",
-                         "Skipping symbolic link t/link-in",
-                         "Skipping symbolic link t/link-out",
+                         "Leaving t/fifo alone: it is a named pipe",
+                         "Leaving t/link-dir alone: it is a symbolic link",
+                         "Leaving t/link-in alone: it is a symbolic link",
+                         "Leaving t/link-out alone: it is a symbolic link",
                          "Skipping folder t/locked: it cannot be read (Permission denied)",
                          "Encrypting z.gkg.sec [z.txt]",
-                         "2 encrypted, 5 skipped, 0 kept unverified, 0 failed",
+                         "4 symbolic links and special files in the folders left as they are",
+                         "2 encrypted, 1 skipped, 0 kept unverified, 0 failed",
                      }));
   r = Run({"--yes", "-r", "shred", "t"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.Log().at(r.Log().size() - 3), "Kept folder t: it is not empty");
+  EXPECT_EQ(r.Log().at(r.Log().size() - 4), "Kept folder t: it is not empty");
   chmod((dir / "t/locked").c_str(), 0700);
   EXPECT_EQ(Snapshot(dir / "t"), (std::map<std::string, std::string>{
                                      {"fifo", "other"},

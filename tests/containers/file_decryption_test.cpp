@@ -107,6 +107,51 @@ TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
   EXPECT_FALSE(session.RijndaelCipher.Initialized());
 }
 
+// A verification reaches the verdict the decryption of the same container
+// reaches, and leaves no trace: no output, no staging file, the container's
+// bytes and times as they were. A hidden name is read back whether or not
+// the option is on.
+TEST_F(DecryptFile, VerifyReachesTheDecryptionsVerdictWritingNothing) {
+  const char* umlauts = "\xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F";
+  struct Case {
+    const char* container;
+    const char* password;
+    bool hideNames;
+    qc::Outcome outcome;
+  };
+  const Case cases[] = {
+      {"report.cqs.sec", "correct horse", false, qc::Outcome::Done},
+      {"report.cqs.sec", "not the password", false, qc::Outcome::LikelyWrongPassword},
+      {"tiny.gkg.sec", "correct horse", false, qc::Outcome::KeptUnverified},
+      {"photo.WCT.sec", umlauts, false, qc::Outcome::LikelyWrongPassword},
+      {"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", "correct horse", false, qc::Outcome::Done},
+      {"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", "correct horse", true, qc::Outcome::Done},
+      {"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", "wrong", false, qc::Outcome::Refused},
+      {"hello.sec", "correct horse", false, qc::Outcome::Skipped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.container) + " " + c.password);
+    TempDir folder;
+    WriteFile(folder / c.container, Fixture(c.container));
+    host.password = c.password;
+    host.hideNames = c.hideNames;
+    struct stat before {};
+    ASSERT_EQ(stat((folder / c.container).c_str(), &before), 0);
+    const auto verdict =
+        session.VerifyFile(quillbox::platform::Folder::Holding(folder / c.container), c.container);
+    EXPECT_EQ(verdict, c.outcome);
+    struct stat after {};
+    ASSERT_EQ(stat((folder / c.container).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    EXPECT_EQ(folder.Names(), Lines{c.container});
+    EXPECT_EQ(ReadFile(folder / c.container), Fixture(c.container));
+    EXPECT_TRUE(staging.Names().empty());
+    EXPECT_EQ(session.DecryptFile(folder / c.container), verdict);
+  }
+  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+}
+
 TEST_F(DecryptFile, LargeContainersPassThroughTheStagingWindowIntact) {
   // Several staging windows and a partial last block.
   const Bytes plain = TextBytes((9 << 20) + 5);
@@ -138,7 +183,6 @@ TEST_F(DecryptFile, ATakenPlainNameGetsAFreeVariant) {
 }
 
 TEST_F(DecryptFile, NamesSizesAndContentsThatAreRefused) {
-  const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
   struct Case {
     const char* name;
     Bytes content;
@@ -158,15 +202,17 @@ TEST_F(DecryptFile, NamesSizesAndContentsThatAreRefused) {
        false,
        {"Skipping decryption of unencrypted file [@]"}},
       {"notes.txt", ToBytes("text"), 0, false, {"Skipping decryption of unencrypted file [@]"}},
-      {"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}",
-       Fixture(guid),
-       0,
-       false,
-       {"Skipping decryption of unencrypted file [@]"}},
+      // A hidden name is looked for with the option on or off.
       {"{not-a-container}",
        ToBytes("ends in a byte larger than its size\xF0"),
        0,
        true,
+       {"WARNING: Either {not-a-container} is not an encrypted file.",
+        "or the wrong password was used.", "{not-a-container} has not been decrypted."}},
+      {"{not-a-container}",
+       ToBytes("ends in a byte larger than its size\xF0"),
+       0,
+       false,
        {"WARNING: Either {not-a-container} is not an encrypted file.",
         "or the wrong password was used.", "{not-a-container} has not been decrypted."}},
       {"a.b.sec", {}, 0, false, {"Note: Skipping empty file. [a.b.sec]"}},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/file_batch.h"
 #include "containers/hidden_names.h"
 #include "containers/output_file.h"
 #include "containers/session.h"
@@ -239,4 +240,22 @@ TEST(HiddenNames, AFailedEncryptionNeverLeavesAContainerWithATrailerUnderItsOwnN
     EXPECT_EQ(dir.Names(), Lines{"report.txt"});
     EXPECT_EQ(ReadFile(dir / "report.txt"), plain);
   }
+}
+
+// What a drop counts as encrypted: a hidden-name container with "Encrypt File
+// Names" off too, so that the question offers to decrypt it; a file merely
+// named in braces only with the option on, as before.
+TEST(HiddenNames, ADropCountsHiddenContainersWithTheOptionOffToo) {
+  TempDir dir;
+  const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
+  WriteFile(dir / guid, Fixture(guid));
+  WriteFile(dir / "{notes}", "plain notes, named in braces\n");
+  WriteFile(dir / "a.txt", "plain");
+  const std::vector<std::string> paths = {dir / guid, dir / "{notes}", dir / "a.txt"};
+  const auto off = qc::CountContainers(paths, false);
+  EXPECT_EQ(off.encrypted, 1u);
+  EXPECT_EQ(off.plain, 2u);
+  const auto on = qc::CountContainers(paths, true);
+  EXPECT_EQ(on.encrypted, 2u);
+  EXPECT_EQ(on.plain, 1u);
 }

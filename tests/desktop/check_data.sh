@@ -76,7 +76,7 @@ case $1 in
     bash_script=$3
     help=$("$2" --help)
     options=$(grep -oE -- '--[a-z][a-z-]+' <<<"$help" | sort -u)
-    commands="encrypt decrypt shred seal open"
+    commands="encrypt decrypt verify shred seal open"
     fail=0
     for word in $options $commands; do
       for script in "$3" "$4"; do
@@ -90,7 +90,7 @@ case $1 in
                printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ "$bash_script" "$@"
     }
     got=$(complete_line quillbox-cli "")
-    [ "$got" = "decrypt encrypt open seal shred " ] || { echo "commands: got '$got'"; fail=1; }
+    [ "$got" = "decrypt encrypt open seal shred verify " ] || { echo "commands: got '$got'"; fail=1; }
     got=$(complete_line quillbox-cli decrypt --re)
     [ "$got" = "--recursive " ] || { echo "decrypt --re: got '$got'"; fail=1; }
     got=$(complete_line quillbox-cli --yes se)
