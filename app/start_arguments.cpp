@@ -42,7 +42,8 @@ StartArguments ParseStartArguments(const std::vector<std::string>& args) {
     return result;
   }
   if (result.paths.size() > 1) {
-    return {StartArguments::Kind::Error, {},
+    return {StartArguments::Kind::Error,
+            {},
             "one document at a time; for many files use --encrypt or --decrypt"};
   }
   if (result.paths.size() == 1) result.kind = StartArguments::Kind::Document;

@@ -37,12 +37,12 @@ TEST(StartArguments, ReadsEachForm) {
 
 TEST(StartArguments, RefusesWhatItCannotTakeWithAReason) {
   const std::vector<std::string> cases[] = {
-      {"--encrypt"},                 // no files
-      {"--frobnicate"},              // unknown option
-      {"a.sec", "b.sec"},            // two documents
-      {"a.sec", "--encrypt", "b"},   // the verb after a document
-      {"--help", "a.sec"},           // --help with more
-      {"--", "--encrypt", "a"},      // two documents, the first named --encrypt
+      {"--encrypt"},                // no files
+      {"--frobnicate"},             // unknown option
+      {"a.sec", "b.sec"},           // two documents
+      {"a.sec", "--encrypt", "b"},  // the verb after a document
+      {"--help", "a.sec"},          // --help with more
+      {"--", "--encrypt", "a"},     // two documents, the first named --encrypt
   };
   for (const auto& args : cases) {
     const StartArguments got = ParseStartArguments(args);
