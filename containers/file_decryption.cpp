@@ -103,6 +103,9 @@ class Decryption {
         RijndaelCipher(operation.cipher),
         folder_(folder) {}
 
+  // The checks every reading of a container begins with: its name, its
+  // hidden name, its size. An outcome when the container goes no further.
+  std::optional<Outcome> TakeUp(Container& c, const std::string& name);
   std::optional<Outcome> CheckName(const std::string& name);
   std::optional<Outcome> Open(Container& c);
   std::optional<Outcome> ReadHiddenName(Container& c);
@@ -121,6 +124,13 @@ class Decryption {
   cipher::TRijndael& RijndaelCipher;
   const platform::Folder& folder_;
 };
+
+std::optional<Outcome> Decryption::TakeUp(Container& c, const std::string& name) {
+  if (const auto refusal = CheckName(name)) return refusal;
+  c.name = name;
+  if (const auto refusal = ReadHiddenName(c)) return refusal;
+  return CheckContainer(c);
+}
 
 // What the name alone says: not a file to decrypt.
 std::optional<Outcome> Decryption::CheckName(const std::string& name) {
@@ -396,11 +406,8 @@ Outcome DecryptFileSteps(const FileOperation& operation, const platform::Folder&
                          const std::string& name, RandomLooking randomLooking) {
   Host& host_ = operation.host;
   Decryption run(operation, folder);
-  if (const auto refusal = run.CheckName(name)) return *refusal;
   Container c;
-  c.name = name;
-  if (const auto refusal = run.ReadHiddenName(c)) return *refusal;
-  if (const auto refusal = run.CheckContainer(c)) return *refusal;
+  if (const auto refusal = run.TakeUp(c, name)) return *refusal;
 
   const std::string plainName0 = platform::FileNameOf(PlainPathFor(c.named));
   std::string plainName = plainName0;
@@ -453,11 +460,8 @@ Outcome VerifyFileSteps(const FileOperation& operation, const platform::Folder& 
                         const std::string& name) {
   Host& host_ = operation.host;
   Decryption run(operation, folder);
-  if (const auto refusal = run.CheckName(name)) return *refusal;
   Container c;
-  c.name = name;
-  if (const auto refusal = run.ReadHiddenName(c)) return *refusal;
-  if (const auto refusal = run.CheckContainer(c)) return *refusal;
+  if (const auto refusal = run.TakeUp(c, name)) return *refusal;
   const std::string plainName = platform::FileNameOf(PlainPathFor(c.named));
   const std::string shownName = name + " [" + plainName + "]";
   SampleSink sink;
