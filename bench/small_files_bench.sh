@@ -100,6 +100,12 @@ same_as_orig() {
 # count_files DIR PATTERN: how many files in DIR match the pattern.
 count_files() { find "$1" -maxdepth 1 -type f -name "$2" | wc -l; }
 
+# all_encrypted DIR PATTERN: whether DIR holds one output matching the pattern
+# for each original file and nothing else (every plain file gone).
+all_encrypted() {
+  [ "$(count_files "$1" "$2")" -eq "$count" ] && [ "$(count_files "$1" '*')" -eq "$count" ]
+}
+
 fail() {
   echo "small-files bench: $*" >&2
   exit 1
@@ -133,23 +139,20 @@ fresh peer
 start=$(now_ns)
 peer_encrypt_safe
 peer_enc=$(elapsed "$start")
-[ "$(count_files peer '*.enc')" -eq "$count" ] && [ "$(count_files peer '*')" -eq "$count" ] ||
-  fail "the openssl loop did not encrypt every file"
+all_encrypted peer '*.enc' || fail "the openssl loop did not encrypt every file"
 
 fresh ours
 start=$(now_ns)
 "$cli" --password-file pw -r encrypt ours >/dev/null 2>&1 || fail "quillbox-cli -r encrypt failed"
 ours_enc=$(elapsed "$start")
-[ "$(count_files ours '*.sec')" -eq "$count" ] && [ "$(count_files ours '*')" -eq "$count" ] ||
-  fail "quillbox-cli -r encrypt did not encrypt every file"
+all_encrypted ours '*.sec' || fail "quillbox-cli -r encrypt did not encrypt every file"
 
 # The age loop, with the same files and nothing synced.
 fresh age
 start=$(now_ns)
 peer_encrypt_age
 age_enc=$(elapsed "$start")
-[ "$(count_files age '*.age')" -eq "$count" ] && [ "$(count_files age '*')" -eq "$count" ] ||
-  fail "the age loop did not encrypt every file"
+all_encrypted age '*.age' || fail "the age loop did not encrypt every file"
 rm -rf age
 sync
 
