@@ -6,9 +6,15 @@
 #                  container and the overwritten plain file itself)
 #   file-decrypt   the same for decryption
 #   secure-delete  shred -n 1 -u against quillbox-cli --yes shred
+#   disk-limit     quillbox-cli encrypt's time divided by that of dd writing
+#                  twice the file with conv=fdatasync: encryption writes the
+#                  container and overwrites the plain file, both flushed, so
+#                  the device's speed puts the floor near 1 (lower is better:
+#                  1 means nothing but the writing costs time)
 #   peak-rss-mib   the peak resident memory of quillbox-cli encrypt
 # Called by scripts/bench; QUILLBOX_BUILD_DIR names the build folder (build by
-# default) and the file is made there, on the project's file system.
+# default). The file is made in a scratch folder under TMPDIR (else /tmp),
+# where decryption stages its output too, and removed at the end.
 # QUILLBOX_FILE_BENCH_MIB changes the file size (1024 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +24,7 @@ cmake --build "$build" --target quillbox-cli >/dev/null
 cli="$(cd "$build" && pwd)/quillbox-cli"
 size_mib="${QUILLBOX_FILE_BENCH_MIB:-1024}"
 
-work=$(mktemp -d "$build/file-bench.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/file-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf 'benchmark password\n' >pw
@@ -89,6 +95,9 @@ rss=$(peak_rss_kib "$cli" --password-file pw encrypt plain.dat)
 ours_enc=$(elapsed "$start")
 [ -f plain.qng.sec ] || { echo "quillbox-cli encrypt failed" >&2; exit 1; }
 recycle_pages
+disk=$(seconds dd if=/dev/zero of=disk.dat bs=1M count="$((2 * size_mib))" conv=fdatasync)
+rm disk.dat
+recycle_pages
 peer_dec=$(seconds peer_decrypt)
 sync
 ours_dec=$(seconds "$cli" --password-file pw decrypt plain.qng.sec)
@@ -100,8 +109,10 @@ ours_del=$(seconds "$cli" --yes shred plain.dat)
 [ ! -e plain.dat ] || { echo "quillbox-cli shred failed" >&2; exit 1; }
 
 echo "file level, ${size_mib} MiB: encrypt openssl ${peer_enc} s / ours ${ours_enc} s;" \
-  "decrypt openssl ${peer_dec} s / ours ${ours_dec} s; delete shred ${peer_del} s / ours ${ours_del} s"
+  "decrypt openssl ${peer_dec} s / ours ${ours_dec} s; delete shred ${peer_del} s / ours ${ours_del} s;" \
+  "dd of $((2 * size_mib)) MiB with fdatasync ${disk} s"
 echo "file-encrypt $(ratio "$peer_enc" "$ours_enc")"
 echo "file-decrypt $(ratio "$peer_dec" "$ours_dec")"
 echo "secure-delete $(ratio "$peer_del" "$ours_del")"
+echo "disk-limit $(ratio "$ours_enc" "$disk")"
 echo "peak-rss-mib $(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
