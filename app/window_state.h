@@ -15,7 +15,8 @@ namespace quillbox::app {
 enum class Activity {
   Idle,
   Batch,    // a batch command runs over files
-  Loading,  // a large document is being shown a slice at a time
+  Loading,  // a document is being read, decrypted and shown
+  Saving,   // the editor's text is being sealed and written
 };
 
 // Why the running batch stops after the file in hand. When several reasons

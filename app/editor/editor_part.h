@@ -12,8 +12,11 @@
 
 #include <QObject>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "app/window_state.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -24,6 +27,7 @@ namespace quillbox::app {
 
 class FormServices;
 class TFindBar;
+class WorkerHost;
 
 class TEditorPart : public QObject {
  public:
@@ -126,6 +130,13 @@ class TEditorPart : public QObject {
   // `target`, unmodified. False, nothing written, when the editor is empty.
   bool WriteDocument(const std::string& target);
 
+  // Runs `work` on a worker thread while the window's events go on: the
+  // window is in `activity` meanwhile (the editor read-only, the commands
+  // off) with a busy cursor. `work` reaches the window only through `host`,
+  // whose log lines are passed on here once it ends; an error it raised is
+  // raised here then. True when a close was asked for meanwhile (the window
+  // then closes once the caller returns to the event loop).
+  bool RunOffThread(Activity activity, WorkerHost& host, const std::function<void()>& work);
   // Shows a large text a slice at a time, letting events through between
   // slices so that the window stays responsive: the editor is read-only and
   // the commands are off meanwhile (as during a batch), and a close waits
@@ -148,6 +159,9 @@ class TEditorPart : public QObject {
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
   double editorFontSize_ = 0;  // the size Ctrl+0 goes back to
+  // A close was asked for during the last open or save: nothing more is
+  // asked before the window closes.
+  bool closing_ = false;
 };
 
 }  // namespace quillbox::app
