@@ -299,9 +299,9 @@ void TMainForm::ApplyState() {
   batch_->InviteDrops(idle);
   // A run reads the password afresh for each file, so it must not change.
   pwEdit->setReadOnly(state_.Busy());
-  // The text being saved is the text written: it cannot change meanwhile.
-  MemoEditor->setReadOnly(state_.activity == Activity::Loading ||
-                          state_.activity == Activity::Saving);
+  // The text being shown or saved is the text the editor holds then: it
+  // cannot change meanwhile.
+  MemoEditor->setReadOnly(state_.Busy() && state_.activity != Activity::Batch);
   // The bar and Cancel belong to a run; between runs an empty bar would
   // look like a field to type into.
   batch_->btnCancel->setVisible(state_.activity == Activity::Batch);
@@ -362,6 +362,8 @@ namespace {
 // already, for as long as the activity runs.
 const char* ClosingMessage(Activity activity) {
   switch (activity) {
+    case Activity::Reading:
+      return "Closing once the document is read";
     case Activity::Loading:
       return "Closing once the document is open";
     case Activity::Saving:
@@ -380,8 +382,9 @@ const char* ClosingMessage(Activity activity) {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (state_.Busy()) {
     // Stopping inside a file would leave it half done; the run stops after
-    // it. A document being read is read to its end, and one being saved is
-    // written whole: the window closes when that ends.
+    // it. A document being read is read to its end (and then not shown),
+    // one being shown is shown whole, and one being saved is written whole:
+    // the window closes when that ends.
     if (!state_.closeWhenIdle) {
       Log(ClosingMessage(state_.activity));
     }

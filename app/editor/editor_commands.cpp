@@ -128,7 +128,7 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
   std::optional<containers::OpenedDocument> opened;
   WorkerHost host(password.value);
   const bool closing = Logged(form_, "Could not open " + path, [&] {
-    return RunOffThread(Activity::Loading, host, [&] {
+    return RunOffThread(Activity::Reading, host, [&] {
       containers::Session reader(host);
       opened = reader.OpenDocument(path);
     });
