@@ -292,21 +292,24 @@ void TEditorPart::OfferToDeleteThePlainText(const std::string& textFile) {
   form_.SecureDeleteBatch(files);
 }
 
-// The text is copied out of the editor here, and sealed and written on a
+// The text is copied out of the editor (read-only from then on), and sealed and written on a
 // worker thread under the password as it is now; the editor stays read-only
 // until the file is published. The document counts as saved (the modified
 // mark, the title) only once the write has succeeded.
 bool TEditorPart::WriteDocument(const std::string& target) {
-  QString raw = MemoEditor->document()->toRawText();
   const platform::WipedText password(form_.Password());
   WorkerHost host(password.value);
+  QString raw;
   bool saved = false;
   Logged(form_, "Could not save " + target, [&] {
-    return RunOffThread(Activity::Saving, host, [&] {
-      const platform::WipedText text(PlainText(raw));
-      containers::Session writer(host);
-      saved = writer.SaveDocument(target, text.value);
-    });
+    return RunOffThread(
+        Activity::Saving, host,
+        [&] {
+          const platform::WipedText text(PlainText(raw));
+          containers::Session writer(host);
+          saved = writer.SaveDocument(target, text.value);
+        },
+        [&] { raw = CopyTextInPieces(); });
   });
   if (!saved) return false;
   RememberDocumentPassword(target, password.value);

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -32,7 +33,8 @@ std::size_t SliceEnd(const std::string& text, std::size_t begin, std::size_t siz
 }  // namespace
 
 bool TEditorPart::RunOffThread(Activity activity, WorkerHost& host,
-                               const std::function<void()>& work) {
+                               const std::function<void()>& work,
+                               const std::function<void()>& prepare) {
   std::exception_ptr failure;
   {
     struct WorkEnd {
@@ -46,6 +48,7 @@ bool TEditorPart::RunOffThread(Activity activity, WorkerHost& host,
     form_.BeginActivity(activity);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const WorkEnd end{*this};
+    if (prepare) prepare();
     // The loop ends when the worker says so; a word sent before the loop
     // runs waits in the queue for it.
     QEventLoop loop;
@@ -96,6 +99,26 @@ void TEditorPart::ShowTextInSlices(const std::string& text) {
         QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(sliceEnd - begin)));
   }
   status.SetMessage(lastMessage);
+}
+
+QString TEditorPart::CopyTextInPieces() {
+  QTextDocument* document = MemoEditor->document();
+  // Without the paragraph separator that ends every document.
+  const int size = document->characterCount() - 1;
+  QString raw;
+  raw.reserve(size);
+  QTextCursor piece(document);
+  for (int begin = 0; begin < size;) {
+    int end = std::min(size, begin + kCopyPieceChars);
+    // A character beyond the BMP stays whole within one piece.
+    if (end < size && document->characterAt(end - 1).isHighSurrogate()) ++end;
+    piece.setPosition(begin);
+    piece.setPosition(end, QTextCursor::KeepAnchor);
+    raw += piece.selectedText();
+    begin = end;
+    if (begin < size) form_.ProcessMessages();
+  }
+  return raw;
 }
 
 std::string TEditorPart::EditorText() {

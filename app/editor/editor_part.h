@@ -19,6 +19,7 @@
 #include "app/window_state.h"
 
 class QLabel;
+class QString;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -136,14 +137,22 @@ class TEditorPart : public QObject {
   // whose log lines are passed on here once it ends; an error it raised is
   // raised here then. True when a close was asked for meanwhile (the window
   // then closes once the caller returns to the event loop).
-  bool RunOffThread(Activity activity, WorkerHost& host, const std::function<void()>& work);
+  // `prepare`, when given, runs first on the window's thread, within the
+  // activity.
+  bool RunOffThread(Activity activity, WorkerHost& host, const std::function<void()>& work,
+                    const std::function<void()>& prepare = nullptr);
+  // The editor's raw text (U+2029 between lines, as EditorText starts from),
+  // copied a piece at a time with the window's events let through between
+  // pieces; the editor must be read-only meanwhile.
+  QString CopyTextInPieces();
+  static constexpr int kCopyPieceChars = 1 << 21;
   // Shows a large text a slice at a time, letting events through between
   // slices so that the window stays responsive: the editor is read-only and
   // the commands are off meanwhile (as during a batch), and a close waits
   // until the whole text shows.
   void ShowTextInSlices(const std::string& text);
   // Texts up to this size show at once; larger ones in slices of about it.
-  static constexpr std::size_t kEditorSliceBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kEditorSliceBytes = std::size_t{1} << 18;
 
   void SetFindBarOpen(bool open);
   // Whether the editor's keys may act: its tab shows and the window is open.
