@@ -145,14 +145,14 @@ class TEditorPart : public QObject {
   // copied a piece at a time with the window's events let through between
   // pieces; the editor must be read-only meanwhile.
   QString CopyTextInPieces();
-  static constexpr int kCopyPieceChars = 1 << 21;
+  static constexpr int kCopyPieceChars = 1 << 19;
   // Shows a large text a slice at a time, letting events through between
   // slices so that the window stays responsive: the editor is read-only and
   // the commands are off meanwhile (as during a batch), and a close waits
   // until the whole text shows.
   void ShowTextInSlices(const std::string& text);
   // Texts up to this size show at once; larger ones in slices of about it.
-  static constexpr std::size_t kEditorSliceBytes = std::size_t{1} << 18;
+  static constexpr std::size_t kEditorSliceBytes = std::size_t{1} << 17;
 
   void SetFindBarOpen(bool open);
   // Whether the editor's keys may act: its tab shows and the window is open.

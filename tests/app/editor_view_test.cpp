@@ -116,6 +116,7 @@ class EditorViewTest : public QObject {
   void bigDocumentKeepsTheWindowResponsive();
   void bigSaveKeepsTheWindowResponsive_data();
   void bigSaveKeepsTheWindowResponsive();
+  void saveCopiesCharactersBeyondTheBmpWhole();
 };
 
 // Each step is a key and the selection it leaves; "w" marks a step that
@@ -729,6 +730,24 @@ void EditorViewTest::bigSaveKeepsTheWindowResponsive() {
   QVERIFY(w.LogMessages().contains("Closing once the document is saved"));
   QTRY_VERIFY(!w->isVisible());
   QVERIFY(w.dialogs().Of("yesnocancel").empty());
+}
+
+// A save copies the text out of the editor a piece at a time: a character
+// beyond the BMP (two UTF-16 units) at a piece's edge is neither lost nor
+// doubled. After the leading "a" every such character starts at an odd
+// place, so any even piece size meets one at its edge.
+void EditorViewTest::saveCopiesCharactersBeyondTheBmpWhole() {
+  std::string text = "a";
+  for (int i = 0; i < 400 * 1000; ++i) text += "\U0001F600";
+  Window w;
+  w->SetEditorText(text);
+  w.TypePassword("pw");
+  w.ConfirmPassword("pw");
+  const std::string path = w.Path("faces.sec");
+  w.dialogs().saveChoices.push_back(path);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  QVERIFY(w.dialogs().Of("error").empty());
+  QVERIFY(ReadSealedDocument(path, "pw") == text);
 }
 
 QTEST_MAIN(EditorViewTest)
