@@ -292,10 +292,10 @@ void TEditorPart::OfferToDeleteThePlainText(const std::string& textFile) {
   form_.SecureDeleteBatch(files);
 }
 
-// The text is copied out of the editor (read-only from then on), and sealed and written on a
-// worker thread under the password as it is now; the editor stays read-only
-// until the file is published. The document counts as saved (the modified
-// mark, the title) only once the write has succeeded.
+// The text is copied out of the editor (read-only from then on) and sealed
+// and written on a worker thread under the password as it is now; the editor
+// stays read-only until the file is published. The document counts as saved
+// (the modified mark, the title) only once the write has succeeded.
 bool TEditorPart::WriteDocument(const std::string& target) {
   const platform::WipedText password(form_.Password());
   WorkerHost host(password.value);
