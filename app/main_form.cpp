@@ -299,7 +299,9 @@ void TMainForm::ApplyState() {
   batch_->InviteDrops(idle);
   // A run reads the password afresh for each file, so it must not change.
   pwEdit->setReadOnly(state_.Busy());
-  MemoEditor->setReadOnly(state_.activity == Activity::Loading);
+  // The text being shown or saved is the text the editor holds then: it
+  // cannot change meanwhile.
+  MemoEditor->setReadOnly(state_.Busy() && state_.activity != Activity::Batch);
   // The bar and Cancel belong to a run; between runs an empty bar would
   // look like a field to type into.
   batch_->btnCancel->setVisible(state_.activity == Activity::Batch);
@@ -354,6 +356,25 @@ void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
 }
 
+namespace {
+
+// What a close asked for during an activity waits for. The busy cursor is on
+// already, for as long as the activity runs.
+const char* ClosingMessage(Activity activity) {
+  switch (activity) {
+    case Activity::Reading:
+      return "Closing once the document is read";
+    case Activity::Loading:
+      return "Closing once the document is open";
+    case Activity::Saving:
+      return "Closing once the document is saved";
+    default:
+      return "Stopping after the current file";
+  }
+}
+
+}  // namespace
+
 // The Close button, File > Exit (Ctrl+Q) and the window's close box all end
 // here, so they behave alike: during a run they stop it after the file in
 // hand; otherwise a changed document is asked about first, and Cancel (or a
@@ -361,10 +382,11 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (state_.Busy()) {
     // Stopping inside a file would leave it half done; the run stops after
-    // it. A document being shown is shown whole first.
+    // it. A document being read is read to its end (and then not shown),
+    // one being shown is shown whole, and one being saved is written whole:
+    // the window closes when that ends.
     if (!state_.closeWhenIdle) {
-      Log(state_.activity == Activity::Loading ? "Closing once the document is open"
-                                               : "Stopping after the current file");
+      Log(ClosingMessage(state_.activity));
     }
     state_.closeWhenIdle = true;
     state_.RequestStop(StopReason::Closing);

@@ -15,7 +15,9 @@ namespace quillbox::app {
 enum class Activity {
   Idle,
   Batch,    // a batch command runs over files
+  Reading,  // a document is being read, decrypted and decoded
   Loading,  // a large document is being shown a slice at a time
+  Saving,   // the editor's text is being sealed and written
 };
 
 // Why the running batch stops after the file in hand. When several reasons

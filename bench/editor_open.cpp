@@ -11,6 +11,8 @@
 //                            the longest time the window's events waited
 //                            during the open (the bare control takes its
 //                            whole time in one stall)
+//   editor-save-50mb-longest-stall-s
+//                            the same during the save
 //
 // The informative lines before them split the open into its steps. Run with
 // QT_QPA_PLATFORM=offscreen (scripts/bench does).
@@ -120,27 +122,35 @@ double BareOpen(const std::string& text) {
   return Seconds(timer);
 }
 
-// Opens the document through the window's Open (the password typed, Enter
-// pressed in the password field), as a file given at start-up opens.
-// `longestStall` gets the longest time the window's events waited meanwhile.
-double WindowOpen(quillbox::app::TMainForm& form, const std::string& path, double& longestStall) {
-  form.pwEdit->setText(kPassword);
-  form.OpenAtStart(path);
+// Runs `act` and measures the longest time the window's events waited
+// meanwhile: a zero-interval timer notes the gaps between its turns.
+template <class Act>
+double LongestStall(const Act& act) {
   QElapsedTimer sinceEvents;
-  longestStall = 0;
+  double longestStall = 0;
   QTimer heartbeat;
   heartbeat.setInterval(0);
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
     longestStall = std::max(longestStall, Seconds(sinceEvents));
     sinceEvents.restart();
   });
-  QElapsedTimer timer;
-  timer.start();
   sinceEvents.start();
   heartbeat.start();
-  emit form.pwEdit->returnPressed();
+  act();
   longestStall = std::max(longestStall, Seconds(sinceEvents));
   heartbeat.stop();
+  return longestStall;
+}
+
+// Opens the document through the window's Open (the password typed, Enter
+// pressed in the password field), as a file given at start-up opens.
+// `longestStall` gets the longest time the window's events waited meanwhile.
+double WindowOpen(quillbox::app::TMainForm& form, const std::string& path, double& longestStall) {
+  form.pwEdit->setText(kPassword);
+  form.OpenAtStart(path);
+  QElapsedTimer timer;
+  timer.start();
+  longestStall = LongestStall([&] { emit form.pwEdit->returnPressed(); });
   Settle(form);
   return Seconds(timer);
 }
@@ -185,14 +195,18 @@ int main(int argc, char** argv) {
   std::printf("editor scroll to the end: %.3f s\n", Seconds(timer));
 
   timer.restart();
-  form.btnSaveEditor->click();
+  const double saveStall = LongestStall([&] { form.btnSaveEditor->click(); });
   Settle(form);
   const double save = Seconds(timer);
+  const bool saved =
+      form.MemoLog->toPlainText().contains(QString::fromStdString("File saved as " + path));
+  std::printf("editor save %s\n", saved ? "complete" : "FAILED");
 
   std::printf("editor-open-50mb-s %.3f\n", open);
   std::printf("editor-open-50mb-bare-s %.3f\n", bare);
   std::printf("editor-open-50mb-ratio %.2f\n", bare / open);
   std::printf("editor-save-50mb-s %.3f\n", save);
   std::printf("editor-open-50mb-longest-stall-s %.3f\n", stall);
-  return whole ? 0 : 1;
+  std::printf("editor-save-50mb-longest-stall-s %.3f\n", saveStall);
+  return whole && saved ? 0 : 1;
 }

@@ -2,10 +2,12 @@
 // question, and the questions asked before a document is shown or written.
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <algorithm>
 #include <exception>
 
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
+#include "app/editor/worker_host.h"
 #include "app/form_services.h"
 #include "app/silent_abort.h"
 #include "containers/file_batch.h"
@@ -61,6 +63,15 @@ auto Logged(FormServices& form, const std::string& failed, const Act& act) {
   }
 }
 
+// The editor's raw text as UTF-8 with LF between lines (see EditorText);
+// `raw` is wiped, being the only other copy.
+std::string PlainText(QString& raw) {
+  raw.replace(QChar::ParagraphSeparator, QChar('\n'));
+  std::string text = raw.toStdString();
+  std::fill(raw.begin(), raw.end(), QChar(0));
+  return text;
+}
+
 }  // namespace
 
 void TEditorPart::btnNewClick() {
@@ -112,17 +123,31 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
     return;
   }
   const platform::WipedText password(form_.Password());
-  const std::optional<containers::OpenedDocument> opened =
-      Logged(form_, "Could not open " + path, [&] { return form_.session().OpenDocument(path); });
+  // Read, decrypted and decoded off the window's thread, under the password
+  // as it was now.
+  std::optional<containers::OpenedDocument> opened;
+  WorkerHost host(password.value);
+  const bool closing = Logged(form_, "Could not open " + path, [&] {
+    return RunOffThread(Activity::Reading, host, [&] {
+      containers::Session reader(host);
+      opened = reader.OpenDocument(path);
+    });
+  });
+  // The window closes now: the text read is wiped unseen, and the editor
+  // keeps what it had (a change there is asked about as the window closes).
+  if (closing) return;
   if (!opened) {
     form_.Log("Could not open " + path + ": the file is empty");
     return;
   }
   // The operation has logged its warning about the text already.
+  // Locked meanwhile, nobody is there to answer: the document waits for
+  // the password, as after No.
   if (!opened->clean &&
-      !form_.dialogs().AskYesNo("Quillbox L", platform::FileNameOf(path) +
-                                                  " did not decode as clean text. The password is "
-                                                  "probably wrong. Show it anyway?")) {
+      (form_.State().locked ||
+       !form_.dialogs().AskYesNo("Quillbox L", platform::FileNameOf(path) +
+                                                   " did not decode as clean text. The password is "
+                                                   "probably wrong. Show it anyway?"))) {
     // The document is still the one wanted: it opens once the right
     // password is typed.
     form_.WaitForPassword("open " + path, "Open", [this, path] { OpenWhenAsked(path); });
@@ -254,6 +279,9 @@ void TEditorPart::OfferToDeleteThePlainText(const std::string& textFile) {
   if (!platform::FileExists(textFile)) return;
   const std::string name = platform::FileNameOf(textFile);
   form_.Log("Note: the plain text file " + textFile + " is still on the disk, unencrypted");
+  // Locked or closing once the save ended, nobody is there to answer; the
+  // note above stays in the log.
+  if (form_.State().locked || closing_) return;
   if (!form_.dialogs().AskYesNo(
           "Quillbox L", platform::FileNameOf(currentFileName_) + " is saved, encrypted. The " +
                             "plain text file " + name + " it was opened from is still on the " +
@@ -264,11 +292,25 @@ void TEditorPart::OfferToDeleteThePlainText(const std::string& textFile) {
   form_.SecureDeleteBatch(files);
 }
 
+// The text is copied out of the editor (read-only from then on) and sealed
+// and written on a worker thread under the password as it is now; the editor
+// stays read-only until the file is published. The document counts as saved
+// (the modified mark, the title) only once the write has succeeded.
 bool TEditorPart::WriteDocument(const std::string& target) {
-  const platform::WipedText text(EditorText());
   const platform::WipedText password(form_.Password());
-  const bool saved = Logged(form_, "Could not save " + target,
-                            [&] { return form_.session().SaveDocument(target, text.value); });
+  WorkerHost host(password.value);
+  QString raw;
+  bool saved = false;
+  Logged(form_, "Could not save " + target, [&] {
+    return RunOffThread(
+        Activity::Saving, host,
+        [&] {
+          const platform::WipedText text(PlainText(raw));
+          containers::Session writer(host);
+          saved = writer.SaveDocument(target, text.value);
+        },
+        [&] { raw = CopyTextInPieces(); });
+  });
   if (!saved) return false;
   RememberDocumentPassword(target, password.value);
   SetModified(false);

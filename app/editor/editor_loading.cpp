@@ -1,13 +1,20 @@
-// Showing a large document without freezing the window: the editor's control
-// needs seconds to take tens of megabytes at once, so the text goes in by
-// slices of whole lines, with the window's events let through between them.
+// Opening and saving a large document without freezing the window: reading,
+// decrypting and decoding (or sealing and writing) run on a worker thread
+// while the window's events go on, and the editor's control, which needs
+// seconds to take tens of megabytes at once, gets the text by slices of whole
+// lines, with the window's events let through between them.
 #include <QApplication>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "app/editor/editor_part.h"
+#include "app/editor/worker_host.h"
 #include "app/form_services.h"
 #include "app/status_line.h"
 
@@ -24,6 +31,42 @@ std::size_t SliceEnd(const std::string& text, std::size_t begin, std::size_t siz
 }
 
 }  // namespace
+
+bool TEditorPart::RunOffThread(Activity activity, WorkerHost& host,
+                               const std::function<void()>& work,
+                               const std::function<void()>& prepare) {
+  std::exception_ptr failure;
+  {
+    struct WorkEnd {
+      TEditorPart& part;
+      ~WorkEnd() {
+        QApplication::restoreOverrideCursor();
+        part.closing_ = part.form_.State().closeWhenIdle;
+        part.form_.EndActivity();
+      }
+    };
+    form_.BeginActivity(activity);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const WorkEnd end{*this};
+    if (prepare) prepare();
+    // The loop ends when the worker says so; a word sent before the loop
+    // runs waits in the queue for it.
+    QEventLoop loop;
+    std::thread worker([&] {
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+  }
+  host.PassOn(form_);
+  if (failure) std::rethrow_exception(failure);
+  return closing_;
+}
 
 void TEditorPart::ShowTextInSlices(const std::string& text) {
   struct LoadEnd {
@@ -56,6 +99,26 @@ void TEditorPart::ShowTextInSlices(const std::string& text) {
         QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(sliceEnd - begin)));
   }
   status.SetMessage(lastMessage);
+}
+
+QString TEditorPart::CopyTextInPieces() {
+  QTextDocument* document = MemoEditor->document();
+  // Without the paragraph separator that ends every document.
+  const int size = document->characterCount() - 1;
+  QString raw;
+  raw.reserve(size);
+  QTextCursor piece(document);
+  for (int begin = 0; begin < size;) {
+    int end = std::min(size, begin + kCopyPieceChars);
+    // A character beyond the BMP stays whole within one piece.
+    if (end < size && document->characterAt(end - 1).isHighSurrogate()) ++end;
+    piece.setPosition(begin);
+    piece.setPosition(end, QTextCursor::KeepAnchor);
+    raw += piece.selectedText();
+    begin = end;
+    if (begin < size) form_.ProcessMessages();
+  }
+  return raw;
 }
 
 std::string TEditorPart::EditorText() {

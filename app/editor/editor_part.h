@@ -12,10 +12,14 @@
 
 #include <QObject>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/window_state.h"
+
 class QLabel;
+class QString;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -24,6 +28,7 @@ namespace quillbox::app {
 
 class FormServices;
 class TFindBar;
+class WorkerHost;
 
 class TEditorPart : public QObject {
  public:
@@ -126,13 +131,28 @@ class TEditorPart : public QObject {
   // `target`, unmodified. False, nothing written, when the editor is empty.
   bool WriteDocument(const std::string& target);
 
+  // Runs `work` on a worker thread while the window's events go on: the
+  // window is in `activity` meanwhile (the editor read-only, the commands
+  // off) with a busy cursor. `work` reaches the window only through `host`,
+  // whose log lines are passed on here once it ends; an error it raised is
+  // raised here then. True when a close was asked for meanwhile (the window
+  // then closes once the caller returns to the event loop).
+  // `prepare`, when given, runs first on the window's thread, within the
+  // activity.
+  bool RunOffThread(Activity activity, WorkerHost& host, const std::function<void()>& work,
+                    const std::function<void()>& prepare = nullptr);
+  // The editor's raw text (U+2029 between lines, as EditorText starts from),
+  // copied a piece at a time with the window's events let through between
+  // pieces; the editor must be read-only meanwhile.
+  QString CopyTextInPieces();
+  static constexpr int kCopyPieceChars = 1 << 19;
   // Shows a large text a slice at a time, letting events through between
   // slices so that the window stays responsive: the editor is read-only and
   // the commands are off meanwhile (as during a batch), and a close waits
   // until the whole text shows.
   void ShowTextInSlices(const std::string& text);
   // Texts up to this size show at once; larger ones in slices of about it.
-  static constexpr std::size_t kEditorSliceBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kEditorSliceBytes = std::size_t{1} << 17;
 
   void SetFindBarOpen(bool open);
   // Whether the editor's keys may act: its tab shows and the window is open.
@@ -148,6 +168,9 @@ class TEditorPart : public QObject {
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
   double editorFontSize_ = 0;  // the size Ctrl+0 goes back to
+  // A close was asked for during the last open or save: nothing more is
+  // asked before the window closes.
+  bool closing_ = false;
 };
 
 }  // namespace quillbox::app

@@ -2,7 +2,9 @@
 // its keys, word wrap, zoom, Go to Line, the cursor's place in the status bar,
 // and a document of 50 MB through Open and Save.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,6 +64,21 @@ void WriteSealedDocument(const std::string& path, const std::string& text,
   file.Write(sealed.Data(), sealed.Size());
 }
 
+// A document's text as the container code reads it.
+std::string ReadSealedDocument(const std::string& path, const std::string& password) {
+  quillbox::platform::MemoryStream sealed;
+  {
+    quillbox::platform::FileStream file(path, quillbox::platform::FileMode::Read);
+    sealed.Reserve(file.Size());
+    sealed.CopyFrom(file, file.Size());
+  }
+  quillbox::cipher::TRijndael cipher;
+  quillbox::platform::MemoryStream plain;
+  quillbox::containers::OpenFromBuffer(cipher, sealed, password, plain);
+  return quillbox::containers::NormaliseLineBreaks(
+      quillbox::containers::DecodeDocumentPlaintext(plain.Data(), plain.Size()).text);
+}
+
 bool SlowTestsEnabled() {
   const char* value = std::getenv("QUILLBOX_SLOW_TESTS");
   return value != nullptr && std::string(value) == "1";
@@ -97,6 +114,9 @@ class EditorViewTest : public QObject {
   void bigDocumentOpensAndSavesWhole();
   void bigDocumentKeepsTheWindowResponsive_data();
   void bigDocumentKeepsTheWindowResponsive();
+  void bigSaveKeepsTheWindowResponsive_data();
+  void bigSaveKeepsTheWindowResponsive();
+  void saveCopiesCharactersBeyondTheBmpWhole();
 };
 
 // Each step is a key and the selection it leaves; "w" marks a step that
@@ -556,36 +576,58 @@ void EditorViewTest::bigDocumentOpensAndSavesWhole() {
   QVERIFY(w->EditorText() == text + "end");
 }
 
-// A large document shows a slice at a time with the window's events running
-// in between; meanwhile nothing can change the text or start a command, and
-// a close waits until the whole text shows.
-void EditorViewTest::bigDocumentKeepsTheWindowResponsive_data() {
-  QTest::addColumn<bool>("lock");  // else close
-  QTest::newRow("close meanwhile") << false;
-  QTest::newRow("lock meanwhile") << true;
-}
-
-void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
-  QFETCH(bool, lock);
+// The lines of a large document: a few MB, so that reading and writing it
+// take many turns of the window's event loop.
+std::string LargeText() {
   std::string text;
   for (int line = 1; text.size() < 3 * 1000 * 1000; ++line) {
     text += "line " + std::to_string(line) + "\n";
   }
+  return text;
+}
+
+// A large document is read, decrypted and decoded off the window's thread,
+// then shown a slice at a time with the window's events running in between;
+// meanwhile nothing can change the text or start a command. A close during
+// the read closes once it ends, without showing the text; one while the text
+// shows waits until it shows whole; a lock is safe at any time (the open has
+// its own copy of the password, and the field clears at once).
+void EditorViewTest::bigDocumentKeepsTheWindowResponsive_data() {
+  QTest::addColumn<bool>("lock");          // else close
+  QTest::addColumn<bool>("whileShowing");  // else while the file is read
+  QTest::newRow("close while read") << false << false;
+  QTest::newRow("close while shown") << false << true;
+  QTest::newRow("lock while read") << true << false;
+}
+
+void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
+  QFETCH(bool, lock);
+  QFETCH(bool, whileShowing);
+  const std::string text = LargeText();
   Window w;
   w.form().show();
   const std::string path = w.Path("big.sec");
   WriteSealedDocument(path, text, "pw");
   w.TypePassword("pw");
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
+  int ticks = 0;
   int shownBlocks = -1;
   bool heldBack = false;
   QString titleMidway;
-  // Runs at the first moment the open lets events through.
-  QTimer::singleShot(0, &w.form(), [&] {
-    shownBlocks = w[MemoEditor]->document()->blockCount();
+  // Turns whenever the open lets events through; acts once, in the phase
+  // the row asks for (the editor starts empty: one block).
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!w->Busy()) return;
+    ++ticks;
+    const int blocks = w[MemoEditor]->document()->blockCount();
+    if (shownBlocks >= 0 || (blocks > 1) != whileShowing) return;
+    shownBlocks = blocks;
     titleMidway = w.Title();
-    heldBack = w->Busy() && w[MemoEditor]->isReadOnly() && !w[btnNew]->isEnabled() &&
-               !w[btnOpenEditor]->isEnabled() && !w[btnEncrypt]->isEnabled();
+    heldBack = w[MemoEditor]->isReadOnly() && !w[btnNew]->isEnabled() &&
+               !w[btnOpenEditor]->isEnabled() && !w[btnSaveEditor]->isEnabled() &&
+               !w[btnEncrypt]->isEnabled();
     if (lock) {
       w[mnuLock]->trigger();
       // The password is no longer needed: it goes at once.
@@ -594,12 +636,23 @@ void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
       QTest::mouseClick(w[btnExit], Qt::LeftButton);
     }
   });
+  ticker.start();
   QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  ticker.stop();
+  QVERIFY(ticks > 1);
   QVERIFY(shownBlocks > 0);
-  QVERIFY(shownBlocks < w[MemoEditor]->document()->blockCount());
   QVERIFY(heldBack);
   // Being shown is no change: the title never says "(modified)" meanwhile.
   QCOMPARE(titleMidway, QString("Quillbox L V1.0 - Untitled (not modified) "));
+  if (!lock && !whileShowing) {
+    QVERIFY(w.LogMessages().contains("Closing once the document is read"));
+    QVERIFY(w.EditorText().isEmpty());
+    QVERIFY(!w.LogMessages().contains("Opened " + Q(path)));
+    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(w.dialogs().Of("yesnocancel").empty());
+    return;
+  }
+  QVERIFY(shownBlocks < w[MemoEditor]->document()->blockCount());
   QVERIFY(w->EditorText() == text);
   if (lock) {
     QVERIFY(w->Locked() && w[pwEdit]->text().isEmpty());
@@ -614,6 +667,87 @@ void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
   QVERIFY(w.LogMessages().contains("Closing once the document is open"));
   QTRY_VERIFY(!w->isVisible());
   QVERIFY(w.dialogs().Of("yesnocancel").empty());
+}
+
+// A large document is sealed and written off the window's thread: the events
+// go on, the text cannot change and no command starts meanwhile, and the
+// document counts as saved only once it is on the disk. A close meanwhile
+// waits for the file to be complete; a lock is safe (the save has its own
+// copy of the password).
+void EditorViewTest::bigSaveKeepsTheWindowResponsive_data() {
+  QTest::addColumn<bool>("lock");  // else close
+  QTest::newRow("close meanwhile") << false;
+  QTest::newRow("lock meanwhile") << true;
+}
+
+void EditorViewTest::bigSaveKeepsTheWindowResponsive() {
+  QFETCH(bool, lock);
+  const std::string text = LargeText();
+  Window w;
+  w.form().show();
+  const std::string path = w.Path("big.sec");
+  WriteSealedDocument(path, text, "pw");
+  w.TypePassword("pw");
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  w.TypeText("end");
+  int ticks = 0;
+  bool heldBack = false;
+  bool acted = false;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!w->Busy()) return;
+    ++ticks;
+    if (acted) return;
+    acted = true;
+    heldBack = w[MemoEditor]->isReadOnly() && !w[btnSaveEditor]->isEnabled() &&
+               !w[btnNew]->isEnabled() && !w[btnEncrypt]->isEnabled() &&
+               w[MemoEditor]->document()->isModified() && w.Title().endsWith("(modified)");
+    // Typing goes nowhere.
+    QTest::keyClicks(w[MemoEditor], "typed meanwhile");
+    if (lock) {
+      w[mnuLock]->trigger();
+      QVERIFY(w[pwEdit]->text().isEmpty());
+    } else {
+      QTest::mouseClick(w[btnExit], Qt::LeftButton);
+      QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    }
+  });
+  ticker.start();
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  ticker.stop();
+  QVERIFY(ticks > 1);
+  QVERIFY(heldBack);
+  QVERIFY(w.dialogs().Of("error").empty());
+  QVERIFY(ReadSealedDocument(path, "pw") == text + "end");
+  QVERIFY(w->EditorText() == text + "end");
+  QVERIFY(!w[MemoEditor]->document()->isModified());
+  if (lock) {
+    QVERIFY(w->Locked() && w[pwEdit]->text().isEmpty());
+    return;
+  }
+  QVERIFY(w.LogMessages().contains("Closing once the document is saved"));
+  QTRY_VERIFY(!w->isVisible());
+  QVERIFY(w.dialogs().Of("yesnocancel").empty());
+}
+
+// A save copies the text out of the editor a piece at a time: a character
+// beyond the BMP (two UTF-16 units) at a piece's edge is neither lost nor
+// doubled. After the leading "a" every such character starts at an odd
+// place, so any even piece size meets one at its edge.
+void EditorViewTest::saveCopiesCharactersBeyondTheBmpWhole() {
+  std::string text = "a";
+  for (int i = 0; i < 400 * 1000; ++i) text += "\U0001F600";
+  Window w;
+  w->SetEditorText(text);
+  w.TypePassword("pw");
+  w.ConfirmPassword("pw");
+  const std::string path = w.Path("faces.sec");
+  w.dialogs().saveChoices.push_back(path);
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  QVERIFY(w.dialogs().Of("error").empty());
+  QVERIFY(ReadSealedDocument(path, "pw") == text);
 }
 
 QTEST_MAIN(EditorViewTest)
