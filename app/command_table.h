@@ -40,7 +40,7 @@ struct CommandRow {
   // accessible name use it.
   const char* command;
   Place place;
-  // The window's field of that name, for the items the design names.
+  // The window's field of that name, for the items the window keeps as fields.
   QAction* TMainForm::*action = nullptr;
   Handler handler = nullptr;
   When when = When::Idle;

@@ -148,7 +148,7 @@ void TMainForm::BuildLayout() {
   DescribeControls();
 }
 
-// The parts' tabs, and the design's names for their controls.
+// The parts' tabs, and the window's own names for their controls.
 void TMainForm::PlaceParts() {
   TabSheetEdit = editor_->TabSheetEdit;
   Panel2 = editor_->Panel2;

@@ -70,30 +70,30 @@ std::optional<int> DescriptorNumber(const std::string& text) {
 
 // What getopt_long returns for an option: its letter, or a value past every
 // character for the options that have none.
-int CodeOf(const OptionSpec& spec) {
-  return spec.letter != 0 ? spec.letter : 256 + static_cast<int>(spec.id);
+int CodeOf(const OptionRow& row) {
+  return row.letter != 0 ? row.letter : 256 + static_cast<int>(row.id);
 }
 
-const OptionSpec* SpecOfCode(int code) {
-  for (const auto& spec : OptionTable()) {
-    if (CodeOf(spec) == code) return &spec;
+const OptionRow* OptionOfCode(int code) {
+  for (const auto& row : OptionTable()) {
+    if (CodeOf(row) == code) return &row;
   }
   return nullptr;
 }
 
 // "-r, --recursive", "--password-file FILE", as --help shows them.
-std::string Form(const OptionSpec& spec) {
+std::string Form(const OptionRow& row) {
   std::string form;
-  if (spec.letter != 0) form = std::string("-") + spec.letter + ", ";
-  form += std::string("--") + spec.name;
-  if (spec.value) form += std::string(" ") + spec.value;
+  if (row.letter != 0) form = std::string("-") + row.letter + ", ";
+  form += std::string("--") + row.name;
+  if (row.value) form += std::string(" ") + row.value;
   return form;
 }
 
 // "--password-file" or "-o", as the user may have written it.
-std::string Spelling(const OptionSpec& spec, const std::string& written) {
-  if (spec.letter != 0 && !written.starts_with("--")) return std::string("-") + spec.letter;
-  return std::string("--") + spec.name;
+std::string Spelling(const OptionRow& row, const std::string& written) {
+  if (row.letter != 0 && !written.starts_with("--")) return std::string("-") + row.letter;
+  return std::string("--") + row.name;
 }
 
 // Lines of `text` after the first start at `column`.
@@ -113,9 +113,9 @@ void AppendColumns(std::string& out, const std::string& left, const char* text,
 }
 
 // Applies one option to `options`; a usage error is returned.
-std::string Apply(const OptionSpec& spec, const char* value, const std::string& written,
+std::string Apply(const OptionRow& row, const char* value, const std::string& written,
                   Options& options) {
-  switch (spec.id) {
+  switch (row.id) {
     case OptionId::Recursive:
       options.recursive = true;
       break;
@@ -125,7 +125,7 @@ std::string Apply(const OptionSpec& spec, const char* value, const std::string& 
     case OptionId::PasswordFd:
       options.passwordFd = DescriptorNumber(value);
       if (!options.passwordFd) {
-        return Spelling(spec, written) + " needs a file descriptor number, not " + value;
+        return Spelling(row, written) + " needs a file descriptor number, not " + value;
       }
       break;
     case OptionId::HideNames:
@@ -155,7 +155,7 @@ std::string Operand(const std::string& arg, bool& haveCommand, Options& options)
   }
   const auto& commands = CommandTable();
   const auto found = std::find_if(commands.begin(), commands.end(),
-                                  [&](const CommandSpec& c) { return arg == c.name; });
+                                  [&](const CommandRow& c) { return arg == c.name; });
   if (found == commands.end()) return "unknown command: " + arg;
   options.command = found->command;
   haveCommand = true;
@@ -164,18 +164,18 @@ std::string Operand(const std::string& arg, bool& haveCommand, Options& options)
 
 // Why getopt_long refused the argument `written` ('?' or ':' returned).
 std::string Refusal(int code, const std::string& written) {
-  const OptionSpec* spec = SpecOfCode(optopt);
+  const OptionRow* row = OptionOfCode(optopt);
   const bool isLong = written.starts_with("--");
-  if (code == ':') return (spec ? Spelling(*spec, written) : written) + " needs a value";
-  if (spec && isLong) return std::string("--") + spec->name + " takes no value";
+  if (code == ':') return (row ? Spelling(*row, written) : written) + " needs a value";
+  if (row && isLong) return std::string("--") + row->name + " takes no value";
   if (!isLong) return std::string("unknown option: -") + static_cast<char>(optopt);
   return "unknown or ambiguous option: " + written.substr(0, written.find('='));
 }
 
 }  // namespace
 
-const std::vector<OptionSpec>& OptionTable() {
-  static const std::vector<OptionSpec> table = {
+const std::vector<OptionRow>& OptionTable() {
+  static const std::vector<OptionRow> table = {
       {OptionId::Recursive, "recursive", 'r', nullptr,
        "a folder stands for the files in it and in its subfolders,\n"
        "taken in name order; symbolic links and special files in\n"
@@ -209,8 +209,8 @@ const std::vector<OptionSpec>& OptionTable() {
   return table;
 }
 
-const std::vector<CommandSpec>& CommandTable() {
-  static const std::vector<CommandSpec> table = {
+const std::vector<CommandRow>& CommandTable() {
+  static const std::vector<CommandRow> table = {
       {Command::Encrypt, "encrypt", "[-r] FILE...", "encrypt each file into a container beside it"},
       {Command::Decrypt, "decrypt", "[-r] FILE...", "turn each container back into its file"},
       {Command::Verify, "verify", "[-r] CONTAINER...",
@@ -246,12 +246,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   // says, so that options may follow the command; ":": a missing value is
   // told apart from an unknown option.
   std::string shortOptions = "-:";
-  for (const auto& spec : OptionTable()) {
-    const int takes = spec.value ? required_argument : no_argument;
-    longOptions.push_back({spec.name, takes, nullptr, CodeOf(spec)});
-    if (spec.letter == 0) continue;
-    shortOptions += spec.letter;
-    if (spec.value) shortOptions += ':';
+  for (const auto& row : OptionTable()) {
+    const int takes = row.value ? required_argument : no_argument;
+    longOptions.push_back({row.name, takes, nullptr, CodeOf(row)});
+    if (row.letter == 0) continue;
+    shortOptions += row.letter;
+    if (row.value) shortOptions += ':';
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -270,12 +270,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (code == '?' || code == ':') {
       error = Refusal(code, copies[static_cast<std::size_t>(before)]);
     } else {
-      const OptionSpec& spec = *SpecOfCode(code);
-      if (spec.id == OptionId::Help || spec.id == OptionId::Version) {
-        options.command = spec.id == OptionId::Help ? Command::Help : Command::Version;
+      const OptionRow& row = *OptionOfCode(code);
+      if (row.id == OptionId::Help || row.id == OptionId::Version) {
+        options.command = row.id == OptionId::Help ? Command::Help : Command::Version;
         return options;
       }
-      error = Apply(spec, optarg, copies[static_cast<std::size_t>(before)], options);
+      error = Apply(row, optarg, copies[static_cast<std::size_t>(before)], options);
     }
     if (!error.empty()) return std::nullopt;
   }
@@ -303,7 +303,7 @@ std::string Usage() {
     AppendColumns(text, std::string(c.name) + " " + c.synopsis, c.help, width + 4);
   }
   text += "\n";
-  for (const auto& spec : OptionTable()) AppendColumns(text, Form(spec), spec.help, 24);
+  for (const auto& row : OptionTable()) AppendColumns(text, Form(row), row.help, 24);
   text +=
       "\n"
       "Options and operands may come in any order; \"--\" ends the options, so that\n"

@@ -38,24 +38,24 @@ enum class OptionId {
 // One option: its long name (without "--"), its short letter (0: none; a
 // short form is given only where other tools use the same letter), the name
 // of its value in --help (nullptr: it takes none) and its lines in --help.
-struct OptionSpec {
+struct OptionRow {
   OptionId id;
   const char* name;
   char letter;
   const char* value;
   const char* help;
 };
-const std::vector<OptionSpec>& OptionTable();
+const std::vector<OptionRow>& OptionTable();
 
 // One command: its name, what follows it in the synopsis, and its lines in
 // --help.
-struct CommandSpec {
+struct CommandRow {
   Command command;
   const char* name;
   const char* synopsis;
   const char* help;
 };
-const std::vector<CommandSpec>& CommandTable();
+const std::vector<CommandRow>& CommandTable();
 
 // Parses the arguments (without the program's name); options and operands may
 // come in any order, "--" ends the options. On a usage error returns nothing

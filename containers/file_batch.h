@@ -150,7 +150,7 @@ struct ContainerCount {
 ContainerCount CountContainers(const std::vector<std::string>& paths, bool encryptFileNames);
 
 // The question before a secure deletion of `count` named paths, `named`
-// being the one it names: the design's question for files alone; with
+// being the one it names: the plain question for files alone; with
 // folders, how many files they hold and that the folders left empty go too.
 std::string SecureDeleteBatchQuestion(const std::string& named, std::size_t count,
                                       const FileBatch& batch);

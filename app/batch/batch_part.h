@@ -26,6 +26,9 @@ namespace quillbox::app {
 
 class FormServices;
 
+// "1 file", "3 files": a count and its noun, as the batch's questions say it.
+std::string Count(std::size_t n, const char* one, const char* many);
+
 class TBatchPart : public QObject {
  public:
   TBatchPart(FormServices& form, QObject* parent);

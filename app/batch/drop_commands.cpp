@@ -8,14 +8,6 @@
 #include "platform/file_name.h"
 
 namespace quillbox::app {
-namespace {
-
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
-
 // A drop is easily made by mistake and an encryption removes the plain
 // files, so even the obvious case asks, with Cancel as the default.
 void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {

@@ -12,6 +12,10 @@
 #include "platform/file_name.h"
 
 namespace quillbox::app {
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 namespace {
 
 constexpr const char* kEncryptFilter = "All Files (*.*)|*.*";
@@ -20,10 +24,6 @@ constexpr const char* kSecureDeleteFilter = "All Files (*.*)";
 
 using containers::BatchKind;
 using containers::FileBatch;
-
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // What a decryption leaves the user to decide or to know: the containers
 // whose outputs looked like random data (and were not written), and how many

@@ -24,23 +24,6 @@ using namespace quillbox::cli::testing;
 
 namespace {
 
-// Everything under `root` (links not followed): relative path -> what it is.
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> found;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string path = e.path().lexically_relative(root);
-    if (e.is_symlink()) {
-      found[path] = "link to " + fs::read_symlink(e.path()).string();
-    } else if (e.is_regular_file()) {
-      const Bytes bytes = ReadFile(e.path());
-      found[path] = std::string(bytes.begin(), bytes.end());
-    } else {
-      found[path] = e.is_directory() ? "folder" : "other";
-    }
-  }
-  return found;
-}
-
 Lines NamesIn(const std::string& folder) {
   Lines names;
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());

@@ -13,6 +13,8 @@
 
 #include <linux/securebits.h>
 
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <utility>
@@ -166,6 +168,23 @@ inline std::pair<int, std::string> RunOnTerminal(const std::string& folder, cons
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, screen};
+}
+
+// Everything under `root` (links not followed): relative path -> what it is.
+inline std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string path = e.path().lexically_relative(root);
+    if (e.is_symlink()) {
+      found[path] = "link to " + std::filesystem::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      const Bytes bytes = ReadFile(e.path());
+      found[path] = std::string(bytes.begin(), bytes.end());
+    } else {
+      found[path] = e.is_directory() ? "folder" : "other";
+    }
+  }
+  return found;
 }
 
 }  // namespace quillbox::cli::testing
