@@ -59,8 +59,9 @@ int Shred(const Options& options, Session& session, CliHost& host) {
   // The count of deleted files the window also shows comes first, then the summary line,
   // also when an error ends the batch.
   containers::BatchSummary summary("deleted");
-  return batch.Run(summary, [&](const platform::Folder& folder, const std::string& name) {
-    return session.SecureDeleteFile(folder, name);
+  return batch.Run(summary, [&](const platform::Folder& folder, const std::string& name,
+                                containers::DeviceGroup& group) {
+    return session.SecureDeleteFile(folder, name, group);
   });
 }
 
@@ -367,13 +368,15 @@ int RunWithHost(const Options& options, CliHost& host) {
   switch (options.command) {
     case Command::Encrypt:
       return Batch(options, host)
-          .Run(encrypted, [&](const platform::Folder& folder, const std::string& name) {
-            return session.EncryptFile(folder, name);
+          .Run(encrypted, [&](const platform::Folder& folder, const std::string& name,
+                              containers::DeviceGroup& group) {
+            return session.EncryptFile(folder, name, group);
           });
     case Command::Decrypt:
       return Batch(options, host)
-          .Run(decrypted, [&](const platform::Folder& folder, const std::string& name) {
-            return session.DecryptFile(folder, name,
+          .Run(decrypted, [&](const platform::Folder& folder, const std::string& name,
+                              containers::DeviceGroup& group) {
+            return session.DecryptFile(folder, name, group,
                                        options.keepRandomOutput
                                            ? containers::RandomLooking::Keep
                                            : containers::RandomLooking::Withhold);
@@ -381,8 +384,9 @@ int RunWithHost(const Options& options, CliHost& host) {
     case Command::Verify: {
       auto verified = containers::BatchSummary::ForVerification();
       return Batch(options, host)
-          .Run(verified, [&](const platform::Folder& folder, const std::string& name) {
-            return session.VerifyFile(folder, name);
+          .Run(verified, [&](const platform::Folder& folder, const std::string& name,
+                             containers::DeviceGroup&) {
+            return containers::EndedTask(session.VerifyFile(folder, name));
           });
     }
     case Command::Shred:

@@ -51,6 +51,16 @@ bool IsWorkFile(const FolderEntry& entry) {
   return entry.kind == FolderEntry::Kind::File && !platform::IsTemporaryName(entry.name);
 }
 
+// A group's limits: enough files that the device's waits cost little per
+// file, few enough that the descriptors they hold stay far below the usual
+// limit and a stop is never long in coming.
+constexpr std::size_t kGroupFiles = 64;
+constexpr std::uint64_t kGroupBytes = 32 << 20;
+// A file this large costs far more to write than to wait for, so it gains
+// nothing from a group: it goes alone, neither waiting for the small ones nor
+// holding them back, and its progress is its own.
+constexpr std::uint64_t kAloneBytes = 8 << 20;
+
 }  // namespace
 
 FileBatch::FileBatch(std::vector<std::string> paths, BatchKind kind, Host& host, bool walkFolders)
@@ -105,11 +115,23 @@ bool FileBatch::Run(BatchSummary& summary, const Operation& op, const StopReason
   bool completed = false;
   try {
     completed = RunAll(summary, op);
+    EndGroup();
   } catch (...) {
-    // The file the error came from did not get done.
+    // The file the error came from did not get done; the others in hand are
+    // finished if they can be, else abandoned, which removes what they had
+    // not published.
     summary.Add(Outcome::Failed);
+    try {
+      EndGroup();
+    } catch (...) {
+    }
     Conclude(summary);
     throw;
+  }
+  if (error_) {
+    Conclude(summary);
+    if (ErrorFrom) ErrorFrom(errorPath_);
+    std::rethrow_exception(error_);
   }
   if (completed && kind_ == BatchKind::Delete) RemoveEmptiedFolders();
   Conclude(summary);
@@ -121,14 +143,63 @@ bool FileBatch::RunAll(BatchSummary& summary, const Operation& op) {
     const bool goOn =
         item.plan < 0 ? RunFile(item.path, summary, op) : RunPlan(plans_[item.plan], summary, op);
     if (!goOn) {
-      stopped_ = true;
+      stopped_ = !error_;
       return false;
     }
   }
   return true;
 }
 
+void FileBatch::StartInGroup(FileToStart file, BatchSummary& summary, const Operation& op) {
+  if (groupFiles_.contains(file.identity) || file.size >= kAloneBytes ||
+      groupBytes_ + file.size > kGroupBytes) {
+    EndGroup();
+  }
+  groupFolders_.push_back(file.folder);
+  groupFiles_.insert(file.identity);
+  groupBytes_ += file.size;
+  group_.Start(op(*file.folder, file.name, group_),
+               [this, path = file.path, &summary](Outcome outcome, std::exception_ptr error) {
+                 Ended(path, outcome, error, summary);
+               });
+  if (group_.Size() >= kGroupFiles || groupBytes_ >= kGroupBytes || file.size >= kAloneBytes) {
+    EndGroup();
+  }
+}
+
+void FileBatch::Ended(const std::string& path, Outcome outcome, const std::exception_ptr& error,
+                      BatchSummary& summary) {
+  summary.Add(outcome);
+  if (error && !error_) {
+    error_ = error;
+    errorPath_ = path;
+  } else if (error) {
+    // Only the first error leaves Run; the others in its group are said here.
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      host_.Log(std::string("Error: ") + e.what());
+    } catch (...) {
+      host_.Log("Error: " + path + " could not be finished");
+    }
+  }
+  if (FileEnded) FileEnded(path, outcome);
+  Finished();
+}
+
+void FileBatch::EndGroup() {
+  group_.Drain();
+  groupBytes_ = 0;
+  groupFolders_.clear();
+  groupFiles_.clear();
+}
+
 bool FileBatch::StopNow() {
+  // An error in the group ends the batch: no other file starts.
+  if (error_) return true;
+  // Between two files events run (a window's Cancel); a file finished alone
+  // has let them run already.
+  if (group_.Size() > 0) host_.ProcessMessages();
   if (!stop_) return false;
   const auto why = stop_();
   if (!why) return false;
@@ -153,27 +224,32 @@ bool FileBatch::RunFile(const std::string& path, BatchSummary& summary, const Op
     Finished();
     return true;
   }
-  std::optional<platform::Folder> folder;
+  SharedFolder folder;
   try {
-    folder.emplace(platform::Folder::Holding(path));
+    folder = std::make_shared<platform::Folder>(platform::Folder::Holding(path));
     Tidy(*folder);
   } catch (const platform::EFileError&) {
     // No folder, no file: the operation would find nothing either.
   }
-  Outcome outcome = Outcome::Skipped;
   if (platform::IsTemporaryName(platform::FileNameOf(path))) {
     host_.Log("Skipping " + path + ": it is a temporary file of an interrupted run");
   } else if ((!CheckNamed || CheckNamed(path)) && folder) {
-    outcome = op(*folder, platform::FileNameOf(path));
+    FileToStart file{folder, platform::FileNameOf(path), path, 0, {}};
+    if (identity) {
+      file.size = identity->size;
+      file.identity = {identity->device, identity->inode};
+    }
+    StartInGroup(std::move(file), summary, op);
+    return true;
   }
-  summary.Add(outcome);
+  summary.Add(Outcome::Skipped);
   Finished();
   return true;
 }
 
 bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op) {
   const auto& entries = plan.Entries();
-  std::optional<platform::Folder> folder;
+  SharedFolder folder;
   std::size_t folderIndex = FolderEntry::kNoFolder;
   for (const auto& entry : entries) {
     if (entry.kind == FolderEntry::Kind::Folder) continue;
@@ -194,7 +270,8 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
     if (!IsWorkFile(entry)) continue;
     const auto openFolder = [&] {
       if (entry.folder == folderIndex) return;
-      folder = plan.OpenFolderAt(entry.folder);
+      auto opened = plan.OpenFolderAt(entry.folder);
+      folder = opened ? std::make_shared<platform::Folder>(std::move(*opened)) : nullptr;
       folderIndex = entry.folder;
       if (folder) Tidy(*folder);
     };
@@ -223,7 +300,9 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
                HiddenNameOnly(*folder, entry.name)) {
       ++leftAlone_;
     } else {
-      summary.Add(op(*folder, entry.name));
+      StartInGroup({folder, entry.name, entry.path, entry.size, {entry.device, entry.inode}},
+                   summary, op);
+      continue;
     }
     Finished();
   }
@@ -235,7 +314,7 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
 // must not take up stays out of it, as before.
 bool FileBatch::NotEncryptedAfterAll(const FolderEntry& entry,
                                      const std::function<void()>& openFolder,
-                                     const std::optional<platform::Folder>& folder) {
+                                     const SharedFolder& folder) {
   if (kind_ != BatchKind::Encrypt) return false;
   for (const auto& u : untouchables_) {
     if (u.device == entry.device && u.inode == entry.inode) return false;

@@ -28,6 +28,14 @@
 // not consume (see LeaveAlone) nor the temporary files of an interrupted run:
 // those it removes instead, in every folder it works in (see leftovers.h).
 //
+// The files are worked on in groups (see device_group.h): each file's
+// operation runs until it must wait for the device, the next file starts,
+// and the group's waits are served together. A group ends after 64 files or
+// 32 MiB, before a file the group already holds comes up again (a file named
+// twice), and at the end of the batch; a file of 8 MiB or more goes alone.
+// A stop or an error ends the group in hand, every file of it finished, and
+// starts no other.
+//
 // The batch also ends itself, the same way for the window and the command
 // line: the file in hand when an error ends the batch counts as failed; after
 // a complete deletion the folders it emptied go; then come the closing lines,
@@ -36,7 +44,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,6 +54,8 @@
 #include <vector>
 
 #include "containers/batch_summary.h"
+#include "containers/device_group.h"
+#include "containers/file_task.h"
 #include "containers/folder_walk.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
@@ -57,8 +69,10 @@ enum class BatchKind { Encrypt, Decrypt, Verify, Delete };
 
 class FileBatch {
  public:
-  // Works on the file `name` in `folder`.
-  using Operation = std::function<Outcome(const platform::Folder& folder, const std::string& name)>;
+  // Works on the file `name` in `folder`, its waits for the device joining
+  // `group`.
+  using Operation = std::function<FileTask(const platform::Folder& folder, const std::string& name,
+                                           DeviceGroup& group)>;
   // Asked before each file: why the batch must stop ("Canceled"), or nothing.
   using StopReason = std::function<std::optional<std::string>()>;
 
@@ -80,6 +94,12 @@ class FileBatch {
   std::function<bool(const std::string&)> CheckNamed;
   // Called after each file of Sizes() is finished, worked on or not.
   std::function<void()> FileFinished;
+  // Called when the operation on a file has ended, with the file's path and
+  // its outcome.
+  std::function<void(const std::string& path, Outcome outcome)> FileEnded;
+  // Called with the path of the file whose error ends the batch, just before
+  // the error leaves Run.
+  std::function<void(const std::string& path)> ErrorFrom;
 
   // The file `path` leads to (links followed), wherever the batch meets it,
   // is left as it is with the line "Leaving <where it met it> alone: <why>", and counted
@@ -101,14 +121,30 @@ class FileBatch {
     std::uint64_t device, inode;
     std::string why;
   };
+  using SharedFolder = std::shared_ptr<const platform::Folder>;
+  // One file to start: where it is, and what the group knows of it.
+  struct FileToStart {
+    SharedFolder folder;
+    std::string name;
+    std::string path;
+    std::uint64_t size = 0;
+    std::pair<std::uint64_t, std::uint64_t> identity;  // device and inode
+  };
   bool Wants(const FolderEntry& entry) const;
   bool RunAll(BatchSummary& summary, const Operation& op);
   bool RunFile(const std::string& path, BatchSummary& summary, const Operation& op);
   bool RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op);
+  // Starts the operation on a file in the group, ending the group first or
+  // after as the group's limits say.
+  void StartInGroup(FileToStart file, BatchSummary& summary, const Operation& op);
+  void Ended(const std::string& path, Outcome outcome, const std::exception_ptr& error,
+             BatchSummary& summary);
+  // Lets every file of the group finish.
+  void EndGroup();
   // An encryption meets a file it leaves alone for its name whose content is
   // plain; `openFolder` opens the entry's folder into `folder`.
   bool NotEncryptedAfterAll(const FolderEntry& entry, const std::function<void()>& openFolder,
-                            const std::optional<platform::Folder>& folder);
+                            const SharedFolder& folder);
   bool StopNow();
   // Whether the file is one to leave alone; if so, says so.
   bool LeftAlone(std::uint64_t device, std::uint64_t inode, const std::string& path);
@@ -137,6 +173,14 @@ class FileBatch {
   std::vector<Untouchable> untouchables_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> tidied_;  // folders, by device and inode
   std::string lastFolder_;  // the folder the last "In folder" line named
+
+  DeviceGroup group_;
+  std::uint64_t groupBytes_ = 0;
+  std::vector<SharedFolder> groupFolders_;  // kept open until the group ends
+  std::set<std::pair<std::uint64_t, std::uint64_t>> groupFiles_;
+  // The first error that ended a file's operation, which ends the batch.
+  std::exception_ptr error_;
+  std::string errorPath_;
 };
 
 // What a set of files and folders holds (folders walked, links not

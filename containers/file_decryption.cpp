@@ -19,9 +19,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "containers/device_group.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
@@ -113,10 +115,10 @@ class Decryption {
   void Decipher(Container& c, platform::File* staging, platform::Stream& out);
   std::optional<Outcome> CheckPlainName(const Container& c, const std::string& plainName0,
                                         const std::string& plainName);
-  std::optional<std::string> EarlierOutput(const std::string& plainName, platform::File& plain,
-                                           std::uint64_t size);
-  Outcome Conclude(Container& c, PlaintextVerdict verdict, const std::string& plainPath,
-                   std::size_t sampleSize);
+  std::unique_ptr<platform::CheckedFile> EarlierOutput(const std::string& plainName,
+                                                       platform::File& plain, std::uint64_t size);
+  std::optional<Outcome> Conclude(Container& c, PlaintextVerdict verdict,
+                                  const std::string& plainPath, std::size_t sampleSize);
 
  private:
   Host& host_;
@@ -328,23 +330,28 @@ bool SameBytes(platform::File& a, platform::File& b, std::uint64_t size) {
 }
 
 // The regular file under `plainName` or one of its free variants that holds
-// exactly what `plain` holds: the output of an earlier run of the same
-// container that was kept unverified. A file that cannot be opened (locked,
+// exactly what `plain` holds, held open: the output of an earlier run of the
+// same container, kept unverified or left by a run that was interrupted
+// before it removed the container. A file that cannot be opened (locked,
 // unreadable) is not it.
-std::optional<std::string> Decryption::EarlierOutput(const std::string& plainName,
-                                                     platform::File& plain, std::uint64_t size) {
+std::unique_ptr<platform::CheckedFile> Decryption::EarlierOutput(const std::string& plainName,
+                                                                 platform::File& plain,
+                                                                 std::uint64_t size) {
   for (const std::string& name : TakenVariants(folder_, plainName)) {
     const auto seen = folder_.Examine(name);
     if (!seen || seen->kind != Kind::File || seen->identity.size != size) continue;
     try {
-      platform::CheckedFile existing(folder_, name, opener_, platform::FileMode::Read);
-      if (existing.Attributes().regular && SameBytes(existing.Stream(), plain, size)) return name;
+      auto existing =
+          std::make_unique<platform::CheckedFile>(folder_, name, opener_, platform::FileMode::Read);
+      if (existing->Attributes().regular && SameBytes(existing->Stream(), plain, size)) {
+        return existing;
+      }
     } catch (const platform::EFileError&) {
     } catch (const platform::EStreamError&) {
       // It changed while it was read: not the output it was.
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // Why the name the container decrypts to cannot be written, said and
@@ -366,9 +373,11 @@ std::optional<Outcome> Decryption::CheckPlainName(const Container& c, const std:
 }
 
 // Removes the container when the plain file proved the password right and
-// the container is still the file that was decrypted, and says what happened.
-Outcome Decryption::Conclude(Container& c, PlaintextVerdict verdict, const std::string& plainPath,
-                             std::size_t sampleSize) {
+// the container is still the file that was decrypted, and says what happened:
+// nothing when the container was removed and its removal has yet to reach
+// the device.
+std::optional<Outcome> Decryption::Conclude(Container& c, PlaintextVerdict verdict,
+                                            const std::string& plainPath, std::size_t sampleSize) {
   const std::string plainName = platform::FileNameOf(plainPath);
   const std::string containerName = c.name;
   if (verdict == PlaintextVerdict::Verified) {
@@ -378,10 +387,7 @@ Outcome Decryption::Conclude(Container& c, PlaintextVerdict verdict, const std::
       return Outcome::Failed;
     }
     c.file->Close();
-    if (c.file->Remove()) {
-      return SyncFolderOrSay(host_, folder_, "the removal of " + containerName) ? Outcome::Done
-                                                                                : Outcome::Failed;
-    }
+    if (c.file->Remove()) return std::nullopt;
     const std::string why = std::strerror(errno);
     host_.Log("Error: " + containerName + " could not be removed (" + why + ")" +
               (c.file->Name() == containerName
@@ -402,56 +408,92 @@ Outcome Decryption::Conclude(Container& c, PlaintextVerdict verdict, const std::
   return Outcome::KeptUnverified;
 }
 
-Outcome DecryptFileSteps(const FileOperation& operation, const platform::Folder& folder,
-                         const std::string& name, RandomLooking randomLooking) {
-  Host& host_ = operation.host;
-  Decryption run(operation, folder);
-  Container c;
-  if (const auto refusal = run.TakeUp(c, name)) return *refusal;
+}  // namespace
 
-  const std::string plainName0 = platform::FileNameOf(PlainPathFor(c.named));
-  std::string plainName = plainName0;
-  const bool taken = MakeUniquePath(folder, plainName);
-  if (const auto refusal = run.CheckPlainName(c, plainName0, plainName)) return *refusal;
-  const std::string shownName = c.hiddenName ? name + " [" + plainName0 + "]" : plainName0;
-  StagingFile staging(operation.opener);
-  OutputFile plain(operation.opener, folder, plainName);
-  host_.Log("Decrypting " + shownName);
-  {
-    WritebackStream toPlain(plain.File());
-    run.Decipher(c, &staging.File(), toPlain);
-  }
-  const std::uint64_t plainSize = c.size - c.trailer - kSaltSize;
-  const std::vector<std::uint8_t> sample = SampleOf(plain.File(), plainSize);
-  const PlaintextVerdict verdict = VerdictOn(c, sample);
-  // What an earlier run kept unverified is not written a second time: running
-  // a command twice leaves the folder as the first run did.
-  if (verdict != PlaintextVerdict::Verified) {
-    if (const auto earlier = run.EarlierOutput(plainName0, plain.File(), plainSize)) {
+FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder, std::string name,
+                         RandomLooking randomLooking) {
+  Host& host_ = operation.host;
+  DeviceGroup* const group = operation.group;
+  Outcome outcome = Outcome::Failed;
+  try {
+    Decryption run(operation, folder);
+    Container c;
+    if (const auto refusal = run.TakeUp(c, name)) co_return *refusal;
+
+    const std::string plainName0 = platform::FileNameOf(PlainPathFor(c.named));
+    std::string plainName = plainName0;
+    const bool taken = MakeUniquePath(folder, plainName);
+    if (const auto refusal = run.CheckPlainName(c, plainName0, plainName)) co_return *refusal;
+    const std::string shownName = c.hiddenName ? name + " [" + plainName0 + "]" : plainName0;
+    // The staging file goes as soon as the deciphering is done, before any
+    // wait for the device.
+    std::optional<StagingFile> staging;
+    staging.emplace(operation.opener);
+    OutputFile plain(operation.opener, folder, plainName);
+    host_.Log("Decrypting " + shownName);
+    {
+      WritebackStream toPlain(plain.File());
+      run.Decipher(c, &staging->File(), toPlain);
+    }
+    staging.reset();
+    const std::uint64_t plainSize = c.size - c.trailer - kSaltSize;
+    const std::vector<std::uint8_t> sample = SampleOf(plain.File(), plainSize);
+    const PlaintextVerdict verdict = VerdictOn(c, sample);
+    // What an earlier run wrote is not written a second time: running a
+    // command twice, or again after it was interrupted, leaves the folder as
+    // one run does.
+    auto earlier = run.EarlierOutput(plainName0, plain.File(), plainSize);
+    if (earlier && verdict != PlaintextVerdict::Verified) {
       host_.Log("Finished Decrypting " + shownName);
-      host_.Log("Note: " + name + " is already decrypted: " + *earlier +
+      host_.Log("Note: " + name + " is already decrypted: " + earlier->Name() +
                 " holds the same bytes, and no new copy was written. Nothing in it proves the" +
                 " password right; " + name + " has been kept.");
-      return Outcome::KeptUnverified;
+      co_return Outcome::KeptUnverified;
     }
+    // The noise a wrong password gives never takes a real name: under it, it
+    // would pass for the file, and push the right password's output aside.
+    if (verdict == PlaintextVerdict::Noise && randomLooking == RandomLooking::Withhold) {
+      host_.Log("Finished Decrypting " + shownName);
+      host_.Log("WARNING: " + plainName0 +
+                " looks like random data: the password is probably wrong. Nothing was written; " +
+                name + " has been kept.");
+      co_return Outcome::LikelyWrongPassword;
+    }
+    std::string plainPath;
+    if (earlier) {
+      host_.Log("Finished Decrypting " + shownName);
+      host_.Log("Note: " + name + " was decrypted by a run that was interrupted: " +
+                earlier->Name() + " holds the same bytes, and no new copy was written");
+      // Whoever put it there, it is on the device before the container goes.
+      co_await FileOnDevice(group, earlier->Stream());
+      plainPath = earlier->Path();
+      earlier.reset();
+    } else {
+      if (taken) {
+        host_.Log("Note: Decrypted file already exists.");
+        host_.Log("Decrypted file will be renamed to " + folder.PathOf(plainName));
+      }
+      // Said while the file's lines are together; what may still fail (the
+      // output reaching the device under its name) has lines of its own.
+      host_.Log("Finished Decrypting " + shownName);
+      plain.Complete(c.file->Attributes());
+      co_await FileOnDevice(group, plain.File());
+      plainPath = plain.Reveal();
+    }
+    if (const int error = co_await FolderOnDevice(group, folder)) {
+      OutputFile::FolderNotSynced(plainPath, error);
+    }
+    if (const auto ended = run.Conclude(c, verdict, plainPath, sample.size())) co_return *ended;
+    const int error = co_await FolderOnDevice(group, folder);
+    co_return FolderSyncedOrSay(host_, folder, error, "the removal of " + c.name) ? Outcome::Done
+                                                                                  : Outcome::Failed;
+  } catch (...) {
+    outcome = FailureRuleFor(host_, "decrypt", folder.PathOf(name));
   }
-  // The noise a wrong password gives never takes a real name: under it, it
-  // would pass for the file, and push the right password's output aside.
-  if (verdict == PlaintextVerdict::Noise && randomLooking == RandomLooking::Withhold) {
-    host_.Log("Finished Decrypting " + shownName);
-    host_.Log("WARNING: " + plainName0 +
-              " looks like random data: the password is probably wrong. Nothing was written; " +
-              name + " has been kept.");
-    return Outcome::LikelyWrongPassword;
-  }
-  if (taken) {
-    host_.Log("Note: Decrypted file already exists.");
-    host_.Log("Decrypted file will be renamed to " + folder.PathOf(plainName));
-  }
-  const std::string plainPath = plain.Publish(c.file->Attributes());
-  host_.Log("Finished Decrypting " + shownName);
-  return run.Conclude(c, verdict, plainPath, sample.size());
+  co_return outcome;
 }
+
+namespace {
 
 // The front of a decryption, then a verdict on what the container
 // deciphers to, which is let go as it comes: nothing is written, not even
@@ -499,8 +541,7 @@ Outcome VerifyFile(const FileOperation& operation, const std::string& path) {
 
 Outcome DecryptFile(const FileOperation& operation, const platform::Folder& folder,
                     const std::string& name, RandomLooking randomLooking) {
-  return UnderFailureRule(operation.host, "decrypt", folder.PathOf(name),
-                          [&] { return DecryptFileSteps(operation, folder, name, randomLooking); });
+  return RunAlone(DecryptFileTask(operation, folder, name, randomLooking));
 }
 
 Outcome DecryptFile(const FileOperation& operation, const std::string& path,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "containers/file_operation.h"
+#include "containers/file_task.h"
 #include "containers/outcome.h"
 #include "platform/folder.h"
 
@@ -17,7 +18,12 @@ namespace quillbox::containers {
 // and wants it written; its container is kept all the same (KeptUnverified).
 enum class RandomLooking { Withhold, Keep };
 
-// The container `name` in `folder`; every act on it goes through that folder.
+// The container `name` in `folder`; every act on it goes through that
+// folder, which must outlive the task. Its waits for the device join the
+// operation's group.
+FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder, std::string name,
+                         RandomLooking randomLooking = RandomLooking::Withhold);
+// The same on its own, to its end.
 Outcome DecryptFile(const FileOperation& operation, const platform::Folder& folder,
                     const std::string& name, RandomLooking randomLooking = RandomLooking::Withhold);
 // The container `path` names, in the folder that holds it.

@@ -4,20 +4,23 @@
 // Steps: open and check the plain file (held open and locked throughout),
 // stage the container as an output (cipher run, salt, and the name trailer
 // when names are hidden), publish it under its real or hidden name once it
-// is on the device, then move the plain file aside to a temporary name,
-// overwrite it there and remove it, each only while it is still the file that
-// was encrypted. A crash at any moment leaves the plain file whole under its
-// name, or a complete container that decrypts to it beside at most an
-// obviously temporary file; never a damaged file under a real name.
+// is on the device and its name once its folder is, then move the plain file
+// aside to a temporary name, overwrite it there and, once the overwrite is on
+// the device, remove it, each only while it is still the file that was
+// encrypted. Each wait for the device is one the file's group may share. A crash at any moment
+// leaves the plain file whole under its name, or a complete container that decrypts to it beside at
+// most an obviously temporary file; never a damaged file under a real name.
 #include "containers/file_encryption.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "cipher/sha256_component.h"
+#include "containers/device_group.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
@@ -72,6 +75,33 @@ bool HasContainerLook(platform::File& file, std::uint64_t size) {
   return random;
 }
 
+// Compares what is written to it with a file's bytes from its start.
+class ComparingSink final : public platform::Stream {
+ public:
+  explicit ComparingSink(platform::File& file) : file_(file) { file_.SetPosition(0); }
+  ~ComparingSink() override { platform::secure_zero(theirs_); }
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  void Write(const void* buffer, std::size_t count) override {
+    theirs_.resize(count);
+    if (file_.Read(theirs_.data(), count) != count ||
+        std::memcmp(theirs_.data(), buffer, count) != 0) {
+      same_ = false;
+    }
+    size_ += count;
+  }
+  std::uint64_t Position() const override { return size_; }
+  void SetPosition(std::uint64_t) override {}
+  std::uint64_t Size() const override { return size_; }
+  void SetSize(std::uint64_t) override {}
+  bool Same() const { return same_; }
+
+ private:
+  platform::File& file_;
+  std::vector<std::uint8_t> theirs_;
+  std::uint64_t size_ = 0;
+  bool same_ = true;
+};
+
 // The steps of one file's encryption, over the session's parts.
 class Encryption {
  public:
@@ -83,22 +113,30 @@ class Encryption {
 
   std::optional<Outcome> CheckName(const std::string& name);
   std::optional<Outcome> CheckPlainFile(const std::string& name);
+  std::unique_ptr<platform::CheckedFile> EarlierContainer(const std::string& containerName);
   bool StageContainer(platform::File& out);
-  std::string PublishContainer(OutputFile& out, const std::string& containerName);
-  Outcome ReplacePlainFile(const std::string& container);
+  bool CompleteContainer(OutputFile& out, const std::string& containerName);
+  std::optional<Outcome> OverwritePlainFile(const std::string& container);
+  Outcome OverwriteFailed(const std::string& container, const std::string& why);
+  std::optional<Outcome> RemovePlainFile(const std::string& container);
 
   platform::CheckedFile& Plain() { return *plain_; }
+  // The plain file's size when it was checked.
+  std::uint64_t Size() const { return size_; }
+  const std::string& Shown() const { return shown_; }
 
  private:
   Outcome Keep(const std::string& containerName, const std::string& why);
   Outcome GiveBack(const std::string& originalName, const std::string& containerName);
-  bool RemovePlainFile(const std::string& shown);
+  bool RemoveOrSay(const std::string& shown);
 
   Host& host_;
   platform::FileOpener& opener_;
   cipher::TRijndael& RijndaelCipher;
   const platform::Folder& folder_;
   std::optional<platform::CheckedFile> plain_;
+  std::uint64_t size_ = 0;
+  std::string shown_;  // the plain file's path as the user knows it
 };
 
 // What the name alone says: not a file to encrypt, or a container name the
@@ -135,7 +173,7 @@ std::optional<Outcome> Encryption::CheckPlainFile(const std::string& name) {
     return Outcome::Skipped;
   }
   const platform::FileAttributes& attributes = plain_->Attributes();
-  const std::uint64_t size = plain_->Identity().size;
+  const std::uint64_t size = size_ = plain_->Identity().size;
   if (!attributes.regular) {
     host_.Log("Skipping encryption of " + name + ": it is not a regular file");
     return Outcome::Skipped;
@@ -160,6 +198,43 @@ std::optional<Outcome> Encryption::CheckPlainFile(const std::string& name) {
     return Outcome::Skipped;
   }
   return std::nullopt;
+}
+
+// The container `containerName` already in the folder when it is this
+// file's own, made by a run that was stopped (a crash, a kill) after the
+// container reached the device and before the plain file was removed: its
+// ciphertext deciphers under the password to exactly the plain file. Encrypting
+// the file again would only leave a second container beside it.
+std::unique_ptr<platform::CheckedFile> Encryption::EarlierContainer(
+    const std::string& containerName) {
+  std::unique_ptr<platform::CheckedFile> earlier;
+  try {
+    earlier = std::make_unique<platform::CheckedFile>(folder_, containerName, opener_,
+                                                      platform::FileMode::Read);
+    if (!earlier->Attributes().regular || earlier->Identity().size != size_ + kSaltSize) {
+      return nullptr;
+    }
+    platform::File& container = earlier->Stream();
+    std::vector<std::uint8_t> salt(kSaltSize);
+    container.SetPosition(size_);
+    container.ReadBuffer(salt.data(), salt.size());
+    CipherWipeGuard guard(RijndaelCipher);
+    {
+      const platform::WipedText password(host_.Password());
+      KeyContainerCipher(RijndaelCipher, password.value, salt);
+    }
+    ComparingSink plain(plain_->Stream());
+    container.SetPosition(0);
+    const auto count = static_cast<std::uint32_t>(size_);
+    if (RijndaelCipher.DecipherStream(container, plain, count) != count || !plain.Same()) {
+      return nullptr;
+    }
+  } catch (const platform::EFileError&) {
+    return nullptr;
+  } catch (const platform::EStreamError&) {
+    return nullptr;
+  }
+  return earlier;
 }
 
 // Enciphers the plain file into `out` and appends the salt. False (logged)
@@ -198,20 +273,18 @@ bool Encryption::StageContainer(platform::File& out) {
   return true;
 }
 
-// Gives the finished container its name: a GUID when names are hidden (the
-// trailer goes in first, so that a container never carries one under an
-// ordinary name), else its container name. Returns the published path.
-std::string Encryption::PublishContainer(OutputFile& out, const std::string& containerName) {
-  if (!host_.EncryptFileNames() || !CanHideName(host_, containerName)) {
-    return out.Publish(plain_->Attributes());
-  }
-  {
+// Readies the staged container for its wait for the device. With hidden
+// names the trailer goes in first, so that a container never carries one
+// under an ordinary name; true when its name is to be hidden.
+bool Encryption::CompleteContainer(OutputFile& out, const std::string& containerName) {
+  const bool hide = host_.EncryptFileNames() && CanHideName(host_, containerName);
+  if (hide) {
     const platform::WipedText password(host_.Password());
     const auto trailer = NameTrailer(password.value, containerName);
     out.File().Write(trailer.data(), trailer.size());
   }
-  return out.PublishAs(plain_->Attributes(),
-                       [&] { return platform::FileNameOf(GuidPathBeside(containerName)); });
+  out.Complete(plain_->Attributes());
+  return hide;
 }
 
 // Another program wrote to the plain file through a descriptor of its own
@@ -234,15 +307,15 @@ Outcome Encryption::Keep(const std::string& containerName, const std::string& wh
   return Outcome::Failed;
 }
 
-// Moves the plain file aside, overwrites it there with the container's first
-// bytes (exactly its own length, so the overwrite needs no new space) and
-// removes it, each only while it is still the file that was encrypted. From
-// the move on, the plain file's name is free and no longer names anything
-// partial: a crash leaves its remains under the temporary name, beside the
-// complete container.
-Outcome Encryption::ReplacePlainFile(const std::string& container) {
+// Moves the plain file aside and overwrites it there with the container's
+// first bytes (exactly its own length, so the overwrite needs no new space),
+// each only while it is still the file that was encrypted; an outcome when it
+// goes no further. From the move on, the plain file's name is free and no
+// longer names anything partial: a crash leaves its remains under the
+// temporary name, beside the complete container.
+std::optional<Outcome> Encryption::OverwritePlainFile(const std::string& container) {
   const std::string containerName = platform::FileNameOf(container);
-  const std::string shown = plain_->Path();
+  shown_ = plain_->Path();
   const std::uint64_t size = plain_->Identity().size;
   if (!plain_->Unchanged()) return Keep(containerName, "changed after it was encrypted");
   if (!plain_->MoveAside()) {
@@ -258,30 +331,41 @@ Outcome Encryption::ReplacePlainFile(const std::string& container) {
     ProgressStream progress(overwrite, host_, size, 2 * size);
     CopyBuffer buffer;
     CopyBytes(written.Stream(), progress, size, buffer);
-    file.Sync();
+    file.Flush();
   } catch (const std::exception& e) {
-    // The container holds the content: what is left of the plain file goes
-    // all the same, only not as thoroughly as it should have.
-    host_.Log("Error: " + shown + " could not be overwritten (" + e.what() + ")");
-    if (!plain_->Remember() || plain_->Identity().size != size) {
-      return GiveBack(platform::FileNameOf(shown), containerName);
-    }
-    if (RemovePlainFile(shown)) {
-      host_.Log("It has been removed without being fully overwritten; its content is in " +
-                containerName);
-    }
-    return Outcome::Failed;
+    return OverwriteFailed(container, e.what());
   }
-  if (!plain_->Remember() || plain_->Identity().size != size) {
-    return GiveBack(platform::FileNameOf(shown), containerName);
+  return std::nullopt;
+}
+
+// The container holds the content: what is left of the plain file goes all
+// the same, only not as thoroughly as it should have.
+Outcome Encryption::OverwriteFailed(const std::string& container, const std::string& why) {
+  const std::string containerName = platform::FileNameOf(container);
+  host_.Log("Error: " + shown_ + " could not be overwritten (" + why + ")");
+  if (!plain_->Remember() || plain_->Identity().size != Size()) {
+    return GiveBack(platform::FileNameOf(shown_), containerName);
   }
-  if (!RemovePlainFile(shown)) return Outcome::Failed;
-  return SyncFolderOrSay(host_, folder_, "the removal of " + shown) ? Outcome::Done
-                                                                    : Outcome::Failed;
+  if (RemoveOrSay(shown_)) {
+    host_.Log("It has been removed without being fully overwritten; its content is in " +
+              containerName);
+  }
+  return Outcome::Failed;
+}
+
+// Once the overwrite is on the device: removes the plain file, by now under
+// its temporary name, while it is still the file overwritten; an outcome when
+// it was not removed.
+std::optional<Outcome> Encryption::RemovePlainFile(const std::string& container) {
+  if (!plain_->Remember() || plain_->Identity().size != Size()) {
+    return GiveBack(platform::FileNameOf(shown_), platform::FileNameOf(container));
+  }
+  if (!RemoveOrSay(shown_)) return Outcome::Failed;
+  return std::nullopt;
 }
 
 // Removes the plain file, by now under its temporary name; says why not.
-bool Encryption::RemovePlainFile(const std::string& shown) {
+bool Encryption::RemoveOrSay(const std::string& shown) {
   if (plain_->Remove()) {
     plain_->Close();
     return true;
@@ -293,34 +377,75 @@ bool Encryption::RemovePlainFile(const std::string& shown) {
   return false;
 }
 
-Outcome EncryptFileSteps(const FileOperation& operation, const platform::Folder& folder,
-                         const std::string& name) {
-  Host& host_ = operation.host;
-  Encryption run(operation, folder);
-  if (const auto refusal = run.CheckName(name)) return *refusal;
-  if (const auto refusal = run.CheckPlainFile(name)) return *refusal;
-
-  std::string container = ContainerPathFor(name);
-  if (MakeUniquePath(folder, container)) {
-    host_.Log("Note: Encrypted file already exists.");
-    host_.Log("Encrypted file will be renamed to " + folder.PathOf(container));
-  }
-  OutputFile out(operation.opener, folder, container);
-  host_.Log("Encrypting " + container + " [" + name + "]");
-  if (!run.StageContainer(out.File())) return Outcome::Failed;
-  const std::string published = run.PublishContainer(out, container);
-  if (operation.notes) {
-    operation.notes->BeforeOverwrite(host_, folder.PathOf(name), run.Plain().Descriptor());
-  }
-  return run.ReplacePlainFile(published);
-}
-
 }  // namespace
+
+FileTask EncryptFileTask(FileOperation operation, const platform::Folder& folder,
+                         std::string name) {
+  Host& host_ = operation.host;
+  DeviceGroup* const group = operation.group;
+  Outcome outcome = Outcome::Failed;
+  try {
+    Encryption run(operation, folder);
+    if (const auto refusal = run.CheckName(name)) co_return *refusal;
+    if (const auto refusal = run.CheckPlainFile(name)) co_return *refusal;
+
+    std::string container = ContainerPathFor(name);
+    std::string published;
+    std::unique_ptr<platform::CheckedFile> earlier;
+    if (!host_.EncryptFileNames() && folder.Has(container)) {
+      earlier = run.EarlierContainer(container);
+    }
+    if (earlier) {
+      host_.Log("Note: " + container + " already holds " + name +
+                ", encrypted by a run that was interrupted; it is kept, and " + name +
+                " is overwritten and removed");
+      // Whoever put it there, it is on the device before the plain file goes.
+      co_await FileOnDevice(group, earlier->Stream());
+      earlier.reset();
+      published = folder.PathOf(container);
+    } else {
+      if (MakeUniquePath(folder, container)) {
+        host_.Log("Note: Encrypted file already exists.");
+        host_.Log("Encrypted file will be renamed to " + folder.PathOf(container));
+      }
+      OutputFile out(operation.opener, folder, container);
+      host_.Log("Encrypting " + container + " [" + name + "]");
+      if (!run.StageContainer(out.File())) co_return Outcome::Failed;
+      const bool hide = run.CompleteContainer(out, container);
+      co_await FileOnDevice(group, out.File());
+      published =
+          hide ? out.RevealAs([&] { return platform::FileNameOf(GuidPathBeside(container)); })
+               : out.Reveal();
+    }
+    if (const int error = co_await FolderOnDevice(group, folder)) {
+      OutputFile::FolderNotSynced(published, error);
+    }
+
+    if (operation.notes) {
+      operation.notes->BeforeOverwrite(host_, folder.PathOf(name), run.Plain().Descriptor());
+    }
+    if (const auto ended = run.OverwritePlainFile(published)) co_return *ended;
+    std::string notSynced;
+    try {
+      co_await FileOnDevice(group, run.Plain().Stream());
+    } catch (const std::exception& e) {
+      notSynced = e.what();
+    }
+    if (!notSynced.empty()) co_return run.OverwriteFailed(published, notSynced);
+    if (const auto ended = run.RemovePlainFile(published)) co_return *ended;
+    const int error = co_await FolderOnDevice(group, folder);
+    co_return FolderSyncedOrSay(host_, folder, error, "the removal of " + run.Shown())
+        ? Outcome::Done
+        : Outcome::Failed;
+  } catch (...) {
+    outcome = FailureRuleFor(operation.host, "encrypt", folder.PathOf(name));
+  }
+  co_return outcome;
+}
 
 Outcome EncryptFile(const FileOperation& operation, const platform::Folder& folder,
                     const std::string& name) {
-  return UnderFailureRule(operation.host, "encrypt", folder.PathOf(name),
-                          [&] { return EncryptFileSteps(operation, folder, name); });
+  return RunAlone(EncryptFileTask(operation, folder, name));
 }
 
 Outcome EncryptFile(const FileOperation& operation, const std::string& path) {

@@ -5,13 +5,18 @@
 #include <string>
 
 #include "containers/file_operation.h"
+#include "containers/file_task.h"
 #include "containers/host.h"
 #include "containers/outcome.h"
 #include "platform/folder.h"
 
 namespace quillbox::containers {
 
-// The file `name` in `folder`; every act on it goes through that folder.
+// The file `name` in `folder`; every act on it goes through that folder,
+// which must outlive the task. Its waits for the device join the operation's
+// group.
+FileTask EncryptFileTask(FileOperation operation, const platform::Folder& folder, std::string name);
+// The same on its own, to its end.
 Outcome EncryptFile(const FileOperation& operation, const platform::Folder& folder,
                     const std::string& name);
 // The file `path` names, in the folder that holds it.

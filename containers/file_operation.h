@@ -1,6 +1,7 @@
 // What a per-file operation works with: the host it reports through, the
-// opener of its files, and the cipher component it keys afresh for every
-// container. The session hands its own parts to each operation.
+// opener of its files, the cipher component it keys afresh for every
+// container, and the group it waits for the device with. The session hands
+// its own parts to each operation.
 #pragma once
 
 #include "cipher/rijndael.h"
@@ -10,12 +11,16 @@
 
 namespace quillbox::containers {
 
+class DeviceGroup;
+
 struct FileOperation {
   Host& host;
   platform::FileOpener& opener;
   cipher::TRijndael& cipher;
   // The batch's notes on overwrites that cannot reach old data; none: no notes.
   OverwriteNotes* notes = nullptr;
+  // The group whose waits for the device it joins; none: it syncs on its own.
+  DeviceGroup* group = nullptr;
 };
 
 }  // namespace quillbox::containers

@@ -55,12 +55,27 @@ void ProgressStream::Write(const void* buffer, std::size_t count) {
                      static_cast<std::int64_t>(total_));
 }
 
-bool SyncFolderOrSay(Host& host, const platform::Folder& folder, const std::string& what) {
-  if (folder.Sync()) return true;
+bool FolderSyncedOrSay(Host& host, const platform::Folder& folder, int error,
+                       const std::string& what) {
+  if (error == 0) return true;
   host.Log("Error: " + what + " may not have reached the device: the folder " +
            (folder.Path().empty() ? std::string(".") : folder.Path()) + " could not be synced (" +
-           std::strerror(errno) + ")");
+           std::strerror(error) + ")");
   return false;
+}
+
+Outcome FailureRuleFor(Host& host, const char* verb, const std::string& path) {
+  const std::string doing = std::string("Cannot ") + verb + " \"" + path + "\": ";
+  try {
+    throw;
+  } catch (const ETargetError& e) {
+    throw ETargetError(doing + e.what(), e.Path(), e.ErrorNumber());
+  } catch (const platform::EFileError& e) {
+    host.Log("Error: " + doing + e.what());
+  } catch (const platform::EStreamError& e) {
+    host.Log("Error: " + doing + e.what());
+  }
+  return Outcome::Failed;
 }
 
 }  // namespace quillbox::containers

@@ -82,31 +82,31 @@ class ProgressStream final : public platform::Stream {
   std::uint64_t unreported_ = 0;
 };
 
-// Makes a removal or rename in `folder` reach the device; when it cannot,
+// Whether a removal or rename in `folder` reached the device, `error` being
+// what the wait for the folder gave (see device_group.h); when it did not,
 // says so ("Error: the removal of report.pdf may not have reached the
 // device: ...") and answers false.
-bool SyncFolderOrSay(Host& host, const platform::Folder& folder, const std::string& what);
+bool FolderSyncedOrSay(Host& host, const platform::Folder& folder, int error,
+                       const std::string& what);
 
-// Runs `step`, one file's operation, under the failure rule (see
-// session.h): a failure of the target (ETargetError: a full disk, a folder
-// that takes no files) leaves with the operation and the file in front of its
-// message ("Cannot encrypt "/home/u/report.pdf": ..."), so that whoever shows
-// it can say what was being done to which file, and ends the batch; any
-// other file or stream error concerns this one file: it is logged the same
-// way and the file counts as failed.
+// The failure rule (see session.h), applied to the error being handled: call
+// it only inside a handler. A failure of the target (ETargetError: a full
+// disk, a folder that takes no files) is raised again with the operation and
+// the file in front of its message ("Cannot encrypt "/home/u/report.pdf":
+// ..."), so that whoever shows it can say what was being done to which file,
+// and ends the batch; any other file or stream error concerns this one file:
+// it is logged the same way and the answer is Failed. Anything else is raised
+// as it is.
+Outcome FailureRuleFor(Host& host, const char* verb, const std::string& path);
+
+// Runs `step`, one file's operation, under the failure rule.
 template <typename Step>
 Outcome UnderFailureRule(Host& host, const char* verb, const std::string& path, Step step) {
-  const std::string doing = std::string("Cannot ") + verb + " \"" + path + "\": ";
   try {
     return step();
-  } catch (const ETargetError& e) {
-    throw ETargetError(doing + e.what(), e.Path(), e.ErrorNumber());
-  } catch (const platform::EFileError& e) {
-    host.Log("Error: " + doing + e.what());
-  } catch (const platform::EStreamError& e) {
-    host.Log("Error: " + doing + e.what());
+  } catch (...) {
+    return FailureRuleFor(host, verb, path);
   }
-  return Outcome::Failed;
 }
 
 // Runs `step` on the file `path` names, through the folder that holds it;

@@ -139,9 +139,13 @@ void OutputFile::Fail(const char* what, int error_number) const {
   throw ETargetError(platform::DescribeFailure(what, shown, error_number), shown, error_number);
 }
 
-void OutputFile::Finish(const platform::FileAttributes& attributes) {
+void OutputFile::Complete(const platform::FileAttributes& attributes) {
   file_->Flush();
   if (!platform::ApplyAttributes(file_->Descriptor(), attributes)) Fail("Cannot write file", errno);
+}
+
+void OutputFile::Finish(const platform::FileAttributes& attributes) {
+  Complete(attributes);
   file_->Sync();
 }
 
@@ -161,17 +165,22 @@ bool OutputFile::LinkAs(const std::string& name) {
   throw ETargetError(platform::DescribeFailure("Cannot create file", shown, e), shown, e);
 }
 
-std::string OutputFile::Published(const std::string& name) {
+std::string OutputFile::Named(const std::string& name) {
   published_ = true;
   temporary_.clear();
-  const std::string shown = folder_.PathOf(name);
   file_->Close();
-  if (!folder_.Sync()) {
-    const int e = errno;
-    throw ETargetError("Cannot write file \"" + shown + "\". The folder could not be synced (" +
-                           std::strerror(e) + ").",
-                       shown, e);
-  }
+  return folder_.PathOf(name);
+}
+
+void OutputFile::FolderNotSynced(const std::string& shown, int error_number) {
+  throw ETargetError("Cannot write file \"" + shown + "\". The folder could not be synced (" +
+                         std::strerror(error_number) + ").",
+                     shown, error_number);
+}
+
+std::string OutputFile::Published(const std::string& name) {
+  const std::string shown = Named(name);
+  if (!folder_.Sync()) FolderNotSynced(shown, errno);
   return shown;
 }
 
@@ -198,9 +207,15 @@ void OutputFile::PublishOver(const platform::FileAttributes& attributes) {
 
 std::string OutputFile::Publish(const platform::FileAttributes& attributes) {
   Finish(attributes);
+  const std::string shown = Reveal();
+  if (!folder_.Sync()) FolderNotSynced(shown, errno);
+  return shown;
+}
+
+std::string OutputFile::Reveal() {
   std::string path = target_;
   while (!LinkAs(platform::FileNameOf(path))) MakeUniquePath(folder_, path);
-  return Published(platform::FileNameOf(path));
+  return Named(platform::FileNameOf(path));
 }
 
 }  // namespace quillbox::containers

@@ -65,15 +65,23 @@ class OutputFile {
   // The same, replacing the regular file that has the target's name (a save
   // over the document's own file); anything else there is refused.
   void PublishOver(const platform::FileAttributes& attributes);
-  // The same under a name of its own choosing (a hidden container's GUID):
-  // `nextName` is asked again while the name it gives is taken.
+
+  // Publish in steps, for a caller that waits for the device together with
+  // other files (see device_group.h): Complete() gives the file its mode and
+  // times; the caller then waits until File() is on the device. Reveal()
+  // gives it its name as Publish does (RevealAs under a name of its own
+  // choosing: a hidden container's GUID, `nextName` being asked again while
+  // the name it gives is taken) and returns the path; the caller then waits
+  // for the folder, and a failed wait is FolderNotSynced.
+  void Complete(const platform::FileAttributes& attributes);
+  std::string Reveal();
   template <typename NextName>
-  std::string PublishAs(const platform::FileAttributes& attributes, NextName nextName) {
-    Finish(attributes);
+  std::string RevealAs(NextName nextName) {
     std::string name = nextName();
     while (!LinkAs(name)) name = nextName();
-    return Published(name);
+    return Named(name);
   }
+  [[noreturn]] static void FolderNotSynced(const std::string& shown, int error_number);
 
  private:
   void Create(platform::FileOpener& opener);
@@ -81,6 +89,8 @@ class OutputFile {
   // Gives the finished file the name `name`: false when something has that
   // name; raises on any other failure.
   bool LinkAs(const std::string& name);
+  // The file has its name `name`: it is closed and no longer removed.
+  std::string Named(const std::string& name);
   std::string Published(const std::string& name);
   [[noreturn]] void Fail(const char* what, int error_number) const;
 

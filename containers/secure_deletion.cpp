@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "containers/device_group.h"
 #include "containers/file_steps.h"
 #include "platform/checked_file.h"
 #include "platform/file_name.h"
@@ -83,81 +84,116 @@ std::optional<Outcome> CheckOpened(Host& host, const platform::CheckedFile& file
   return std::nullopt;
 }
 
-// The steps of SecureDeleteFile. The file is opened once and moved aside to
-// a temporary name before anything is written, so its real name never names
-// a half-overwritten file; it is then overwritten through its descriptor,
-// synced, emptied, and its name removed, while it is still the file opened.
-Outcome SecureDeleteFileSteps(const FileOperation& operation, const platform::Folder& folder,
-                              const std::string& name) {
-  Host& host_ = operation.host;
-  if (const auto refusal = CheckEntry(host_, folder, name)) return *refusal;
-  std::optional<platform::CheckedFile> file;
+// What an overwrite that failed (`why`) leaves: the file removed all the same
+// when it can be, else under its temporary name for the next run.
+Outcome OverwriteFailed(Host& host, platform::CheckedFile& file, const std::string& name,
+                        const std::string& why) {
+  host.Log(std::string("Error: ") + why);
+  if (file.Remove()) {
+    host.Log("Error: " + name + " could not be fully overwritten; it has been removed all" +
+             " the same, and parts of its content may remain on the device");
+  } else {
+    host.Log("Error: " + name + " could not be overwritten or removed; it is now " + file.Path() +
+             ", which the next run overwrites and removes");
+  }
+  return Outcome::Failed;
+}
+
+// Overwrites the file, already moved aside, through its descriptor; false
+// (said) when the overwrite failed, after which the file is removed all the
+// same when it can be.
+bool OverwriteOrSay(const FileOperation& operation, platform::CheckedFile& file,
+                    const std::string& name, std::uint64_t size) {
+  Host& host = operation.host;
+  platform::PseudoRandom generator;
+  const auto wipe = std::make_unique<std::uint8_t[]>(kWipeBufferSize);
+  generator.FillBelow255(wipe.get(), kWipeBufferSize);
+  if (operation.notes) {
+    operation.notes->BeforeOverwrite(host, file.Place().PathOf(name), file.Descriptor());
+  }
   try {
-    file.emplace(folder, name, operation.opener, platform::FileMode::ReadWrite);
+    WritebackStream writer(file.Stream());
+    Overwrite(host, writer, wipe.get(), size);
+    file.Stream().Flush();
+    return true;
   } catch (const platform::EFileError& e) {
-    if (e.ErrorNumber() != ELOOP) throw;
-    host_.Log("Skipping secure deletion of symbolic link " + name);
-    return Outcome::Skipped;
+    OverwriteFailed(host, file, name, e.what());
+    return false;
   }
-  if (const auto refusal = CheckOpened(host_, *file)) return *refusal;
-  const std::uint64_t size = file->Identity().size;
-  if (!file->MoveAside()) {
-    host_.Log("Error: " + name + " could not be deleted: " +
-              (errno == ESTALE ? std::string("it was moved or replaced meanwhile")
-                               : "it cannot be renamed in its folder (" +
-                                     std::string(std::strerror(errno)) + ")") +
-              "; it has been kept as it was");
-    return Outcome::Failed;
-  }
-  if (size > 0) {
-    platform::PseudoRandom generator;
-    const auto wipe = std::make_unique<std::uint8_t[]>(kWipeBufferSize);
-    generator.FillBelow255(wipe.get(), kWipeBufferSize);
-    if (operation.notes) {
-      operation.notes->BeforeOverwrite(host_, folder.PathOf(name), file->Descriptor());
-    }
-    try {
-      WritebackStream writer(file->Stream());
-      Overwrite(host_, writer, wipe.get(), size);
-      // Only an overwrite that reached the device counts as done.
-      file->Stream().Sync();
-      host_.Log("Securely Deleted " + name);
-      file->Stream().SetSize(0);
-    } catch (const platform::EFileError& e) {
-      host_.Log(std::string("Error: ") + e.what());
-      if (file->Remove()) {
-        host_.Log("Error: " + name + " could not be fully overwritten; it has been removed all" +
-                  " the same, and parts of its content may remain on the device");
-      } else {
-        host_.Log("Error: " + name + " could not be overwritten or removed; it is now " +
-                  file->Path() + ", which the next run overwrites and removes");
-      }
-      return Outcome::Failed;
-    }
-  }
-  if (!file->Remove()) {
-    if (errno == ESTALE) {
-      host_.Log("Error: " + name + " was overwritten, but another file took its temporary name " +
-                file->Path() + " before it could be removed; that file has been left alone");
-    } else {
-      host_.Log("Error: " + name + " was overwritten but could not be removed (" +
-                std::strerror(errno) + "); it is now " + file->Path() +
-                ", which the next run removes");
-    }
-    return Outcome::Failed;
-  }
-  file->Close();
-  if (!SyncFolderOrSay(host_, folder, "the removal of " + name)) return Outcome::Failed;
-  if (size == 0) host_.Log("Deleted empty file " + name);
-  return Outcome::Done;
 }
 
 }  // namespace
 
+// The file is opened once and moved aside to a temporary name before
+// anything is written, so its real name never names a half-overwritten file;
+// it is then overwritten through its descriptor and, once the overwrite is on
+// the device, emptied and its name removed, while it is still the file
+// opened.
+FileTask SecureDeleteFileTask(FileOperation operation, const platform::Folder& folder,
+                              std::string name) {
+  Host& host_ = operation.host;
+  DeviceGroup* const group = operation.group;
+  Outcome outcome = Outcome::Failed;
+  try {
+    if (const auto refusal = CheckEntry(host_, folder, name)) co_return *refusal;
+    std::optional<platform::CheckedFile> file;
+    try {
+      file.emplace(folder, name, operation.opener, platform::FileMode::ReadWrite);
+    } catch (const platform::EFileError& e) {
+      if (e.ErrorNumber() != ELOOP) throw;
+      host_.Log("Skipping secure deletion of symbolic link " + name);
+      co_return Outcome::Skipped;
+    }
+    if (const auto refusal = CheckOpened(host_, *file)) co_return *refusal;
+    const std::uint64_t size = file->Identity().size;
+    if (!file->MoveAside()) {
+      host_.Log("Error: " + name + " could not be deleted: " +
+                (errno == ESTALE ? std::string("it was moved or replaced meanwhile")
+                                 : "it cannot be renamed in its folder (" +
+                                       std::string(std::strerror(errno)) + ")") +
+                "; it has been kept as it was");
+      co_return Outcome::Failed;
+    }
+    if (size > 0) {
+      if (!OverwriteOrSay(operation, *file, name, size)) co_return Outcome::Failed;
+      // Only an overwrite that reached the device counts as done.
+      std::string notSynced;
+      try {
+        co_await FileOnDevice(group, file->Stream());
+        host_.Log("Securely Deleted " + name);
+        file->Stream().SetSize(0);
+      } catch (const platform::EFileError& e) {
+        notSynced = e.what();
+      }
+      if (!notSynced.empty()) co_return OverwriteFailed(host_, *file, name, notSynced);
+    }
+    if (!file->Remove()) {
+      if (errno == ESTALE) {
+        host_.Log("Error: " + name + " was overwritten, but another file took its temporary name " +
+                  file->Path() + " before it could be removed; that file has been left alone");
+      } else {
+        host_.Log("Error: " + name + " was overwritten but could not be removed (" +
+                  std::strerror(errno) + "); it is now " + file->Path() +
+                  ", which the next run removes");
+      }
+      co_return Outcome::Failed;
+    }
+    file->Close();
+    const int error = co_await FolderOnDevice(group, folder);
+    if (!FolderSyncedOrSay(host_, folder, error, "the removal of " + name)) {
+      co_return Outcome::Failed;
+    }
+    if (size == 0) host_.Log("Deleted empty file " + name);
+    co_return Outcome::Done;
+  } catch (...) {
+    outcome = FailureRuleFor(host_, "securely delete", folder.PathOf(name));
+  }
+  co_return outcome;
+}
+
 Outcome SecureDeleteFile(const FileOperation& operation, const platform::Folder& folder,
                          const std::string& name) {
-  return UnderFailureRule(operation.host, "securely delete", folder.PathOf(name),
-                          [&] { return SecureDeleteFileSteps(operation, folder, name); });
+  return RunAlone(SecureDeleteFileTask(operation, folder, name));
 }
 
 Outcome SecureDeleteFile(const FileOperation& operation, const std::string& path) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "containers/file_operation.h"
+#include "containers/file_task.h"
 #include "containers/outcome.h"
 #include "platform/folder.h"
 #include "platform/pseudo_random.h"
@@ -18,7 +19,12 @@ inline constexpr std::size_t kWipeBufferSize = 1000000;
 inline constexpr std::uint64_t kProgressThreshold = 104857600;
 
 // Renames, overwrites, empties and removes the file `name` in `folder` (see
-// the failure rule in session.h). The operation's cipher is not used.
+// the failure rule in session.h). The operation's cipher is not used. The
+// folder must outlive the task; its waits for the device join the
+// operation's group.
+FileTask SecureDeleteFileTask(FileOperation operation, const platform::Folder& folder,
+                              std::string name);
+// The same on its own, to its end.
 Outcome SecureDeleteFile(const FileOperation& operation, const platform::Folder& folder,
                          const std::string& name);
 // The file `path` names, in the folder that holds it.

@@ -125,17 +125,19 @@ Outcome Session::SecureDeleteFile(const std::string& path) {
   return containers::SecureDeleteFile(Operation(), path);
 }
 
-Outcome Session::EncryptFile(const platform::Folder& folder, const std::string& name) {
-  return containers::EncryptFile(Operation(), folder, name);
+FileTask Session::EncryptFile(const platform::Folder& folder, const std::string& name,
+                              DeviceGroup& group) {
+  return EncryptFileTask(Operation(&group), folder, name);
 }
 
-Outcome Session::DecryptFile(const platform::Folder& folder, const std::string& name,
-                             RandomLooking randomLooking) {
-  return containers::DecryptFile(Operation(), folder, name, randomLooking);
+FileTask Session::DecryptFile(const platform::Folder& folder, const std::string& name,
+                              DeviceGroup& group, RandomLooking randomLooking) {
+  return DecryptFileTask(Operation(&group), folder, name, randomLooking);
 }
 
-Outcome Session::SecureDeleteFile(const platform::Folder& folder, const std::string& name) {
-  return containers::SecureDeleteFile(Operation(), folder, name);
+FileTask Session::SecureDeleteFile(const platform::Folder& folder, const std::string& name,
+                                   DeviceGroup& group) {
+  return SecureDeleteFileTask(Operation(&group), folder, name);
 }
 
 Outcome Session::VerifyFile(const platform::Folder& folder, const std::string& name) {

@@ -103,11 +103,13 @@ class Session {
   Outcome DecryptFile(const std::string& path,
                       RandomLooking randomLooking = RandomLooking::Withhold);
   Outcome SecureDeleteFile(const std::string& path);
-  // The same on a name in an open folder, which every act goes through.
-  Outcome EncryptFile(const platform::Folder& folder, const std::string& name);
-  Outcome DecryptFile(const platform::Folder& folder, const std::string& name,
-                      RandomLooking randomLooking = RandomLooking::Withhold);
-  Outcome SecureDeleteFile(const platform::Folder& folder, const std::string& name);
+  // The same on a name in an open folder, which every act goes through and
+  // which must outlive the task; its waits for the device join `group`.
+  FileTask EncryptFile(const platform::Folder& folder, const std::string& name, DeviceGroup& group);
+  FileTask DecryptFile(const platform::Folder& folder, const std::string& name, DeviceGroup& group,
+                       RandomLooking randomLooking = RandomLooking::Withhold);
+  FileTask SecureDeleteFile(const platform::Folder& folder, const std::string& name,
+                            DeviceGroup& group);
   // Whether the password opens the container, writing nothing (see
   // file_decryption.h).
   Outcome VerifyFile(const platform::Folder& folder, const std::string& name);
@@ -116,7 +118,9 @@ class Session {
   cipher::TRijndael RijndaelCipher;
 
  private:
-  FileOperation Operation() { return {host_, opener_, RijndaelCipher, &overwriteNotes_}; }
+  FileOperation Operation(DeviceGroup* group = nullptr) {
+    return {host_, opener_, RijndaelCipher, &overwriteNotes_, group};
+  }
 
   Host& host_;
   platform::FileOpener& opener_;

@@ -34,10 +34,9 @@ struct DecryptionEnd {
   // Canceled, locked or closing meanwhile: nothing more is asked.
   bool stopped = false;
 
-  containers::Outcome Count(const std::string& path, containers::Outcome outcome) {
+  void Count(const std::string& path, containers::Outcome outcome) {
     if (outcome == containers::Outcome::LikelyWrongPassword) randomLooking.push_back(path);
     if (outcome == containers::Outcome::KeptUnverified) ++keptUnverified;
-    return outcome;
   }
 };
 
@@ -101,16 +100,12 @@ void TBatchPart::RunBatch(FileBatch& files, const std::string& verb,
       MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),
                       static_cast<std::int64_t>(batch_->Total()));
     };
-    files.Run(
-        summary,
-        [&](const platform::Folder& folder, const std::string& name) {
-          const FileInHand subject(form_, folder.PathOf(name));
-          return step(folder, name);
-        },
-        [this]() -> std::optional<std::string> {
-          if (form_.State().stop == StopReason::None) return std::nullopt;
-          return WhyStopped();
-        });
+    // An error names the file it came from in its box.
+    files.ErrorFrom = [this](const std::string& path) { form_.Subject() = path; };
+    files.Run(summary, step, [this]() -> std::optional<std::string> {
+      if (form_.State().stop == StopReason::None) return std::nullopt;
+      return WhyStopped();
+    });
   }
 }
 
@@ -141,9 +136,11 @@ void TBatchPart::EncryptPaths(const std::vector<std::string>& paths) {
 }
 
 void TBatchPart::EncryptBatch(FileBatch& files) {
-  RunBatch(files, "encrypted", [this](const platform::Folder& folder, const std::string& name) {
-    return form_.session().EncryptFile(folder, name);
-  });
+  RunBatch(files, "encrypted",
+           [this](const platform::Folder& folder, const std::string& name,
+                  containers::DeviceGroup& group) {
+             return form_.session().EncryptFile(folder, name, group);
+           });
 }
 
 void TBatchPart::DecryptPaths(const std::vector<std::string>& paths) {
@@ -153,20 +150,29 @@ void TBatchPart::DecryptPaths(const std::vector<std::string>& paths) {
 
 void TBatchPart::DecryptBatch(FileBatch& files) {
   DecryptionEnd end;
-  RunBatch(files, "decrypted", [&](const platform::Folder& folder, const std::string& name) {
-    const auto outcome = end.Count(folder.PathOf(name), form_.session().DecryptFile(folder, name));
+  files.FileEnded = [&](const std::string& path, containers::Outcome outcome) {
+    end.Count(path, outcome);
     end.stopped = end.stopped || form_.State().stop != StopReason::None;
-    return outcome;
-  });
+  };
+  RunBatch(files, "decrypted",
+           [this](const platform::Folder& folder, const std::string& name,
+                  containers::DeviceGroup& group) {
+             return form_.session().DecryptFile(folder, name, group);
+           });
   if (end.stopped || form_.State().locked) return;
   if (!end.randomLooking.empty() &&
       AskToKeepRandomLooking(form_.dialogs(), end.randomLooking.size())) {
     FileBatch again(end.randomLooking, BatchKind::Decrypt, form_, false);
     end.randomLooking.clear();
-    RunBatch(again, "decrypted", [&](const platform::Folder& folder, const std::string& name) {
-      return end.Count(folder.PathOf(name),
-                       form_.session().DecryptFile(folder, name, containers::RandomLooking::Keep));
-    });
+    again.FileEnded = [&](const std::string& path, containers::Outcome outcome) {
+      end.Count(path, outcome);
+    };
+    RunBatch(again, "decrypted",
+             [this](const platform::Folder& folder, const std::string& name,
+                    containers::DeviceGroup& group) {
+               return form_.session().DecryptFile(folder, name, group,
+                                                  containers::RandomLooking::Keep);
+             });
   }
   if (end.keptUnverified > 0) TellKeptUnverified(form_.dialogs(), end.keptUnverified);
 }
@@ -207,9 +213,11 @@ void TBatchPart::SecureDeletePaths(const std::vector<std::string>& paths,
 }
 
 void TBatchPart::SecureDeleteBatch(FileBatch& files) {
-  RunBatch(files, "deleted", [this](const platform::Folder& folder, const std::string& name) {
-    return form_.session().SecureDeleteFile(folder, name);
-  });
+  RunBatch(files, "deleted",
+           [this](const platform::Folder& folder, const std::string& name,
+                  containers::DeviceGroup& group) {
+             return form_.session().SecureDeleteFile(folder, name, group);
+           });
 }
 
 void TBatchPart::btnEncryptClick() {

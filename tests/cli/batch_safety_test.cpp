@@ -345,9 +345,10 @@ TEST_F(CliOnSmallTmpfs, AFullTargetEndsTheBatchAndCountsTheFileInHand) {
     qc::FileBatch batch(paths, c.kind, host, false);
     EXPECT_THROW(batch.Run(
                      summary,
-                     [&](const quillbox::platform::Folder& folder, const std::string& name) {
-                       return decrypt ? session.DecryptFile(folder, name)
-                                      : session.EncryptFile(folder, name);
+                     [&](const quillbox::platform::Folder& folder, const std::string& name,
+                         qc::DeviceGroup& group) {
+                       return decrypt ? session.DecryptFile(folder, name, group)
+                                      : session.EncryptFile(folder, name, group);
                      },
                      nullptr),
                  std::exception);
@@ -400,9 +401,10 @@ TEST_F(Cli, TheLibraryBatchAndTheCommandLineEndTheSameWay) {
       LockHolder holder(t + "/s/locked.txt");
       batch.Run(
           summary,
-          [&](const quillbox::platform::Folder& folder, const std::string& name) {
-            return c.kind == qc::BatchKind::Encrypt ? session.EncryptFile(folder, name)
-                                                    : session.SecureDeleteFile(folder, name);
+          [&](const quillbox::platform::Folder& folder, const std::string& name,
+              qc::DeviceGroup& group) {
+            return c.kind == qc::BatchKind::Encrypt ? session.EncryptFile(folder, name, group)
+                                                    : session.SecureDeleteFile(folder, name, group);
           },
           nullptr);
     }

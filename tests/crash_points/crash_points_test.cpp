@@ -504,18 +504,21 @@ std::vector<Point> ReadPoints(const fs::path& log, const Place& place) {
 }
 
 // Calls whose failure harms nothing and so need not end the command with an
-// error. Empty: every counted call so far either protects data or publishes
-// it, so its failure must be reported.
+// error (an empty operation: in every operation). Every other counted call
+// either protects data or publishes it, so its failure must be reported.
 struct Harmless {
   const char* operation;
   const char* call;
   const char* why;
 };
-const std::vector<Harmless> kHarmless{};
+const std::vector<Harmless> kHarmless{
+    {"", "sync_file_range",
+     "it only starts the writeback early; the sync that follows it reports any failure"},
+};
 
 bool IsHarmless(const std::string& operation, const Point& point) {
   for (const auto& h : kHarmless)
-    if (operation == h.operation && point.call == h.call) return true;
+    if ((*h.operation == '\0' || operation == h.operation) && point.call == h.call) return true;
   return false;
 }
 

@@ -1,0 +1,102 @@
+// The waits of a group of file operations for the device, served together.
+//
+// Making a file durable costs one round trip to the device, and on a folder
+// of small files those round trips are nearly all the time spent. An
+// operation that runs in a group does not wait for its file or folder on its
+// own: it stops at the wait (see file_task.h), and once every operation in
+// the group has stopped at one, the group starts the writeback of every file
+// waited for, syncs them back to back (the first sync commits the journal for
+// all of them), syncs each folder once, and lets them all go on. Each
+// operation still takes its steps in its own order, each only after the one
+// before reached the device, so no guarantee of a single file changes: the
+// group only puts the waits of several files together.
+//
+// Without a group (nullptr) every wait is an immediate sync.
+#pragma once
+
+#include <coroutine>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "containers/file_task.h"
+#include "platform/file_stream.h"
+#include "platform/folder.h"
+
+namespace quillbox::containers {
+
+class DeviceGroup;
+
+// Waits until what was written to `file` is on the device; raises what
+// File::Sync raises.
+class FileOnDevice {
+ public:
+  FileOnDevice(DeviceGroup* group, platform::File& file) : group_(group), file_(file) {}
+  bool await_ready();
+  void await_suspend(std::coroutine_handle<> waiting);
+  void await_resume() const;
+
+ private:
+  friend class DeviceGroup;
+  bool Flush();
+  void Sync();
+
+  DeviceGroup* group_;
+  platform::File& file_;
+  std::coroutine_handle<> waiting_;
+  std::exception_ptr error_;
+};
+
+// Waits until the creations, renames and removals in `folder` are on the
+// device; gives 0, or the error number of a sync that failed.
+class FolderOnDevice {
+ public:
+  FolderOnDevice(DeviceGroup* group, const platform::Folder& folder)
+      : group_(group), folder_(folder) {}
+  bool await_ready();
+  void await_suspend(std::coroutine_handle<> waiting);
+  int await_resume() const { return error_; }
+
+ private:
+  friend class DeviceGroup;
+
+  DeviceGroup* group_;
+  const platform::Folder& folder_;
+  std::coroutine_handle<> waiting_;
+  int error_ = 0;
+};
+
+class DeviceGroup {
+ public:
+  // Told when a task has ended: its outcome, or the error it ended with.
+  using Ended = std::function<void(Outcome outcome, std::exception_ptr error)>;
+
+  DeviceGroup() = default;
+  DeviceGroup(const DeviceGroup&) = delete;
+  DeviceGroup& operator=(const DeviceGroup&) = delete;
+
+  // Runs `task` until its first wait and keeps it; `ended` is called when it
+  // ends, at once for a task that never waits.
+  void Start(FileTask task, Ended ended);
+  // The tasks started and not yet ended.
+  std::size_t Size() const { return tasks_.size(); }
+  // Serves the waits until every task has ended.
+  void Drain();
+
+ private:
+  friend class FileOnDevice;
+  friend class FolderOnDevice;
+  struct Running {
+    FileTask task;
+    Ended ended;
+  };
+  void ServeWaits();
+  void EndFinished();
+
+  std::vector<Running> tasks_;
+  std::vector<FileOnDevice*> files_;
+  std::vector<FolderOnDevice*> folders_;
+};
+
+}  // namespace quillbox::containers
