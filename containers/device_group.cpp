@@ -75,34 +75,32 @@ void DeviceGroup::Drain() {
   }
 }
 
-// The files first: their writeback started for all of them before the first
-// sync, so that the device takes them in one go; then each folder once,
-// however many tasks wait for it; then the tasks go on in the order they
-// stopped.
+// The files first: their writeback started for all of them before the
+// first sync, so that the device takes them in one go and the syncs after the
+// first find their data written and their journal committed; then each
+// folder once, however many tasks wait for it; then the tasks go on in the
+// order they stopped. (A sync of the whole file system would be no faster
+// here, and would wait for whatever other programs have written too.)
 void DeviceGroup::ServeWaits() {
   const auto files = std::exchange(files_, {});
   const auto folders = std::exchange(folders_, {});
+  std::vector<FileOnDevice*> flushed;
   for (FileOnDevice* wait : files) {
-    if (wait->Flush()) platform::StartWriteback(wait->file_.Descriptor(), 0, 0);
+    if (!wait->Flush()) continue;
+    platform::StartWriteback(wait->file_.Descriptor(), 0, 0);
+    flushed.push_back(wait);
   }
-  for (FileOnDevice* wait : files) {
-    if (!wait->error_) wait->Sync();
-  }
+  for (FileOnDevice* wait : flushed) wait->Sync();
   std::map<std::pair<std::uint64_t, std::uint64_t>, int> synced;
   for (FolderOnDevice* wait : folders) {
     const auto identity = platform::IdentityOf(wait->folder_.Descriptor());
-    if (identity) {
-      const auto key = std::pair{identity->device, identity->inode};
-      const auto known = synced.find(key);
-      if (known != synced.end()) {
-        wait->error_ = known->second;
-        continue;
-      }
+    if (!identity) {
       wait->error_ = wait->folder_.Sync() ? 0 : errno;
-      synced.emplace(key, wait->error_);
-    } else {
-      wait->error_ = wait->folder_.Sync() ? 0 : errno;
+      continue;
     }
+    const auto [known, added] = synced.try_emplace({identity->device, identity->inode}, 0);
+    if (added) known->second = wait->folder_.Sync() ? 0 : errno;
+    wait->error_ = known->second;
   }
   std::vector<std::coroutine_handle<>> waiting;
   for (FileOnDevice* wait : files) waiting.push_back(wait->waiting_);

@@ -22,13 +22,14 @@ constexpr std::uint64_t kProgressStep = 4 << 20;
 }  // namespace
 
 CopyBuffer::~CopyBuffer() {
-  platform::secure_zero(bytes_.get(), kSize);
+  platform::secure_zero(bytes_.get(), used_);
 }
 
 void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uint64_t count,
                CopyBuffer& buffer) {
   while (count > 0) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, CopyBuffer::kSize));
+    buffer.Used(n);
     source.ReadBuffer(buffer.Data(), n);
     destination.Write(buffer.Data(), n);
     count -= n;

@@ -3,6 +3,7 @@
 // progress.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,7 +20,8 @@
 
 namespace quillbox::containers {
 
-// One large buffer for copies between files, wiped when it goes out of scope.
+// One large buffer for copies between files, wiped as far as it was used when
+// it goes out of scope.
 // Large enough that every read and write bypasses the file streams' own
 // buffers and costs one system call per mebibyte.
 class CopyBuffer {
@@ -30,9 +32,12 @@ class CopyBuffer {
   CopyBuffer(const CopyBuffer&) = delete;
   CopyBuffer& operator=(const CopyBuffer&) = delete;
   std::uint8_t* Data() { return bytes_.get(); }
+  // The first `count` bytes hold data now: they are wiped at the end.
+  void Used(std::size_t count) { used_ = std::max(used_, count); }
 
  private:
   std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t used_ = 0;
 };
 
 // Copies exactly `count` bytes from `source`'s position to `destination`'s

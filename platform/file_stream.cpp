@@ -82,7 +82,10 @@ void FileStream::OpenAt(const FileAt& at, FileMode mode) {
     fd_ = -1;
     throw Failure(verb, path_, e);
   }
-  buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+  // Not cleared: only what is read or written into it is ever looked at, and
+  // each use wipes what it put there. Clearing it cost more than small files'
+  // whole encryption.
+  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
 }
 
 void FileStream::Lock(const char* verb, bool forWriting) {

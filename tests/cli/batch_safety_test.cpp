@@ -412,3 +412,34 @@ TEST_F(Cli, TheLibraryBatchAndTheCommandLineEndTheSameWay) {
     EXPECT_NE(host.log.back().find(" 1 failed"), std::string::npos) << host.log.back();
   }
 }
+
+// A folder batch works in groups of files; across several groups, a file
+// large enough to go alone and a file named twice, every file is encrypted
+// exactly once and comes back whole.
+TEST_F(Cli, FilesWorkedOnInGroupsComeBackWholeAndOnce) {
+  const std::string t = dir / "t";
+  fs::create_directories(t + "/sub");
+  std::map<std::string, Bytes> files;
+  for (int i = 0; i < 150; ++i) {
+    const std::string name =
+        (i % 10 == 0 ? t + "/sub/f" : t + "/f") + std::to_string(i) + (i % 2 ? ".txt" : ".bin");
+    files[name] = i % 2 ? TextBytes(1 + i * 97) : RandomBytes(1 + i * 89, i);
+  }
+  files[t + "/large.bin"] = RandomBytes(9 << 20, 1000);
+  for (const auto& [name, bytes] : files) WriteFile(name, bytes);
+
+  const Result encrypted = WithPassword({"-r", "encrypt", t, t + "/f1.txt"});
+  EXPECT_EQ(encrypted.status, 1) << encrypted.err;  // the second f1.txt is no file any more
+  EXPECT_EQ(encrypted.Log().back(), "151 encrypted, 1 skipped, 0 kept unverified, 0 failed");
+  std::size_t containers = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(t)) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_TRUE(entry.path().string().ends_with(".sec")) << entry.path();
+    ++containers;
+  }
+  EXPECT_EQ(containers, files.size());
+
+  const Result decrypted = WithPassword({"--keep-random-output", "-r", "decrypt", t});
+  EXPECT_NE(decrypted.status, 2) << decrypted.err;
+  for (const auto& [name, bytes] : files) EXPECT_EQ(ReadFile(name), bytes) << name;
+}

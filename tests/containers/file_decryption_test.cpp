@@ -182,6 +182,21 @@ TEST_F(DecryptFile, ATakenPlainNameGetsAFreeVariant) {
   EXPECT_EQ(ReadFile(dir / "report-001.pdf"), Fixture("report.pdf.expected"));
 }
 
+// A run stopped after it published the output and before it removed the
+// container leaves both; the next run removes the container and writes no
+// second copy. An output that only has the name stays beside a new one.
+TEST_F(DecryptFile, AnOutputAnInterruptedRunLeftIsNotWrittenTwice) {
+  WriteFile(dir / "report.pdf", Fixture("report.pdf.expected"));
+  WriteFile(dir / "report.cqs.sec", Fixture("report.cqs.sec"));
+  EXPECT_EQ(session.DecryptFile(dir / "report.cqs.sec"), qc::Outcome::Done);
+  EXPECT_EQ(host.log, (Lines{"Decrypting report.pdf", "Finished Decrypting report.pdf",
+                             "Note: report.cqs.sec was decrypted by a run that was interrupted:"
+                             " report.pdf holds the same bytes, and no new copy was written"}));
+  EXPECT_EQ(ReadFile(dir / "report.pdf"), Fixture("report.pdf.expected"));
+  EXPECT_FALSE(fs::exists(dir / "report.cqs.sec"));
+  EXPECT_FALSE(fs::exists(dir / "report-001.pdf"));
+}
+
 TEST_F(DecryptFile, NamesSizesAndContentsThatAreRefused) {
   struct Case {
     const char* name;

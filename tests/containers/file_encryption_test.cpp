@@ -341,6 +341,31 @@ TEST_F(EncryptFile, AnExistingContainerNameIsNeverReplaced) {
   EXPECT_EQ(Decrypted(dir / "report-001.cqs.sec"), ToBytes("new plain"));
 }
 
+// A run stopped after it published the container and before it removed the
+// plain file leaves both; the next run overwrites and removes the plain file
+// and makes no second container. A container that does not hold the file
+// under this password is never taken for it (see the test above).
+TEST_F(EncryptFile, AContainerAnInterruptedRunLeftIsNotMadeTwice) {
+  const Bytes plain = TextBytes(5000);
+  const Bytes container = ref::Seal(host.password, plain, RandomBytes(128, 3));
+  WriteFile(dir / "report.pdf", plain);
+  WriteFile(dir / "report.cqs.sec", container);
+  EXPECT_EQ(session.EncryptFile(dir / "report.pdf"), qc::Outcome::Done);
+  EXPECT_EQ(host.log, (Lines{"Note: report.cqs.sec already holds report.pdf, encrypted by a run"
+                             " that was interrupted; it is kept, and report.pdf is overwritten"
+                             " and removed"}));
+  EXPECT_EQ(ReadFile(dir / "report.cqs.sec"), container);
+  EXPECT_FALSE(fs::exists(dir / "report.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "report-001.cqs.sec"));
+
+  // The same container under another password is another file's.
+  host.log.clear();
+  WriteFile(dir / "report.pdf", plain);
+  host.password = "another password";
+  EXPECT_EQ(session.EncryptFile(dir / "report.pdf"), qc::Outcome::Done);
+  EXPECT_TRUE(fs::exists(dir / "report-001.cqs.sec"));
+}
+
 TEST_F(EncryptFile, WriteFailureWhileEncipheringEndsTheCommandAndRemovesTheContainer) {
   // A full disk is a failure of the target, not of this one file: it ends the
   // command, naming both files, with nothing left of the container.

@@ -1,0 +1,139 @@
+// DeviceGroup: the waits of several file operations for the device, served
+// together, each operation going on in its own order, and no failure of a
+// file's writing ever answered as a success.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "containers/device_group.h"
+#include "containers/file_task.h"
+#include "platform/file_stream.h"
+
+namespace qc = quillbox::containers;
+namespace platform = quillbox::platform;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A file that only says what is done to it. Without a descriptor it has no
+// file system, so a group syncs it on its own.
+class RecordingFile final : public platform::File {
+ public:
+  RecordingFile(std::string name, Lines& events) : name_(std::move(name)), events_(events) {}
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  void Write(const void*, std::size_t) override { events_.push_back("write " + name_); }
+  std::uint64_t Position() const override { return 0; }
+  void SetPosition(std::uint64_t) override {}
+  std::uint64_t Size() const override { return 0; }
+  void SetSize(std::uint64_t) override {}
+  void Flush() override {
+    events_.push_back("flush " + name_);
+    if (failFlush) {
+      failFlush = false;  // as a real flush, it lets go of what it could not write
+      throw platform::EFileError("Cannot write file \"" + name_ + "\"", name_, 5);
+    }
+  }
+  void Sync() override {
+    Flush();
+    events_.push_back("sync " + name_);
+  }
+  void Close() override {}
+  const std::string& Path() const override { return name_; }
+  int Descriptor() const override { return -1; }
+
+  bool failFlush = false;
+
+ private:
+  std::string name_;
+  Lines& events_;
+};
+
+qc::FileTask WriteThenGoOn(qc::DeviceGroup* group, RecordingFile& file, Lines& events) {
+  file.Write("x", 1);
+  co_await qc::FileOnDevice(group, file);
+  events.push_back("after " + file.Path());
+  co_return qc::Outcome::Done;
+}
+
+struct Ends {
+  Lines& events;
+  std::vector<std::exception_ptr> errors;
+  qc::DeviceGroup::Ended For(const std::string& name) {
+    return [this, name](qc::Outcome outcome, std::exception_ptr error) {
+      events.push_back("ended " + name + (outcome == qc::Outcome::Done ? " done" : " failed"));
+      errors.push_back(error);
+    };
+  }
+};
+
+}  // namespace
+
+TEST(DeviceGroup, WaitsAreServedTogetherAndEachTaskGoesOnInItsOrder) {
+  Lines events;
+  RecordingFile a("a", events), b("b", events);
+  Ends ends{events, {}};
+  qc::DeviceGroup group;
+  group.Start(WriteThenGoOn(&group, a, events), ends.For("a"));
+  group.Start(WriteThenGoOn(&group, b, events), ends.For("b"));
+  // Both wrote and wait; nothing was synced yet.
+  EXPECT_EQ(events, (Lines{"write a", "write b"}));
+  EXPECT_EQ(group.Size(), 2u);
+  group.Drain();
+  EXPECT_EQ(events,
+            (Lines{"write a", "write b", "flush a", "flush b", "flush a", "sync a", "flush b",
+                   "sync b", "after a", "after b", "ended a done", "ended b done"}));
+  EXPECT_EQ(group.Size(), 0u);
+}
+
+// A flush that failed has let go of the bytes it could not write, so a sync
+// after it would succeed: the flush's failure is the wait's answer, and the
+// file is never synced as if it were whole.
+TEST(DeviceGroup, AFailedFlushIsTheWaitsAnswer) {
+  Lines events;
+  RecordingFile a("a", events), b("b", events);
+  a.failFlush = true;
+  Ends ends{events, {}};
+  qc::DeviceGroup group;
+  group.Start(WriteThenGoOn(&group, a, events), ends.For("a"));
+  group.Start(WriteThenGoOn(&group, b, events), ends.For("b"));
+  group.Drain();
+  EXPECT_EQ(events, (Lines{"write a", "write b", "flush a", "flush b", "flush b", "sync b",
+                           "after b", "ended a failed", "ended b done"}));
+  ASSERT_EQ(ends.errors.size(), 2u);
+  EXPECT_TRUE(ends.errors[0]);
+  EXPECT_FALSE(ends.errors[1]);
+}
+
+TEST(DeviceGroup, WithoutAGroupEveryWaitIsServedAtOnce) {
+  Lines events;
+  RecordingFile a("a", events);
+  EXPECT_EQ(qc::RunAlone(WriteThenGoOn(nullptr, a, events)), qc::Outcome::Done);
+  EXPECT_EQ(events, (Lines{"write a", "flush a", "sync a", "after a"}));
+
+  a.failFlush = true;
+  EXPECT_THROW(qc::RunAlone(WriteThenGoOn(nullptr, a, events)), platform::EFileError);
+}
+
+// A task abandoned before its end (an error elsewhere ends the batch) runs
+// its frame's destructors: what it held is let go.
+TEST(DeviceGroup, AnAbandonedTaskLetsGoOfWhatItHeld) {
+  Lines events;
+  struct Held {
+    Lines& events;
+    ~Held() { events.push_back("let go"); }
+  };
+  {
+    qc::DeviceGroup group;
+    RecordingFile a("a", events);
+    auto task = [](qc::DeviceGroup* g, RecordingFile& file, Lines& log) -> qc::FileTask {
+      Held held{log};
+      co_await qc::FileOnDevice(g, file);
+      co_return qc::Outcome::Done;
+    };
+    group.Start(task(&group, a, events), [](qc::Outcome, std::exception_ptr) {});
+    EXPECT_EQ(events, Lines{});
+  }
+  EXPECT_EQ(events, Lines{"let go"});
+}
