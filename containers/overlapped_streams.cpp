@@ -19,9 +19,12 @@ namespace {
 
 // Large enough that a handover costs nothing next to the bytes it passes
 // and every read or write of the file is one system call that bypasses the
-// file stream's own buffer; few enough that memory stays flat.
-constexpr std::size_t kSlotSize = 1 << 20;
-constexpr std::size_t kSlots = 4;
+// file stream's own buffer; small enough that a buffer the other thread has
+// just filled is still in the shared cache when it is copied out (2 MiB
+// buffers cost a third more system time for the same gigabyte). Enough of
+// them that one thread's hiccup does not stall the other at once.
+constexpr std::size_t kSlotSize = 256 << 10;
+constexpr std::size_t kSlots = 8;
 
 [[noreturn]] void Misuse(const char* what) {
   throw std::logic_error(std::string(what) +
@@ -31,7 +34,7 @@ constexpr std::size_t kSlots = 4;
 }  // namespace
 
 struct HandoverSlot {
-  std::unique_ptr<std::uint8_t[]> bytes;
+  std::uint8_t* bytes = nullptr;
   std::size_t length = 0;
 };
 
@@ -41,15 +44,14 @@ struct HandoverSlot {
 // up (Stop); a failure on either side travels with its end.
 class Handover {
  public:
-  Handover() {
-    for (HandoverSlot& slot : slots_) {
-      slot.bytes.reset(new std::uint8_t[kSlotSize]);
-      empty_.push_back(&slot);
+  // One allocation for all the buffers: one mapping to make and to undo.
+  Handover() : memory_(new std::uint8_t[kSlots * kSlotSize]) {
+    for (std::size_t i = 0; i < kSlots; ++i) {
+      slots_[i].bytes = memory_.get() + i * kSlotSize;
+      empty_.push_back(&slots_[i]);
     }
   }
-  ~Handover() {
-    for (HandoverSlot& slot : slots_) platform::secure_zero(slot.bytes.get(), kSlotSize);
-  }
+  ~Handover() { platform::secure_zero(memory_.get(), kSlots * kSlotSize); }
   Handover(const Handover&) = delete;
   Handover& operator=(const Handover&) = delete;
 
@@ -106,6 +108,7 @@ class Handover {
     changed_.notify_all();
   }
 
+  std::unique_ptr<std::uint8_t[]> memory_;
   std::array<HandoverSlot, kSlots> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -141,7 +144,7 @@ void ReadAheadStream::Run(std::uint64_t count) {
       HandoverSlot* slot = handover_->TakeEmpty();
       if (!slot) return;
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kSlotSize));
-      const std::size_t got = source_.Read(slot->bytes.get(), want);
+      const std::size_t got = source_.Read(slot->bytes, want);
       slot->length = got;
       handover_->PutFull(slot);
       count -= got;
@@ -176,7 +179,7 @@ std::size_t ReadAheadStream::Read(void* buffer, std::size_t count) {
       }
     }
     const std::size_t n = std::min(count - done, current_->length - offset_);
-    std::memcpy(out + done, current_->bytes.get() + offset_, n);
+    std::memcpy(out + done, current_->bytes + offset_, n);
     done += n;
     offset_ += n;
   }
@@ -229,7 +232,7 @@ WriteBehindStream::~WriteBehindStream() {
 void WriteBehindStream::Run() {
   try {
     while (HandoverSlot* slot = handover_->TakeFull()) {
-      destination_.Write(slot->bytes.get(), slot->length);
+      destination_.Write(slot->bytes, slot->length);
       handover_->PutEmpty(slot);
     }
   } catch (...) {
@@ -256,7 +259,7 @@ void WriteBehindStream::Write(const void* buffer, std::size_t count) {
       current_->length = 0;
     }
     const std::size_t n = std::min(count - done, kSlotSize - current_->length);
-    std::memcpy(current_->bytes.get() + current_->length, in + done, n);
+    std::memcpy(current_->bytes + current_->length, in + done, n);
     current_->length += n;
     done += n;
     if (current_->length == kSlotSize) {

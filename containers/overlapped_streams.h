@@ -2,8 +2,8 @@
 // thread that enciphers, so that a large file's reading, ciphering and
 // writing overlap instead of taking turns.
 //
-// Each holds a few buffers of a few mebibytes (memory stays flat whatever
-// the file's size) and serves the caller's small reads and writes (the
+// Each holds eight buffers of 256 KiB (memory stays flat whatever the
+// file's size) and serves the caller's small reads and writes (the
 // cipher's 8192-byte chunks) from them with a copy. Below kOverlapThreshold
 // bytes they start no thread and pass everything straight on: a small file
 // would pay more for the thread and the buffers than the overlap gives back.
