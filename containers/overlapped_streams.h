@@ -23,8 +23,10 @@
 
 namespace quillbox::containers {
 
-// From this many bytes on, a stream gets its helper thread.
-inline constexpr std::uint64_t kOverlapThreshold = 4 << 20;
+// From this many bytes on, a stream gets its helper thread. Measured on a
+// busy two-core machine: a file of 2 or 4 MiB took 5 to 20 ms longer with
+// the helpers than without, one of 8 or 16 MiB about the same.
+inline constexpr std::uint64_t kOverlapThreshold = 8 << 20;
 
 class Handover;
 struct HandoverSlot;
