@@ -19,10 +19,11 @@ namespace {
 
 // Large enough that a handover costs nothing next to the bytes it passes
 // and every read or write of the file is one system call that bypasses the
-// file stream's own buffer; small enough that a buffer the other thread has
-// just filled is still in the shared cache when it is copied out (2 MiB
-// buffers cost a third more system time for the same gigabyte). Enough of
-// them that one thread's hiccup does not stall the other at once.
+// file stream's own buffer. Measured on 1 GiB against four of 2 MiB: about
+// a quarter less system time, a little more spent copying on the calling
+// thread (each side pays for fetching what the other core has just
+// touched), no difference in time that the machine's load let show. Eight,
+// so that one thread's hiccup does not stall the other at once.
 constexpr std::size_t kSlotSize = 256 << 10;
 constexpr std::size_t kSlots = 8;
 
