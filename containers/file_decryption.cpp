@@ -30,6 +30,7 @@
 #include "containers/keying.h"
 #include "containers/limits.h"
 #include "containers/output_file.h"
+#include "containers/overlapped_streams.h"
 #include "containers/plaintext_check.h"
 #include "platform/checked_file.h"
 #include "platform/file_name.h"
@@ -252,13 +253,14 @@ void Decryption::Decipher(Container& c, platform::File* staging, platform::Strea
   }
   ProgressStream progress(out, host_, 0, cipherSize);
   container.SetPosition(0);
+  ReadAheadStream fromContainer(container, cipherSize);
   CopyBuffer buffer;
   for (std::uint64_t left = cipherSize; left > 0;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kStagingWindow));
-    platform::Stream* source = &container;
+    platform::Stream* source = &fromContainer;
     if (staging) {
       staging->SetPosition(0);
-      CopyBytes(container, *staging, n, buffer);
+      CopyBytes(fromContainer, *staging, n, buffer);
       staging->SetPosition(0);
       source = staging;
     }
@@ -433,7 +435,9 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
     host_.Log("Decrypting " + shownName);
     {
       WritebackStream toPlain(plain.File());
-      run.Decipher(c, &staging->File(), toPlain);
+      WriteBehindStream behind(toPlain, c.size);
+      run.Decipher(c, &staging->File(), behind);
+      behind.Finish();
     }
     staging.reset();
     const std::uint64_t plainSize = c.size - c.trailer - kSaltSize;

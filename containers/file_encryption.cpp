@@ -27,6 +27,7 @@
 #include "containers/keying.h"
 #include "containers/limits.h"
 #include "containers/output_file.h"
+#include "containers/overlapped_streams.h"
 #include "containers/plaintext_check.h"
 #include "hash/converters.h"
 #include "platform/checked_file.h"
@@ -254,13 +255,14 @@ bool Encryption::StageContainer(platform::File& out) {
     RijndaelCipher.KeyFromText(keyString.value, cipher::TSha256Component::Class());
     const auto count = static_cast<std::uint32_t>(size);
     WritebackStream toContainer(out);
+    WriteBehindStream behind(toContainer, size);
     // Enciphering is the first half of the work, overwriting the second.
-    ProgressStream progress(toContainer, host_, 0, 2 * size);
+    ProgressStream progress(behind, host_, 0, 2 * size);
     plain_->Stream().SetPosition(0);
-    if (RijndaelCipher.EncipherStream(plain_->Stream(), progress, count) != count ||
-        !plain_->Unchanged()) {
-      throw Error(kFileChanged);
-    }
+    ReadAheadStream fromPlain(plain_->Stream(), size);
+    const std::uint32_t enciphered = RijndaelCipher.EncipherStream(fromPlain, progress, count);
+    behind.Finish();
+    if (enciphered != count || !plain_->Unchanged()) throw Error(kFileChanged);
     FinishWithCipher(RijndaelCipher);
   } catch (const ETargetError&) {
     throw;
@@ -328,9 +330,12 @@ std::optional<Outcome> Encryption::OverwritePlainFile(const std::string& contain
     platform::File& file = plain_->Stream();
     file.SetPosition(0);
     WritebackStream overwrite(file);
-    ProgressStream progress(overwrite, host_, size, 2 * size);
+    WriteBehindStream behind(overwrite, size);
+    ProgressStream progress(behind, host_, size, 2 * size);
+    ReadAheadStream fromContainer(written.Stream(), size);
     CopyBuffer buffer;
-    CopyBytes(written.Stream(), progress, size, buffer);
+    CopyBytes(fromContainer, progress, size, buffer);
+    behind.Finish();
     file.Flush();
   } catch (const std::exception& e) {
     return OverwriteFailed(container, e.what());

@@ -320,15 +320,26 @@ TEST_F(DecryptFile, LockedAndUnreadableContainersAreReported) {
 }
 
 TEST_F(DecryptFile, FailuresRemoveWhatWasMadeAndKeepTheContainer) {
-  const Bytes container = ReadFile(Container("data.cqs.sec", TextBytes(300000)));
-  // While staging, while writing the plain file, and in a folder that takes no files.
-  for (std::uint64_t budget : {1000u, 300000u + 1000u}) {
-    quillbox::testing::FailingOpener fullDisk(budget);
+  // While staging, while writing the plain file (for a large one, on a helper
+  // thread that is gone afterwards), and in a folder that takes no files.
+  const std::size_t threads = ThreadCount();
+  const std::uint64_t large = (9 << 20) + 5;
+  const struct {
+    std::uint64_t size;
+    std::uint64_t budget;
+  } cases[] = {{large, 1000}, {large, (8 << 20) + 1000}, {300000, 1000}, {300000, 300000 + 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, budget " + std::to_string(c.budget));
+    const Bytes container = ReadFile(Container("data.cqs.sec", TextBytes(c.size)));
+    quillbox::testing::FailingOpener fullDisk(c.budget);
     qc::Session failing(host, fullDisk);
     EXPECT_THROW(failing.DecryptFile(dir / "data.cqs.sec"), qc::ETargetError);
     EXPECT_EQ(dir.Names(), Lines{"data.cqs.sec"});
+    EXPECT_EQ(ReadFile(dir / "data.cqs.sec"), container);
     EXPECT_TRUE(staging.Names().empty());
+    EXPECT_EQ(ThreadCount(), threads);
   }
+  const Bytes container = ReadFile(dir / "data.cqs.sec");
   ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
   {
     PermissionsEnforced enforced;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/output_file.h"
+#include "containers/overlapped_streams.h"
 #include "containers/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -46,9 +47,16 @@ TEST_F(EncryptFile, ReplacesThePlainFileWithItsContainer) {
     std::size_t size;
   };
   const Case cases[] = {
-      {"report.pdf", "report.cqs.sec", 20009},  {"photo.JPG", "photo.WCT.sec", 1},
-      {"notes", "notes.noext.sec", 8192},       {"{A1B2}", "{A1B2}.noext.sec", 15},
-      {".profile", ".profile.noext.sec", 8193}, {"big.bin", "big.ova.sec", 3 << 20},
+      {"report.pdf", "report.cqs.sec", 20009},
+      {"photo.JPG", "photo.WCT.sec", 1},
+      {"notes", "notes.noext.sec", 8192},
+      {"{A1B2}", "{A1B2}.noext.sec", 15},
+      {".profile", ".profile.noext.sec", 8193},
+      {"big.bin", "big.ova.sec", 3 << 20},
+      // Around the size from which reading and writing overlap the cipher.
+      {"big.bin", "big.ova.sec", qc::kOverlapThreshold - 1},
+      {"big.bin", "big.ova.sec", qc::kOverlapThreshold + 1},
+      {"big.bin", "big.ova.sec", (9 << 20) + 8203},
   };
   unsigned seed = 1;
   for (const auto& c : cases) {
@@ -368,23 +376,29 @@ TEST_F(EncryptFile, AContainerAnInterruptedRunLeftIsNotMadeTwice) {
 
 TEST_F(EncryptFile, WriteFailureWhileEncipheringEndsTheCommandAndRemovesTheContainer) {
   // A full disk is a failure of the target, not of this one file: it ends the
-  // command, naming both files, with nothing left of the container.
-  const Bytes plain = RandomBytes(600000, 3);
-  WriteFile(dir / "data.bin", plain);
-  quillbox::testing::FailingOpener fullDisk(1000);
-  qc::Session failing(host, fullDisk);
-  try {
-    failing.EncryptFile(dir / "data.bin");
-    ADD_FAILURE() << "no error";
-  } catch (const qc::ETargetError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot encrypt \"" + (dir / "data.bin") +
-                                         "\": Cannot write file \"" + (dir / "data.ova.sec") +
-                                         "\". No space left on device");
-    EXPECT_EQ(e.ErrorNumber(), ENOSPC);
+  // command, naming both files, with nothing left of the container; a large
+  // file's container is written by a helper thread, which is gone too.
+  const std::size_t threads = ThreadCount();
+  for (const std::size_t size : {std::size_t{600000}, std::size_t{(9 << 20) + 5}}) {
+    SCOPED_TRACE(size);
+    const Bytes plain = RandomBytes(size, 3);
+    WriteFile(dir / "data.bin", plain);
+    quillbox::testing::FailingOpener fullDisk(size / 2);
+    qc::Session failing(host, fullDisk);
+    try {
+      failing.EncryptFile(dir / "data.bin");
+      ADD_FAILURE() << "no error";
+    } catch (const qc::ETargetError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot encrypt \"" + (dir / "data.bin") +
+                                           "\": Cannot write file \"" + (dir / "data.ova.sec") +
+                                           "\". No space left on device");
+      EXPECT_EQ(e.ErrorNumber(), ENOSPC);
+    }
+    EXPECT_EQ(dir.Names(), Lines{"data.bin"});
+    EXPECT_EQ(ReadFile(dir / "data.bin"), plain);
+    EXPECT_FALSE(failing.RijndaelCipher.Initialized());
+    EXPECT_EQ(ThreadCount(), threads);
   }
-  EXPECT_EQ(dir.Names(), Lines{"data.bin"});
-  EXPECT_EQ(ReadFile(dir / "data.bin"), plain);
-  EXPECT_FALSE(failing.RijndaelCipher.Initialized());
 }
 
 TEST_F(EncryptFile, FailureBeforeThePlainFileIsTouchedRemovesTheContainer) {
@@ -402,19 +416,26 @@ TEST_F(EncryptFile, FailureWhileOverwritingKeepsACompleteContainer) {
   // name never holds a damaged file; the container holds its content, so
   // what is left of it goes all the same, and the log says it was not fully
   // overwritten.
-  const Bytes plain = RandomBytes(300000, 4);
-  WriteFile(dir / "data.bin", plain);
-  quillbox::testing::FailingOpener fullDisk(plain.size() + 128 + 1000);
-  qc::Session failing(host, fullDisk);
-  EXPECT_EQ(failing.EncryptFile(dir / "data.bin"), qc::Outcome::Failed);
-  ASSERT_GE(host.log.size(), 2u);
-  EXPECT_TRUE(host.log[host.log.size() - 2].starts_with("Error: " + (dir / "data.bin") +
-                                                        " could not be overwritten ("))
-      << host.log[host.log.size() - 2];
-  EXPECT_EQ(host.log.back(),
-            "It has been removed without being fully overwritten; its content is in data.ova.sec");
-  EXPECT_EQ(dir.Names(), Lines{"data.ova.sec"});
-  EXPECT_EQ(Decrypted(dir / "data.ova.sec"), plain);
+  const std::size_t threads = ThreadCount();
+  for (const std::size_t size : {std::size_t{300000}, std::size_t{(9 << 20) + 5}}) {
+    SCOPED_TRACE(size);
+    TempDir folder;
+    const Bytes plain = RandomBytes(size, 4);
+    WriteFile(folder / "data.bin", plain);
+    quillbox::testing::FailingOpener fullDisk(plain.size() + 128 + 1000);
+    qc::Session failing(host, fullDisk);
+    EXPECT_EQ(failing.EncryptFile(folder / "data.bin"), qc::Outcome::Failed);
+    ASSERT_GE(host.log.size(), 2u);
+    EXPECT_TRUE(host.log[host.log.size() - 2].starts_with("Error: " + (folder / "data.bin") +
+                                                          " could not be overwritten ("))
+        << host.log[host.log.size() - 2];
+    EXPECT_EQ(host.log.back(),
+              "It has been removed without being fully overwritten; its content is in "
+              "data.ova.sec");
+    EXPECT_EQ(folder.Names(), Lines{"data.ova.sec"});
+    EXPECT_EQ(Decrypted(folder / "data.ova.sec"), plain);
+    EXPECT_EQ(ThreadCount(), threads);
+  }
 }
 
 TEST_F(EncryptFile, LockedAndUnreadableFilesFailAloneAReadOnlyFolderEndsTheCommand) {

@@ -22,6 +22,9 @@ Bytes RandomBytes(std::size_t size, unsigned seed);
 // Numbered lines of text: a plaintext that does not look like noise.
 Bytes TextBytes(std::size_t size);
 
+// How many threads the process runs now.
+std::size_t ThreadCount();
+
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
 inline void WriteFile(const std::string& path, const std::string& text) {

@@ -1,8 +1,10 @@
 // A disk that fills up: files opened through FailingOpener write normally
 // until, all files together, `budget` bytes have been written; every write
 // after that fails as on a full disk (ENOSPC), having written what fitted.
+// Files may be written from several threads at once.
 #pragma once
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +17,7 @@ namespace quillbox::testing {
 
 class FailingOpener : public platform::FileOpener {
  public:
-  explicit FailingOpener(std::uint64_t budget) : budget_(std::make_shared<std::uint64_t>(budget)) {}
+  explicit FailingOpener(std::uint64_t budget) : budget_(std::make_shared<Budget>(budget)) {}
   using platform::FileOpener::Open;
   std::unique_ptr<platform::File> Open(const platform::FileAt& at,
                                        platform::FileMode mode) override {
@@ -26,17 +28,22 @@ class FailingOpener : public platform::FileOpener {
   std::uint64_t Left() const { return *budget_; }
 
  private:
+  using Budget = std::atomic<std::uint64_t>;
+
   class FailingFile final : public platform::File {
    public:
-    FailingFile(std::unique_ptr<platform::FileStream> file, std::shared_ptr<std::uint64_t> budget)
+    FailingFile(std::unique_ptr<platform::FileStream> file, std::shared_ptr<Budget> budget)
         : file_(std::move(file)), budget_(std::move(budget)) {}
     std::size_t Read(void* buffer, std::size_t count) override {
       return file_->Read(buffer, count);
     }
     void Write(const void* buffer, std::size_t count) override {
-      const std::size_t allowed = count <= *budget_ ? count : static_cast<std::size_t>(*budget_);
+      std::uint64_t left = *budget_;
+      std::size_t allowed = 0;
+      do {
+        allowed = count <= left ? count : static_cast<std::size_t>(left);
+      } while (!budget_->compare_exchange_weak(left, left - allowed));
       file_->Write(buffer, allowed);
-      *budget_ -= allowed;
       if (allowed < count) {
         file_->Flush();
         throw platform::EFileError(
@@ -56,10 +63,10 @@ class FailingOpener : public platform::FileOpener {
 
    private:
     std::unique_ptr<platform::FileStream> file_;
-    std::shared_ptr<std::uint64_t> budget_;
+    std::shared_ptr<Budget> budget_;
   };
 
-  std::shared_ptr<std::uint64_t> budget_;
+  std::shared_ptr<Budget> budget_;
 };
 
 }  // namespace quillbox::testing
