@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -85,17 +84,12 @@ inline std::string BaseName(const std::string& path) {
   return fs::path(path).filename().string();
 }
 
-// Whether `name` is `original` with a number "-001".."-999" put in, as an
-// output is named when a file of the original's name is there already.
-inline bool IsNumberedCopyOf(const std::string& name, const std::string& original) {
-  if (name.size() != original.size() + 4) return false;
-  for (std::size_t at = 0; at + 4 <= name.size(); ++at)
-    if (name[at] == '-' && std::isdigit(static_cast<unsigned char>(name[at + 1])) &&
-        std::isdigit(static_cast<unsigned char>(name[at + 2])) &&
-        std::isdigit(static_cast<unsigned char>(name[at + 3])) &&
-        name.substr(0, at) + name.substr(at + 4) == original)
-      return true;
-  return false;
+// Whether `path` may be a second output of the file `original`: when an
+// output's name is taken already, the program gives it another one, with a
+// number put in or counted up ("a-001.txt", "IMG_0002.jpg"), in the same
+// folder and with the same extension. Its bytes must then be the original's.
+inline bool MayBeSecondOutput(const fs::path& path, const fs::path& original) {
+  return path.parent_path() == original.parent_path() && path.extension() == original.extension();
 }
 
 // ---- running the program ----

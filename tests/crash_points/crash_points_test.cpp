@@ -360,17 +360,14 @@ std::string Describe(const std::string& name, const std::string& bytes,
 }
 
 // The original that `bytes` under `path` gives back: the file of that path,
-// or, when `numbered`, one whose name it is with a number put in (as a
-// second output of the same file is named when the first is there already).
-// Null when it gives back none whole.
+// or, when `copies`, one it may be a second output of. Null when it gives
+// back none whole.
 const std::string* GivesBack(const FileSet& originals, const std::string& path,
-                             const std::string& bytes, bool numbered) {
-  for (const auto& [original, content] : originals) {
-    const fs::path a(original), b(path);
-    const bool named = original == path || (numbered && a.parent_path() == b.parent_path() &&
-                                            IsNumberedCopyOf(b.filename(), a.filename()));
-    if (named && bytes == *content) return &original;
-  }
+                             const std::string& bytes, bool copies) {
+  if (const auto same = originals.find(path); same != originals.end())
+    return bytes == *same->second ? &same->first : nullptr;
+  for (const auto& [original, content] : originals)
+    if (copies && MayBeSecondOutput(path, original) && bytes == *content) return &original;
   return nullptr;
 }
 

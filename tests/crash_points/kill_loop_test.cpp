@@ -86,16 +86,12 @@ const Contents& Originals() {
 }
 
 // The original that `bytes` under `path` gives back: the file of that path,
-// or one whose name it is with a number put in (as a second output of the
-// same file is named when the first is there already). Null when none.
+// or one it may be a second output of. Null when none.
 const std::string* GivesBack(const std::string& path, const std::string& bytes) {
-  const fs::path given(path);
-  for (const auto& [original, content] : Originals()) {
-    const fs::path name(original);
-    const bool named = original == path || (name.parent_path() == given.parent_path() &&
-                                            IsNumberedCopyOf(given.filename(), name.filename()));
-    if (named && bytes == content) return &original;
-  }
+  if (const auto same = Originals().find(path); same != Originals().end())
+    return bytes == same->second ? &same->first : nullptr;
+  for (const auto& [original, content] : Originals())
+    if (MayBeSecondOutput(path, original) && bytes == content) return &original;
   return nullptr;
 }
 
@@ -286,15 +282,21 @@ TEST_P(KillLoop, EveryKillLeavesEachFileWholeOrHeldAndARerunFinishes) {
     const Lines staged = Entries(Tmp());
 
     // A rerun finishes the batch, removes every temporary and says so.
-    const RunResult again = Cli(Work(), Tmp(), Command(mode, hide));
-    if (again.status != 0 && !(mode == Mode::Decrypt && again.status == 3))
-      problems.push_back("the rerun ended " + again.Status());
+    // (Secure deletion that finished has removed the folder too: nothing to
+    // run again.)
+    const bool gone = mode == Mode::Shred && !fs::exists(Work() / "batch");
+    const RunResult again = gone ? RunResult{} : Cli(Work(), Tmp(), Command(mode, hide));
+    if (!gone && again.status != 0 && !(mode == Mode::Decrypt && again.status == 3))
+      problems.push_back("the rerun ended " + again.Status() + ": " + again.err);
     for (const auto& t : temporaries) {
       if (fs::exists(Work() / t)) problems.push_back("a rerun left " + t);
       if (again.err.find(BaseName(t)) == std::string::npos)
         problems.push_back("a rerun did not say what became of " + t);
     }
     for (const auto& t : Entries(Tmp())) problems.push_back("a rerun left $TMPDIR/" + t);
+    for (const auto& t : staged)
+      if (again.err.find(t) == std::string::npos)
+        problems.push_back("a rerun did not say what became of $TMPDIR/" + t);
     for (const auto& p : Finished(mode)) problems.push_back("after the rerun: " + p);
 
     std::printf("[ kill   ] %s round %d%s: after %lld ms, %s, %zu temporaries, %zu staged\n",
