@@ -330,14 +330,9 @@ std::vector<Operation> Operations() {
       {"FolderEncrypt", Kind::Crypt, false, batch("encrypt", false), {}, false, &Batch()},
       {"FolderEncryptHiddenNames", Kind::Crypt, true, batch("encrypt", true), {}, false, &Batch()},
       {"FolderDecrypt", Kind::Crypt, false, batch("decrypt", false), {}, false, &Batch(), 3},
-      {"FolderDecryptHiddenNames",
-       Kind::Crypt,
-       true,
-       batch("decrypt", true),
-       {},
-       false,
-       &Batch(),
-       3},
+      // A hidden name that reads back proves the password right, so the
+      // one-byte file is verified too.
+      {"FolderDecryptHiddenNames", Kind::Crypt, true, batch("decrypt", true), {}, false, &Batch()},
       {"FolderShred", Kind::Shred, false, batch("shred", false), {}, false, &Batch()},
   };
 }
