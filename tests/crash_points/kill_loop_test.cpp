@@ -23,6 +23,13 @@ using Contents = std::map<std::string, std::string>;
 
 enum class Mode { Encrypt, Decrypt, Shred };
 
+const char* Name(Mode mode) {
+  return mode == Mode::Encrypt ? "Encrypt" : mode == Mode::Decrypt ? "Decrypt" : "Shred";
+}
+void PrintTo(Mode mode, std::ostream* out) {
+  *out << Name(mode);
+}
+
 std::string Words(std::mt19937& random, std::size_t size) {
   static const char* const words[] = {"harbour",
                                       "ledger",
@@ -315,10 +322,6 @@ TEST_P(KillLoop, EveryKillLeavesEachFileWholeOrHeldAndARerunFinishes) {
 
 INSTANTIATE_TEST_SUITE_P(Batches, KillLoop,
                          ::testing::Values(Mode::Encrypt, Mode::Decrypt, Mode::Shred),
-                         [](const auto& info) {
-                           return info.param == Mode::Encrypt   ? "Encrypt"
-                                  : info.param == Mode::Decrypt ? "Decrypt"
-                                                                : "Shred";
-                         });
+                         [](const auto& info) { return Name(info.param); });
 
 }  // namespace
