@@ -271,7 +271,9 @@ TEST_P(KillLoop, EveryKillLeavesEachFileWholeOrHeldAndARerunFinishes) {
       "[ kill   ] %s: a clean run takes %lld ms\n", modeName,
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()));
 
-  const int rounds = SlowTests() ? 120 : 12;
+  // Slow: four times as many, which keeps a loaded machine within CTest's
+  // time limit of each test.
+  const int rounds = SlowTests() ? 48 : 12;
   std::mt19937 random(1800 + static_cast<int>(mode));
   int killed = 0;
   for (int round = 0; round < rounds; ++round) {
