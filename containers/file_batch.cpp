@@ -252,7 +252,19 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
   SharedFolder folder;
   std::size_t folderIndex = FolderEntry::kNoFolder;
   for (const auto& entry : entries) {
-    if (entry.kind == FolderEntry::Kind::Folder) continue;
+    if (entry.kind == FolderEntry::Kind::Folder) {
+      // Every folder of the walk is tidied, also one with no file left to
+      // work on: a run interrupted at its last file there left the
+      // temporary file behind.
+      const auto index = static_cast<std::size_t>(&entry - entries.data());
+      if (kind_ == BatchKind::Verify) continue;
+      auto opened = plan.OpenFolderAt(index);
+      if (!opened) continue;
+      folder = std::make_shared<platform::Folder>(std::move(*opened));
+      folderIndex = index;
+      Tidy(*folder);
+      continue;
+    }
     if (entry.kind == FolderEntry::Kind::Skipped) {
       if (entry.special.empty()) {
         host_.Log(entry.reason);

@@ -463,16 +463,7 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
                 name + " has been kept.");
       co_return Outcome::LikelyWrongPassword;
     }
-    std::string plainPath;
-    if (earlier) {
-      host_.Log("Finished Decrypting " + shownName);
-      host_.Log("Note: " + name + " was decrypted by a run that was interrupted: " +
-                earlier->Name() + " holds the same bytes, and no new copy was written");
-      // Whoever put it there, it is on the device before the container goes.
-      co_await FileOnDevice(group, earlier->Stream());
-      plainPath = earlier->Path();
-      earlier.reset();
-    } else {
+    if (!earlier) {
       if (taken) {
         host_.Log("Note: Decrypted file already exists.");
         host_.Log("Decrypted file will be renamed to " + folder.PathOf(plainName));
@@ -482,6 +473,27 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
       host_.Log("Finished Decrypting " + shownName);
       plain.Complete(c.file->Attributes());
       co_await FileOnDevice(group, plain.File());
+      // Another container of the same file, in the same group, may have
+      // given it its name meanwhile.
+      earlier = run.EarlierOutput(plainName0, plain.File(), plainSize);
+      if (earlier && verdict != PlaintextVerdict::Verified) {
+        host_.Log("Note: " + name + " is already decrypted: " + earlier->Name() +
+                  " holds the same bytes, and no new copy was written. Nothing in it proves the" +
+                  " password right; " + name + " has been kept.");
+        co_return Outcome::KeptUnverified;
+      }
+    } else {
+      host_.Log("Finished Decrypting " + shownName);
+    }
+    std::string plainPath;
+    if (earlier) {
+      host_.Log("Note: " + name + " is already decrypted: " + earlier->Name() +
+                " holds the same bytes, and no new copy was written");
+      // Whoever put it there, it is on the device before the container goes.
+      co_await FileOnDevice(group, earlier->Stream());
+      plainPath = earlier->Path();
+      earlier.reset();
+    } else {
       plainPath = plain.Reveal();
     }
     if (const int error = co_await FolderOnDevice(group, folder)) {

@@ -190,8 +190,8 @@ TEST_F(DecryptFile, AnOutputAnInterruptedRunLeftIsNotWrittenTwice) {
   WriteFile(dir / "report.cqs.sec", Fixture("report.cqs.sec"));
   EXPECT_EQ(session.DecryptFile(dir / "report.cqs.sec"), qc::Outcome::Done);
   EXPECT_EQ(host.log, (Lines{"Decrypting report.pdf", "Finished Decrypting report.pdf",
-                             "Note: report.cqs.sec was decrypted by a run that was interrupted:"
-                             " report.pdf holds the same bytes, and no new copy was written"}));
+                             "Note: report.cqs.sec is already decrypted: report.pdf holds the"
+                             " same bytes, and no new copy was written"}));
   EXPECT_EQ(ReadFile(dir / "report.pdf"), Fixture("report.pdf.expected"));
   EXPECT_FALSE(fs::exists(dir / "report.cqs.sec"));
   EXPECT_FALSE(fs::exists(dir / "report-001.pdf"));

@@ -9,71 +9,13 @@
 //
 // QUILLBOX_SLOW_TESTS=1 runs every point in every mode; otherwise kills and
 // failures take every point and signals an even sample of them.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <optional>
-#include <regex>
-#include <set>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "crash_harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
-
-const char* const kCli = QUILLBOX_CLI;
-const char* const kShim = QUILLBOX_FS_SHIM;
-const char* const kTemporaryMark = ".quillbox-incomplete-";
-// A run that takes longer than this has hung.
-constexpr auto kTimeout = std::chrono::seconds(60);
-
-bool SlowTests() {
-  const char* slow = std::getenv("QUILLBOX_SLOW_TESTS");
-  return slow != nullptr && std::string(slow) == "1";
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-Lines Entries(const fs::path& folder) {
-  Lines names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool IsTemporary(const std::string& name) {
-  return name.find(kTemporaryMark) != std::string::npos;
-}
+using namespace quillbox::crash_points;
 
 // A few KiB of ordinary notes.
 std::string NotesText() {
@@ -129,105 +71,6 @@ std::string MixedText() {
   return text;
 }
 
-// ---- running the program ----
-
-struct RunResult {
-  int status = -1;    // exit status when it exited
-  int signal = 0;     // the signal that ended it, if one did
-  bool hung = false;  // killed after kTimeout
-  std::string err;    // standard error (the log)
-  std::string Status() const {
-    if (hung) return "hung";
-    if (signal != 0) return std::string("killed by ") + sigabbrev_np(signal);
-    return "exit " + std::to_string(status);
-  }
-};
-
-struct Shim {
-  std::string log;              // QB_SHIM_LOG
-  std::string variable, value;  // e.g. QB_SHIM_KILL_AT=7
-  std::string extraVariable, extraValue;
-};
-
-// Runs quillbox-cli in `folder` with TMPDIR set, in its own session with no
-// terminal, under the shim when one is given, and waits at most kTimeout.
-RunResult RunCli(const fs::path& folder, const fs::path& tmpdir, const Lines& args,
-                 const Shim* shim) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (entry.starts_with("LD_PRELOAD=") || entry.starts_with("QB_SHIM_") ||
-        entry.starts_with("TMPDIR=") || entry.starts_with("ASAN_OPTIONS="))
-      continue;
-    env.push_back(entry);
-  }
-  env.push_back("TMPDIR=" + tmpdir.string());
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                "verify_asan_link_order=0");
-  if (shim != nullptr) {
-    env.push_back(std::string("LD_PRELOAD=") + kShim);
-    if (!shim->log.empty()) env.push_back("QB_SHIM_LOG=" + shim->log);
-    if (!shim->variable.empty()) env.push_back(shim->variable + "=" + shim->value);
-    if (!shim->extraVariable.empty()) env.push_back(shim->extraVariable + "=" + shim->extraValue);
-  }
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings{kCli};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The log goes to a pipe, as it would to a terminal or a journal: writes
-  // to a pipe are not counted, so the points are the file system's alone.
-  int log[2];
-  if (pipe2(log, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    dup2(open("/dev/null", O_RDONLY), 0);
-    dup2(open("/dev/null", O_WRONLY), 1);
-    dup2(log[1], 2);
-    execve(kCli, argv.data(), envp.data());
-    _exit(127);
-  }
-  close(log[1]);
-  RunResult run;
-  int status = 0;
-  bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-  for (;;) {
-    pollfd ready{log[0], POLLIN, 0};
-    if (poll(&ready, 1, 20) > 0) {
-      char buffer[4096];
-      const ssize_t got = read(log[0], buffer, sizeof buffer);
-      if (got > 0) run.err.append(buffer, static_cast<std::size_t>(got));
-      if (got == 0 && ended) break;
-      if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (got > 0) continue;
-    } else if (ended) {
-      break;
-    }
-    if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
-    if (!ended && std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      run.hung = ended = true;
-    }
-  }
-  close(log[0]);
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  return run;
-}
-
 // ---- one fresh folder per run ----
 
 // A fresh root holding the folder the program works in, its TMPDIR, its
@@ -257,16 +100,20 @@ class Place {
     return RunCli(Work(), Tmp(), WithPassword(args), shim);
   }
 
-  // Runs the program unshimmed on a copy of `name` in an empty scratch folder;
-  // returns the run and what the scratch folder holds afterwards.
-  std::pair<RunResult, std::map<std::string, std::string>> OnCopy(const std::string& name,
-                                                                  const Lines& args) const {
+  // Runs the program unshimmed on a copy of `path` (relative to the work
+  // folder) alone in an empty scratch folder, with the file's name as the
+  // last argument; returns the run and what the scratch folder holds
+  // afterwards.
+  std::pair<RunResult, std::map<std::string, std::string>> OnCopy(const std::string& path,
+                                                                  Lines args) const {
+    const std::string name = BaseName(path);
     const fs::path scratch = root_ / "scratch", scratchTmp = root_ / "scratch-tmp";
     for (const auto& folder : {scratch, scratchTmp}) {
       fs::remove_all(folder);
       fs::create_directory(folder);
     }
-    fs::copy_file(Work() / name, scratch / name);
+    fs::copy_file(Work() / path, scratch / name);
+    args.push_back(name);
     const RunResult run = RunCli(scratch, scratchTmp, WithPassword(args), nullptr);
     std::map<std::string, std::string> held;
     for (const auto& entry : Entries(scratch)) held[entry] = ReadText(scratch / entry);
@@ -285,17 +132,6 @@ class Place {
 
 enum class Kind { Crypt, Shred, Save };
 
-struct Operation {
-  std::string name;
-  Kind kind;
-  bool hideNames;
-  // Fills the work folder (unshimmed runs allowed) and returns the command.
-  std::function<Lines(const Place&)> prepare;
-  // Save only: the texts doc.sec may hold; whether it must exist throughout.
-  std::vector<const std::string*> documentTexts;
-  bool documentExistedBefore = false;
-};
-
 const std::string& Notes() {
   static const std::string text = NotesText();
   return text;
@@ -310,11 +146,107 @@ void WriteOriginals(const Place& place) {
   WriteText(place.Work() / "mixed.txt", Mixed());
 }
 
-const std::map<std::string, const std::string*>& Originals() {
-  static const std::map<std::string, const std::string*> originals{{"notes.txt", &Notes()},
-                                                                   {"mixed.txt", &Mixed()}};
+// Files by their paths in the work folder, and what each holds.
+using FileSet = std::map<std::string, const std::string*>;
+
+const FileSet& Originals() {
+  static const FileSet originals{{"notes.txt", &Notes()}, {"mixed.txt", &Mixed()}};
   return originals;
 }
+
+// A folder batch: a text, a binary in a format the program recognises (so
+// that its decryption can be verified and its container removed), a file of
+// one byte (too short to verify: its container stays beside it, exit 3) and
+// a text in a subfolder, so that a batch that works on several
+// files at once has points between its steps for each of them.
+const std::string& Scan() {
+  static const std::string bytes = [] {
+    std::string pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::uint32_t state = 777;
+    while (pdf.size() < 5000) {
+      state = state * 1664525u + 1013904223u;
+      pdf += static_cast<char>(state >> 24);
+    }
+    return pdf + "\n%%EOF\n";
+  }();
+  return bytes;
+}
+const std::string& OneByte() {
+  static const std::string bytes = "q";
+  return bytes;
+}
+const std::string& List() {
+  static const std::string text = [] {
+    std::string csv;
+    for (int row = 1; csv.size() < 900; ++row)
+      csv += std::to_string(row) + ";" + std::to_string(row * 37 % 101) + ";crate of pears\n";
+    return csv;
+  }();
+  return text;
+}
+
+const FileSet& Batch() {
+  static const FileSet originals{{"batch/notes.txt", &Notes()},
+                                 {"batch/scan.pdf", &Scan()},
+                                 {"batch/mark", &OneByte()},
+                                 {"batch/inner/list.csv", &List()}};
+  return originals;
+}
+
+void WriteFiles(const Place& place, const FileSet& files) {
+  for (const auto& [path, bytes] : files) {
+    fs::create_directories((place.Work() / path).parent_path());
+    WriteText(place.Work() / path, *bytes);
+  }
+}
+
+// A folder is prepared once per kind and copied for every run, so that each
+// run sees the same names, hidden ones included, and makes its calls in the
+// same order.
+class Templates {
+ public:
+  ~Templates() {
+    std::error_code ignored;
+    for (const auto& [key, folder] : made_) fs::remove_all(folder, ignored);
+  }
+  void Fill(const std::string& key, const Place& place,
+            const std::function<void(const Place&)>& make) {
+    const auto found = made_.find(key);
+    if (found != made_.end()) {
+      fs::copy(found->second, place.Work(), fs::copy_options::recursive);
+      return;
+    }
+    make(place);
+    char tmpl[] = "/tmp/quillbox-crash-template-XXXXXX";
+    const fs::path folder = mkdtemp(tmpl);
+    fs::copy(place.Work(), folder, fs::copy_options::recursive);
+    made_[key] = folder;
+  }
+
+ private:
+  std::map<std::string, fs::path> made_;
+};
+
+void FromTemplate(const std::string& key, const Place& place,
+                  const std::function<void(const Place&)>& make) {
+  static Templates templates;
+  templates.Fill(key, place, make);
+}
+
+struct Operation {
+  std::string name;
+  Kind kind;
+  bool hideNames;
+  // Fills the work folder (unshimmed runs allowed) and returns the command.
+  std::function<Lines(const Place&)> prepare;
+  // Save only: the texts doc.sec may hold; whether it must exist throughout.
+  std::vector<const std::string*> documentTexts;
+  bool documentExistedBefore = false;
+  // The files the command works on, by their paths in the work folder.
+  const FileSet* originals = &Originals();
+  // The exit status of a run that nothing disturbs.
+  int cleanStatus = 0;
+};
 
 Lines Containers(const Place& place) {
   Lines names;
@@ -367,6 +299,26 @@ std::vector<Operation> Operations() {
     if (made.status != 0) throw std::runtime_error("making the document failed: " + made.err);
     return Lines{"--yes", "seal", "-o", "doc.sec", "mixed.txt"};
   };
+  // The batch over a subfolder, as `-r` walks it.
+  const auto batch = [](const char* command, bool hide) {
+    return [command, hide](const Place& place) {
+      const bool encrypted = std::string(command) == "decrypt";
+      FromTemplate(std::string(encrypted ? "sealed" : "plain") + (hide ? " hidden" : ""), place,
+                   [&](const Place& fresh) {
+                     WriteFiles(fresh, Batch());
+                     if (!encrypted) return;
+                     Lines args{"-r", "encrypt", "batch"};
+                     if (hide) args.insert(args.begin(), "--hide-names");
+                     const RunResult made = fresh.Cli(args);
+                     if (made.status != 0)
+                       throw std::runtime_error("making the containers failed: " + made.err);
+                   });
+      Lines args{"-r", command, "batch"};
+      if (hide) args.insert(args.begin(), "--hide-names");
+      if (std::string(command) == "shred") args.insert(args.begin(), "--yes");
+      return args;
+    };
+  };
   return {
       {"Encrypt", Kind::Crypt, false, plain, {}, false},
       {"EncryptHiddenNames", Kind::Crypt, true, hidden, {}, false},
@@ -375,6 +327,13 @@ std::vector<Operation> Operations() {
       {"Shred", Kind::Shred, false, shred, {}, false},
       {"SaveNewDocument", Kind::Save, false, sealNew, {&Mixed()}, false},
       {"SaveOverDocument", Kind::Save, false, sealOver, {&Notes(), &Mixed()}, true},
+      {"FolderEncrypt", Kind::Crypt, false, batch("encrypt", false), {}, false, &Batch()},
+      {"FolderEncryptHiddenNames", Kind::Crypt, true, batch("encrypt", true), {}, false, &Batch()},
+      {"FolderDecrypt", Kind::Crypt, false, batch("decrypt", false), {}, false, &Batch(), 3},
+      // A hidden name that reads back proves the password right, so the
+      // one-byte file is verified too.
+      {"FolderDecryptHiddenNames", Kind::Crypt, true, batch("decrypt", true), {}, false, &Batch()},
+      {"FolderShred", Kind::Shred, false, batch("shred", false), {}, false, &Batch()},
   };
 }
 
@@ -395,14 +354,26 @@ std::string Describe(const std::string& name, const std::string& bytes,
   return text + ")";
 }
 
+// The original that `bytes` under `path` gives back: the file of that path,
+// whole. Null when it gives back none. A second copy of a file under another
+// name is never taken for it: a rerun after an interruption makes none.
+const std::string* GivesBack(const FileSet& originals, const std::string& path,
+                             const std::string& bytes) {
+  if (const auto same = originals.find(path); same != originals.end())
+    return bytes == *same->second ? &same->first : nullptr;
+  return nullptr;
+}
+
 // What is wrong in the work folder after a run: damaged or partial files
 // under real names, originals held nowhere. Temporaries (the mark in their
-// name) are returned apart, to be judged by the caller.
+// name) are returned apart, by their paths in the work folder, to be judged
+// by the caller.
 Lines Damage(const Operation& op, const Place& place, Lines* temporaries) {
+  const FileSet& originals = *op.originals;
   Lines problems;
   std::set<std::string> held;
-  for (const auto& name : Entries(place.Work())) {
-    if (IsTemporary(name)) {
+  for (const auto& name : Files(place.Work())) {
+    if (IsTemporary(BaseName(name))) {
       if (temporaries) temporaries->push_back(name);
       continue;
     }
@@ -412,12 +383,12 @@ Lines Damage(const Operation& op, const Place& place, Lines* temporaries) {
       continue;
     }
     const std::string bytes = ReadText(path);
-    const auto original = Originals().find(name);
-    if (original != Originals().end() && bytes == *original->second) {
-      held.insert(name);
+    if (const auto* original = GivesBack(originals, name, bytes)) {
+      held.insert(*original);
       continue;
     }
-    const std::string* same = original != Originals().end() ? original->second : nullptr;
+    const auto original = originals.find(name);
+    const std::string* same = original != originals.end() ? original->second : nullptr;
     if (op.kind == Kind::Shred) {
       problems.push_back(same ? "damaged under its real name: " + Describe(name, bytes, same)
                               : "stray file: " + Describe(name, bytes, nullptr));
@@ -429,7 +400,7 @@ Lines Damage(const Operation& op, const Place& place, Lines* temporaries) {
                                 : "stray file: " + Describe(name, bytes, nullptr));
         continue;
       }
-      const auto [run, out] = place.OnCopy(name, {"open", "-o", "opened.txt", name});
+      const auto [run, out] = place.OnCopy(name, {"open", "-o", "opened.txt"});
       const auto text = out.find("opened.txt");
       bool whole = false;
       if (run.status == 0 && text != out.end())
@@ -441,16 +412,19 @@ Lines Damage(const Operation& op, const Place& place, Lines* temporaries) {
       continue;
     }
     // A container: decrypting a copy must give back one original, whole and
-    // under its own name.
-    Lines args{"decrypt", name};
+    // under its own name. Random-looking output is asked for, so that a
+    // binary original is judged by its bytes like any other.
+    Lines args{"--keep-random-output", "decrypt"};
     if (op.hideNames) args.insert(args.begin(), "--hide-names");
     const auto [run, out] = place.OnCopy(name, args);
     bool whole = false;
+    const fs::path folder = fs::path(name).parent_path();
     for (const auto& [outName, outBytes] : out) {
-      if (outName == name) continue;
-      const auto it = Originals().find(outName);
-      if (run.status == 0 && it != Originals().end() && outBytes == *it->second) {
-        held.insert(outName);
+      // Exit 3: written, but nothing in it proves the password right (too
+      // short to tell); its bytes are compared all the same.
+      if (outName == BaseName(name) || (run.status != 0 && run.status != 3)) continue;
+      if (const auto* original = GivesBack(originals, folder / outName, outBytes)) {
+        held.insert(*original);
         whole = true;
       }
     }
@@ -460,7 +434,7 @@ Lines Damage(const Operation& op, const Place& place, Lines* temporaries) {
                                     ", decrypt: " + run.Status());
   }
   if (op.kind != Kind::Shred)
-    for (const auto& [name, text] : Originals())
+    for (const auto& [name, text] : originals)
       if (!held.contains(name)) problems.push_back("lost: " + name + " is held nowhere");
   if (op.kind == Kind::Save && op.documentExistedBefore && !held.contains("doc.sec"))
     problems.push_back("lost: the existing doc.sec is gone");
@@ -504,21 +478,20 @@ std::vector<Point> ReadPoints(const fs::path& log, const Place& place) {
 }
 
 // Calls whose failure harms nothing and so need not end the command with an
-// error (an empty operation: in every operation). Every other counted call
-// either protects data or publishes it, so its failure must be reported.
-struct Harmless {
-  const char* operation;
-  const char* call;
-  const char* why;
-};
-const std::vector<Harmless> kHarmless{
-    {"", "sync_file_range",
-     "it only starts the writeback early; the sync that follows it reports any failure"},
-};
-
-bool IsHarmless(const std::string& operation, const Point& point) {
-  for (const auto& h : kHarmless)
-    if ((*h.operation == '\0' || operation == h.operation) && point.call == h.call) return true;
+// error. Every other counted call either protects data or publishes it, so
+// its failure must be reported.
+bool IsHarmless(const Operation& op, const Point& point) {
+  // sync() reports nothing, so the shim cannot fail it: a point there is
+  // judged as one where nothing is failed.
+  if (point.call == "sync") return true;
+  // It only starts the writeback early; the sync that follows it reports any
+  // failure.
+  if (point.call == "sync_file_range") return true;
+  // A folder that secure deletion emptied but could not remove is kept and
+  // the log says why; the files in it are gone as asked.
+  if (op.kind == Kind::Shred && (point.call == "unlinkat" || point.call == "rmdir"))
+    for (const auto& [path, bytes] : *op.originals)
+      if (path.starts_with(point.target + "/")) return true;
   return false;
 }
 
@@ -599,7 +572,7 @@ TEST_P(CrashPoints, EveryPointLeavesTheDataWhole) {
         GTEST_SKIP() << "the shim cannot be preloaded into the sanitizer build: " << run.err;
       FAIL() << "the shim did not load into quillbox-cli: " << run.Status() << " " << run.err;
     }
-    ASSERT_EQ(run.status, 0) << "the clean run failed: " << run.err;
+    ASSERT_EQ(run.status, op.cleanStatus) << "the clean run failed: " << run.err;
     ASSERT_EQ(Damage(op, place, nullptr), Lines{});
     points = ReadPoints(shim.log, place);
   }
@@ -627,7 +600,8 @@ TEST_P(CrashPoints, EveryPointLeavesTheDataWhole) {
       Lines problems;
       if (i <= n && run.signal != SIGKILL)
         problems.push_back("not killed at the point (" + run.Status() + ")");
-      if (i > n && run.status != 0) problems.push_back("the untouched run ended " + run.Status());
+      if (i > n && run.status != op.cleanStatus)
+        problems.push_back("the untouched run ended " + run.Status());
       Lines temporaries;
       for (const auto& p : Damage(op, place, &temporaries)) problems.push_back(p);
       const Lines staged = Entries(place.Tmp());
@@ -639,7 +613,7 @@ TEST_P(CrashPoints, EveryPointLeavesTheDataWhole) {
         for (const auto& t : left) problems.push_back("a rerun left " + t);
         for (const auto& t : Entries(place.Tmp())) problems.push_back("a rerun left $TMPDIR/" + t);
         for (const auto& t : temporaries)
-          if (again.err.find(t) == std::string::npos)
+          if (again.err.find(BaseName(t)) == std::string::npos)
             problems.push_back("a rerun did not say what became of " + t);
         for (const auto& t : staged)
           if (again.err.find(t) == std::string::npos)
@@ -662,13 +636,14 @@ TEST_P(CrashPoints, EveryPointLeavesTheDataWhole) {
       Shim shim{"", "QB_SHIM_FAIL_AT", std::to_string(i), "QB_SHIM_ERRNO", errnoName};
       const RunResult run = place.Cli(command, &shim);
       Lines problems;
-      const bool harmless = i <= n && IsHarmless(op.name, points[i - 1]);
+      const bool harmless = i <= n && IsHarmless(op, points[i - 1]);
       if (i > n || harmless) {
-        if (run.status != 0) problems.push_back("a harmless failure ended " + run.Status());
+        if (run.status != op.cleanStatus)
+          problems.push_back("a harmless failure ended " + run.Status());
       } else {
         if (run.hung || run.signal != 0)
           problems.push_back(run.Status());
-        else if (run.status == 0)
+        else if (run.status == 0 || run.status == op.cleanStatus)
           problems.push_back("exit 0 despite the failure");
         if (run.err.find(message) == std::string::npos)
           problems.push_back(std::string("the log does not name \"") + message + "\"");
@@ -681,7 +656,8 @@ TEST_P(CrashPoints, EveryPointLeavesTheDataWhole) {
                                  (points[i - 1].target.find(kTemporaryMark) != std::string::npos ||
                                   points[i - 1].target.find("$TMPDIR/") != std::string::npos);
       for (const auto& t : temporaries)
-        if (!removalFailed || run.err.find(t) == std::string::npos) problems.push_back("left " + t);
+        if (!removalFailed || run.err.find(BaseName(t)) == std::string::npos)
+          problems.push_back("left " + t);
       for (const auto& t : Entries(place.Tmp()))
         if (!removalFailed || run.err.find(t) == std::string::npos)
           problems.push_back("left $TMPDIR/" + t);

@@ -370,3 +370,9 @@ EXPORT int sync_file_range(int fd, off64_t offset, off64_t length, unsigned int 
   if (point_fd("sync_file_range", fd)) return -1;
   return REAL(sync_file_range)(fd, offset, length, flags);
 }
+/* sync() cannot fail, so a failure asked for there is not injected: the call
+ * is only numbered (and may be the one killed or signalled at). */
+EXPORT void sync(void) {
+  point("sync", "(every file system)");
+  REAL(sync)();
+}
