@@ -3,9 +3,11 @@
 // effort: a lock refused by RLIMIT_MEMLOCK or a missing privilege is not an
 // error, the secret is still wiped after use.
 //
-// Locks do not nest: unlocking a range unlocks its whole pages, also for
-// another secret that shares one of them. Such a neighbour stays wiped after
-// use; it only loses its protection from swap for the rest of its life.
+// The kernel's locks do not nest (one munlock unlocks a page for every secret
+// on it), so the locks are counted per page here: a page is locked when its
+// first secret arrives and unlocked when its last one has gone. That also
+// spares the system calls for the many short secrets (per-file keys) that
+// land on a page a longer-lived one (the session's password) holds locked.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,8 @@ namespace quillbox::platform {
 // Locks the pages that hold [data, data + size); true when they are locked.
 // Nothing happens for size 0.
 bool LockMemory(const void* data, std::size_t size);
-// Unlocks them again; call it after the secret was wiped.
+// Gives up that lock again; call it after the secret was wiped, once for each
+// LockMemory of the range that returned true.
 void UnlockMemory(const void* data, std::size_t size);
 
 }  // namespace quillbox::platform

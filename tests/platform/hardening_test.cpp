@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -108,5 +109,26 @@ TEST_F(MemoryLock, EmptyAndShortSecretsAreHandled) {
     EXPECT_EQ(shortText.value, "pw");
     EXPECT_FALSE(qp::LockMemory(nullptr, 0));
   }
+  EXPECT_EQ(StatusKilobytes("VmLck"), before);
+}
+
+TEST_F(MemoryLock, APageStaysLockedUntilItsLastSecretHasGone) {
+  const long before = StatusKilobytes("VmLck");
+  const long page = sysconf(_SC_PAGESIZE);
+  std::vector<char> storage(static_cast<std::size_t>(4 * page));
+  const auto aligned = (reinterpret_cast<std::uintptr_t>(storage.data()) + page - 1) &
+                       ~static_cast<std::uintptr_t>(page - 1);
+  const char* first = reinterpret_cast<const char*>(aligned);
+  // Two short secrets on one page, and a longer one reaching into the next.
+  ASSERT_TRUE(qp::LockMemory(first, 32));
+  ASSERT_TRUE(qp::LockMemory(first + 64, 32));
+  ASSERT_TRUE(qp::LockMemory(first + 128, static_cast<std::size_t>(page)));
+  const long bothPages = StatusKilobytes("VmLck");
+  EXPECT_EQ(bothPages - before, 2 * page / 1024);
+  qp::UnlockMemory(first + 128, static_cast<std::size_t>(page));
+  EXPECT_EQ(StatusKilobytes("VmLck") - before, page / 1024) << "the shared page went with it";
+  qp::UnlockMemory(first + 64, 32);
+  EXPECT_EQ(StatusKilobytes("VmLck") - before, page / 1024) << "the first secret lost its lock";
+  qp::UnlockMemory(first, 32);
   EXPECT_EQ(StatusKilobytes("VmLck"), before);
 }
