@@ -1,8 +1,10 @@
 #include "containers/device_group.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <system_error>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -17,7 +19,7 @@ bool FileOnDevice::await_ready() {
 
 void FileOnDevice::await_suspend(std::coroutine_handle<> waiting) {
   waiting_ = waiting;
-  group_->files_.push_back(this);
+  group_->waiting_.files.push_back(this);
 }
 
 void FileOnDevice::await_resume() const {
@@ -52,7 +54,11 @@ bool FolderOnDevice::await_ready() {
 
 void FolderOnDevice::await_suspend(std::coroutine_handle<> waiting) {
   waiting_ = waiting;
-  group_->folders_.push_back(this);
+  group_->waiting_.folders.push_back(this);
+}
+
+DeviceGroup::~DeviceGroup() {
+  if (round_.valid()) round_.wait();
 }
 
 void DeviceGroup::Start(FileTask task, Ended ended) {
@@ -62,37 +68,58 @@ void DeviceGroup::Start(FileTask task, Ended ended) {
 }
 
 void DeviceGroup::Drain() {
-  while (!tasks_.empty()) {
-    if (files_.empty() && folders_.empty()) {
-      // Every task that has not ended waits for something; nothing to serve
-      // would mean a task stopped for no wait, which ends it as abandoned.
-      std::vector<Running> stuck = std::move(tasks_);
-      for (auto& running : stuck) running.ended(Outcome::Failed, nullptr);
-      return;
-    }
-    ServeWaits();
-    EndFinished();
+  while (!Advance(true)) {
   }
+}
+
+bool DeviceGroup::Advance(bool wait) {
+  if (!round_.valid() && !StartRound()) return tasks_.empty();
+  if (!wait && round_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  round_.get();
+  Resume(std::exchange(served_, {}));
+  EndFinished();
+  StartRound();
+  return tasks_.empty();
+}
+
+bool DeviceGroup::StartRound() {
+  if (round_.valid() || tasks_.empty()) return round_.valid();
+  if (waiting_.files.empty() && waiting_.folders.empty()) {
+    // Every task that has not ended waits for something; nothing to serve
+    // would mean a task stopped for no wait, which ends it as abandoned.
+    std::vector<Running> stuck = std::move(tasks_);
+    for (auto& running : stuck) running.ended(Outcome::Failed, nullptr);
+    return false;
+  }
+  served_ = std::exchange(waiting_, {});
+  try {
+    round_ = std::async(std::launch::async, [this] { Serve(served_); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the round is served here, as good if slower.
+    std::promise<void> done;
+    round_ = done.get_future();
+    Serve(served_);
+    done.set_value();
+  }
+  return true;
 }
 
 // The files first: their writeback started for all of them before the
 // first sync, so that the device takes them in one go and the syncs after the
 // first find their data written and their journal committed; then each
-// folder once, however many tasks wait for it; then the tasks go on in the
-// order they stopped. (A sync of the whole file system would be no faster
-// here, and would wait for whatever other programs have written too.)
-void DeviceGroup::ServeWaits() {
-  const auto files = std::exchange(files_, {});
-  const auto folders = std::exchange(folders_, {});
+// folder once, however many tasks wait for it. (A sync of the whole file
+// system would be no faster here, and would wait for whatever other programs
+// have written too.)
+void DeviceGroup::Serve(const Waits& waits) {
   std::vector<FileOnDevice*> flushed;
-  for (FileOnDevice* wait : files) {
+  for (FileOnDevice* wait : waits.files) {
     if (!wait->Flush()) continue;
     platform::StartWriteback(wait->file_.Descriptor(), 0, 0);
     flushed.push_back(wait);
   }
   for (FileOnDevice* wait : flushed) wait->Sync();
   std::map<std::pair<std::uint64_t, std::uint64_t>, int> synced;
-  for (FolderOnDevice* wait : folders) {
+  for (FolderOnDevice* wait : waits.folders) {
     const auto identity = platform::IdentityOf(wait->folder_.Descriptor());
     if (!identity) {
       wait->error_ = wait->folder_.Sync() ? 0 : errno;
@@ -102,10 +129,14 @@ void DeviceGroup::ServeWaits() {
     if (added) known->second = wait->folder_.Sync() ? 0 : errno;
     wait->error_ = known->second;
   }
+}
+
+// The tasks go on in the order they stopped; each may stop at its next wait,
+// which registers anew.
+void DeviceGroup::Resume(const Waits& waits) {
   std::vector<std::coroutine_handle<>> waiting;
-  for (FileOnDevice* wait : files) waiting.push_back(wait->waiting_);
-  for (FolderOnDevice* wait : folders) waiting.push_back(wait->waiting_);
-  // Each resumed task may stop at its next wait, which registers anew.
+  for (FileOnDevice* wait : waits.files) waiting.push_back(wait->waiting_);
+  for (FolderOnDevice* wait : waits.folders) waiting.push_back(wait->waiting_);
   for (auto handle : waiting) handle.resume();
 }
 

@@ -11,6 +11,11 @@
 // before reached the device, so no guarantee of a single file changes: the
 // group only puts the waits of several files together.
 //
+// The device's part of a round (the flushes and syncs) runs on a thread of
+// its own, and the caller may go on meanwhile with files outside the group
+// (see Advance): the next group is read and enciphered while this one waits
+// for the device. The tasks themselves only ever run on the caller's thread.
+//
 // Without a group (nullptr) every wait is an immediate sync.
 #pragma once
 
@@ -18,6 +23,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "containers/file_task.h"
@@ -75,12 +81,21 @@ class DeviceGroup {
   DeviceGroup() = default;
   DeviceGroup(const DeviceGroup&) = delete;
   DeviceGroup& operator=(const DeviceGroup&) = delete;
+  // A round on its way is waited for before the tasks it serves go.
+  ~DeviceGroup();
 
   // Runs `task` until its first wait and keeps it; `ended` is called when it
-  // ends, at once for a task that never waits.
+  // ends, at once for a task that never waits. Not while a round is on its
+  // way: the group's tasks must all be waiting when a round starts.
   void Start(FileTask task, Ended ended);
   // The tasks started and not yet ended.
   std::size_t Size() const { return tasks_.size(); }
+  // Takes the group on by one round at most: when the device has served the
+  // round on its way (with `wait`, once it has), the tasks that waited for it
+  // go on to their next wait or end, and the next round is set on its way.
+  // Without `wait` it returns at once when the device is not done yet.
+  // Returns true once every task has ended.
+  bool Advance(bool wait);
   // Serves the waits until every task has ended.
   void Drain();
 
@@ -91,12 +106,21 @@ class DeviceGroup {
     FileTask task;
     Ended ended;
   };
-  void ServeWaits();
+  struct Waits {
+    std::vector<FileOnDevice*> files;
+    std::vector<FolderOnDevice*> folders;
+  };
+  // Sets the waits gathered so far on their way to the device, unless a
+  // round is on its way already; false when there is nothing to serve.
+  bool StartRound();
+  static void Serve(const Waits& waits);
+  static void Resume(const Waits& waits);
   void EndFinished();
 
   std::vector<Running> tasks_;
-  std::vector<FileOnDevice*> files_;
-  std::vector<FolderOnDevice*> folders_;
+  Waits waiting_;  // gathered for the next round
+  Waits served_;   // the round on its way
+  std::future<void> round_;
 };
 
 }  // namespace quillbox::containers

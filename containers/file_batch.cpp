@@ -115,14 +115,14 @@ bool FileBatch::Run(BatchSummary& summary, const Operation& op, const StopReason
   bool completed = false;
   try {
     completed = RunAll(summary, op);
-    EndGroup();
+    EndGroups();
   } catch (...) {
     // The file the error came from did not get done; the others in hand are
     // finished if they can be, else abandoned, which removes what they had
     // not published.
     summary.Add(Outcome::Failed);
     try {
-      EndGroup();
+      EndGroups();
     } catch (...) {
     }
     Conclude(summary);
@@ -151,19 +151,25 @@ bool FileBatch::RunAll(BatchSummary& summary, const Operation& op) {
 }
 
 void FileBatch::StartInGroup(FileToStart file, BatchSummary& summary, const Operation& op) {
-  if (groupFiles_.contains(file.identity) || file.size >= kAloneBytes ||
-      groupBytes_ + file.size > kGroupBytes) {
-    EndGroup();
+  if (filling_->files.contains(file.identity) || served_->files.contains(file.identity)) {
+    // A file met again waits until its first operation has ended.
+    EndGroups();
+  } else if (file.size >= kAloneBytes || filling_->bytes + file.size > kGroupBytes) {
+    HandOver();
   }
-  groupFolders_.push_back(file.folder);
-  groupFiles_.insert(file.identity);
-  groupBytes_ += file.size;
-  group_.Start(op(*file.folder, file.name, group_),
-               [this, path = file.path, &summary](Outcome outcome, std::exception_ptr error) {
-                 Ended(path, outcome, error, summary);
-               });
-  if (group_.Size() >= kGroupFiles || groupBytes_ >= kGroupBytes || file.size >= kAloneBytes) {
-    EndGroup();
+  // The served group goes on wherever the device is done with it.
+  served_->device.Advance(false);
+  filling_->folders.push_back(file.folder);
+  filling_->files.insert(file.identity);
+  filling_->bytes += file.size;
+  filling_->device.Start(
+      op(*file.folder, file.name, filling_->device),
+      [this, path = file.path, &summary](Outcome outcome, std::exception_ptr error) {
+        Ended(path, outcome, error, summary);
+      });
+  if (filling_->device.Size() >= kGroupFiles || filling_->bytes >= kGroupBytes ||
+      file.size >= kAloneBytes) {
+    HandOver();
   }
 }
 
@@ -187,11 +193,22 @@ void FileBatch::Ended(const std::string& path, Outcome outcome, const std::excep
   Finished();
 }
 
-void FileBatch::EndGroup() {
-  group_.Drain();
-  groupBytes_ = 0;
-  groupFolders_.clear();
-  groupFiles_.clear();
+void FileBatch::HandOver() {
+  EndServed();
+  std::swap(filling_, served_);
+  served_->device.Advance(false);
+}
+
+void FileBatch::EndServed() {
+  served_->device.Drain();
+  served_->bytes = 0;
+  served_->folders.clear();
+  served_->files.clear();
+}
+
+void FileBatch::EndGroups() {
+  HandOver();
+  EndServed();
 }
 
 bool FileBatch::StopNow() {
@@ -199,7 +216,7 @@ bool FileBatch::StopNow() {
   if (error_) return true;
   // Between two files events run (a window's Cancel); a file finished alone
   // has let them run already.
-  if (group_.Size() > 0) host_.ProcessMessages();
+  if (filling_->device.Size() + served_->device.Size() > 0) host_.ProcessMessages();
   if (!stop_) return false;
   const auto why = stop_();
   if (!why) return false;

@@ -134,13 +134,26 @@ class FileBatch {
   bool RunAll(BatchSummary& summary, const Operation& op);
   bool RunFile(const std::string& path, BatchSummary& summary, const Operation& op);
   bool RunPlan(const FolderPlan& plan, BatchSummary& summary, const Operation& op);
-  // Starts the operation on a file in the group, ending the group first or
-  // after as the group's limits say.
+  // The files whose operations wait for the device together, the folders
+  // they work in (kept open until the group ends), and which files they are.
+  struct Group {
+    DeviceGroup device;
+    std::uint64_t bytes = 0;
+    std::vector<SharedFolder> folders;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+  };
+  // Starts the operation on a file in the filling group, handing the group
+  // over first or after as the group's limits say.
   void StartInGroup(FileToStart file, BatchSummary& summary, const Operation& op);
   void Ended(const std::string& path, Outcome outcome, const std::exception_ptr& error,
              BatchSummary& summary);
-  // Lets every file of the group finish.
-  void EndGroup();
+  // The filling group is complete: once the group before it has ended, its
+  // waits are served while the next group fills.
+  void HandOver();
+  // Lets every file of the served group finish.
+  void EndServed();
+  // Lets every file in hand finish.
+  void EndGroups();
   // An encryption meets a file it leaves alone for its name whose content is
   // plain; `openFolder` opens the entry's folder into `folder`.
   bool NotEncryptedAfterAll(const FolderEntry& entry, const std::function<void()>& openFolder,
@@ -174,10 +187,11 @@ class FileBatch {
   std::set<std::pair<std::uint64_t, std::uint64_t>> tidied_;  // folders, by device and inode
   std::string lastFolder_;  // the folder the last "In folder" line named
 
-  DeviceGroup group_;
-  std::uint64_t groupBytes_ = 0;
-  std::vector<SharedFolder> groupFolders_;  // kept open until the group ends
-  std::set<std::pair<std::uint64_t, std::uint64_t>> groupFiles_;
+  // Two groups at most are in hand: one served by the device, the next one
+  // filling meanwhile.
+  Group groups_[2];
+  Group* filling_ = &groups_[0];
+  Group* served_ = &groups_[1];
   // The first error that ended a file's operation, which ends the batch.
   std::exception_ptr error_;
   std::string errorPath_;

@@ -1,8 +1,11 @@
 // DeviceGroup: the waits of several file operations for the device, served
 // together, each operation going on in its own order, and no failure of a
 // file's writing ever answered as a success.
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,35 @@ class RecordingFile final : public platform::File {
  private:
   std::string name_;
   Lines& events_;
+};
+
+// A file whose sync holds until the test lets it go, and says on which
+// thread it ran.
+class GatedFile final : public platform::File {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  void Write(const void*, std::size_t) override {}
+  std::uint64_t Position() const override { return 0; }
+  void SetPosition(std::uint64_t) override {}
+  std::uint64_t Size() const override { return 0; }
+  void SetSize(std::uint64_t) override {}
+  void Flush() override {}
+  void Sync() override {
+    syncThread = std::this_thread::get_id();
+    gate.wait();
+    synced = true;
+  }
+  void Close() override {}
+  const std::string& Path() const override { return name_; }
+  int Descriptor() const override { return -1; }
+
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  std::thread::id syncThread;
+  std::atomic<bool> synced = false;
+
+ private:
+  std::string name_ = "gated";
 };
 
 qc::FileTask WriteThenGoOn(qc::DeviceGroup* group, RecordingFile& file, Lines& events) {
@@ -136,4 +168,38 @@ TEST(DeviceGroup, AnAbandonedTaskLetsGoOfWhatItHeld) {
     EXPECT_EQ(events, Lines{});
   }
   EXPECT_EQ(events, Lines{"let go"});
+}
+
+// While the device serves one group, the caller goes on with the next; the
+// tasks of both only ever run on the caller's thread, each after its wait.
+TEST(DeviceGroup, AGroupWaitingForTheDeviceLeavesTheCallerFreeForTheNext) {
+  GatedFile gated;
+  std::thread::id resumedOn;
+  bool resumed = false;
+  auto task = [&](qc::DeviceGroup* g) -> qc::FileTask {
+    co_await qc::FileOnDevice(g, gated);
+    resumed = gated.synced;
+    resumedOn = std::this_thread::get_id();
+    co_return qc::Outcome::Done;
+  };
+  qc::DeviceGroup first;
+  first.Start(task(&first), [](qc::Outcome, std::exception_ptr) {});
+  EXPECT_FALSE(first.Advance(false)) << "the round is on its way, not done";
+
+  Lines events;
+  RecordingFile b("b", events);
+  Ends ends{events, {}};
+  qc::DeviceGroup second;
+  second.Start(WriteThenGoOn(&second, b, events), ends.For("b"));
+  second.Drain();
+  EXPECT_EQ(events.back(), "ended b done");
+  EXPECT_FALSE(first.Advance(false));
+  EXPECT_FALSE(resumed);
+
+  gated.release.set_value();
+  EXPECT_TRUE(first.Advance(true));
+  EXPECT_TRUE(resumed) << "the task went on before its file was synced";
+  EXPECT_EQ(resumedOn, std::this_thread::get_id());
+  EXPECT_NE(gated.syncThread, std::this_thread::get_id());
+  EXPECT_EQ(first.Size(), 0u);
 }
