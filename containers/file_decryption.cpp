@@ -242,17 +242,12 @@ std::optional<Outcome> Decryption::CheckContainer(Container& c) {
 void Decryption::Decipher(Container& c, platform::File* staging, platform::Stream& out) {
   const std::uint64_t cipherSize = c.size - c.trailer - kSaltSize;
   platform::File& container = c.file->Stream();
-  std::vector<std::uint8_t> salt(kSaltSize);
-  container.SetPosition(cipherSize);
-  container.ReadBuffer(salt.data(), salt.size());
-
   CipherWipeGuard guard(RijndaelCipher);
   {
     const platform::WipedText password(host_.Password());
-    KeyContainerCipher(RijndaelCipher, password.value, salt);
+    KeyFromContainer(RijndaelCipher, password.value, container, cipherSize);
   }
   ProgressStream progress(out, host_, 0, cipherSize);
-  container.SetPosition(0);
   ReadAheadStream fromContainer(container, cipherSize);
   CopyBuffer buffer;
   for (std::uint64_t left = cipherSize; left > 0;) {

@@ -216,16 +216,12 @@ std::unique_ptr<platform::CheckedFile> Encryption::EarlierContainer(
       return nullptr;
     }
     platform::File& container = earlier->Stream();
-    std::vector<std::uint8_t> salt(kSaltSize);
-    container.SetPosition(size_);
-    container.ReadBuffer(salt.data(), salt.size());
     CipherWipeGuard guard(RijndaelCipher);
     {
       const platform::WipedText password(host_.Password());
-      KeyContainerCipher(RijndaelCipher, password.value, salt);
+      KeyFromContainer(RijndaelCipher, password.value, container, size_);
     }
     ComparingSink plain(plain_->Stream());
-    container.SetPosition(0);
     const auto count = static_cast<std::uint32_t>(size_);
     if (RijndaelCipher.DecipherStream(container, plain, count) != count || !plain.Same()) {
       return nullptr;

@@ -55,6 +55,15 @@ void KeyContainerCipher(cipher::TRijndael& cipher, const std::string& password,
   platform::secure_zero(keyString);
 }
 
+void KeyFromContainer(cipher::TRijndael& cipher, const std::string& password,
+                      platform::File& container, std::uint64_t cipherSize) {
+  std::vector<std::uint8_t> salt(kSaltSize);
+  container.SetPosition(cipherSize);
+  container.ReadBuffer(salt.data(), salt.size());
+  KeyContainerCipher(cipher, password, salt);
+  container.SetPosition(0);
+}
+
 void FinishWithCipher(cipher::TRijndael& cipher) {
   if (!cipher.Initialized()) return;
   cipher.ResetChain();

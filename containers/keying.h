@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cipher/rijndael.h"
+#include "platform/file_stream.h"
 
 namespace quillbox::containers {
 
@@ -34,6 +35,11 @@ std::string KeyString(const std::vector<std::uint8_t>& bytes);
 // key material is wiped before returning.
 void KeyContainerCipher(cipher::TRijndael& cipher, const std::string& password,
                         const std::vector<std::uint8_t>& salt);
+
+// Keys `cipher` for `container`, whose salt follows its `cipherSize` bytes of
+// ciphertext, and sets the container back to its start for the deciphering.
+void KeyFromContainer(cipher::TRijndael& cipher, const std::string& password,
+                      platform::File& container, std::uint64_t cipherSize);
 
 // Resets the chain and wipes the key, in this order; after every container.
 // Does nothing when the cipher is not keyed.
