@@ -11,6 +11,7 @@
 #include "platform/file_name.h"
 #include "platform/file_opener.h"
 #include "platform/file_system.h"
+#include "platform/memory_lock.h"
 #include "platform/temporary_name.h"
 
 namespace quillbox::containers {
@@ -112,6 +113,7 @@ bool FileBatch::LeftAlone(std::uint64_t device, std::uint64_t inode, const std::
 
 bool FileBatch::Run(BatchSummary& summary, const Operation& op, const StopReason& stop) {
   stop_ = stop;
+  const platform::KeepSecretPagesLocked keptForTheNextFile;
   bool completed = false;
   try {
     completed = RunAll(summary, op);

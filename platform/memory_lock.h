@@ -21,4 +21,17 @@ bool LockMemory(const void* data, std::size_t size);
 // LockMemory of the range that returned true.
 void UnlockMemory(const void* data, std::size_t size);
 
+// While one lives, a few pages whose secrets have gone stay locked (they hold
+// nothing but wiped bytes) for the secrets to come: a batch keys a cipher for
+// every file, and locking and unlocking the same heap pages for each one
+// costs the kernel more than the keying. They are unlocked when the last one
+// goes, and first of all when the limit for locked memory is reached.
+class KeepSecretPagesLocked {
+ public:
+  KeepSecretPagesLocked();
+  ~KeepSecretPagesLocked();
+  KeepSecretPagesLocked(const KeepSecretPagesLocked&) = delete;
+  KeepSecretPagesLocked& operator=(const KeepSecretPagesLocked&) = delete;
+};
+
 }  // namespace quillbox::platform

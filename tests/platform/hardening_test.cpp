@@ -132,3 +132,24 @@ TEST_F(MemoryLock, APageStaysLockedUntilItsLastSecretHasGone) {
   qp::UnlockMemory(first, 32);
   EXPECT_EQ(StatusKilobytes("VmLck"), before);
 }
+
+// A batch keeps the pages of one file's secrets locked for the next file's,
+// and lets them go when it ends.
+TEST_F(MemoryLock, KeptPagesStayLockedUntilTheKeeperGoes) {
+  const long before = StatusKilobytes("VmLck");
+  const long page = sysconf(_SC_PAGESIZE);
+  std::vector<char> storage(static_cast<std::size_t>(2 * page));
+  const auto aligned = (reinterpret_cast<std::uintptr_t>(storage.data()) + page - 1) &
+                       ~static_cast<std::uintptr_t>(page - 1);
+  const char* secret = reinterpret_cast<const char*>(aligned);
+  {
+    const qp::KeepSecretPagesLocked keeper;
+    for (int file = 0; file < 3; ++file) {
+      ASSERT_TRUE(qp::LockMemory(secret, 32));
+      EXPECT_EQ(StatusKilobytes("VmLck") - before, page / 1024);
+      qp::UnlockMemory(secret, 32);
+      EXPECT_EQ(StatusKilobytes("VmLck") - before, page / 1024) << "kept for the next file";
+    }
+  }
+  EXPECT_EQ(StatusKilobytes("VmLck"), before);
+}
