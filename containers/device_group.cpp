@@ -57,6 +57,17 @@ void FolderOnDevice::await_suspend(std::coroutine_handle<> waiting) {
   group_->waiting_.folders.push_back(this);
 }
 
+void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file) {
+  if (group == nullptr) {
+    try {
+      file.Close();
+    } catch (const platform::EFileError&) {
+    }
+    return;
+  }
+  if (auto open = file.Release()) group->waiting_.closing.push_back(std::move(open));
+}
+
 DeviceGroup::~DeviceGroup() {
   if (round_.valid()) round_.wait();
 }
@@ -73,7 +84,10 @@ void DeviceGroup::Drain() {
 }
 
 bool DeviceGroup::Advance(bool wait) {
-  if (!round_.valid() && !StartRound()) return tasks_.empty();
+  if (!round_.valid() && !StartRound()) {
+    waiting_.closing.clear();  // files removed by tasks that waited no more
+    return tasks_.empty();
+  }
   if (!wait && round_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
   round_.get();
   Resume(std::exchange(served_, {}));
@@ -107,10 +121,11 @@ bool DeviceGroup::StartRound() {
 // The files first: their writeback started for all of them before the
 // first sync, so that the device takes them in one go and the syncs after the
 // first find their data written and their journal committed; then each
-// folder once, however many tasks wait for it. (A sync of the whole file
+// folder once, however many tasks wait for it; then the removed files are
+// closed. (A sync of the whole file
 // system would be no faster here, and would wait for whatever other programs
 // have written too.)
-void DeviceGroup::Serve(const Waits& waits) {
+void DeviceGroup::Serve(Waits& waits) {
   std::vector<FileOnDevice*> flushed;
   for (FileOnDevice* wait : waits.files) {
     if (!wait->Flush()) continue;
@@ -129,6 +144,7 @@ void DeviceGroup::Serve(const Waits& waits) {
     if (added) known->second = wait->folder_.Sync() ? 0 : errno;
     wait->error_ = known->second;
   }
+  waits.closing.clear();
 }
 
 // The tasks go on in the order they stopped; each may stop at its next wait,

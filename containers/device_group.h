@@ -24,9 +24,11 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <vector>
 
 #include "containers/file_task.h"
+#include "platform/checked_file.h"
 #include "platform/file_stream.h"
 #include "platform/folder.h"
 
@@ -73,6 +75,13 @@ class FolderOnDevice {
   int error_ = 0;
 };
 
+// Closes a file the task has removed. The last close of a removed file
+// frees its blocks, which on a file system mounted with discard waits for
+// the device to drop them; in a group that happens on the round's thread,
+// after the round's syncs, instead of holding up the batch. A close error
+// of a removed file is of no concern: what it held is meant to be gone.
+void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file);
+
 class DeviceGroup {
  public:
   // Told when a task has ended: its outcome, or the error it ended with.
@@ -102,6 +111,7 @@ class DeviceGroup {
  private:
   friend class FileOnDevice;
   friend class FolderOnDevice;
+  friend void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file);
   struct Running {
     FileTask task;
     Ended ended;
@@ -109,11 +119,12 @@ class DeviceGroup {
   struct Waits {
     std::vector<FileOnDevice*> files;
     std::vector<FolderOnDevice*> folders;
+    std::vector<std::unique_ptr<platform::File>> closing;  // removed files
   };
   // Sets the waits gathered so far on their way to the device, unless a
   // round is on its way already; false when there is nothing to serve.
   bool StartRound();
-  static void Serve(const Waits& waits);
+  static void Serve(Waits& waits);
   static void Resume(const Waits& waits);
   void EndFinished();
 

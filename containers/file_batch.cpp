@@ -1,5 +1,6 @@
 #include "containers/file_batch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -153,14 +154,14 @@ bool FileBatch::RunAll(BatchSummary& summary, const Operation& op) {
 }
 
 void FileBatch::StartInGroup(FileToStart file, BatchSummary& summary, const Operation& op) {
-  if (filling_->files.contains(file.identity) || served_->files.contains(file.identity)) {
+  if (InHand(file.identity)) {
     // A file met again waits until its first operation has ended.
     EndGroups();
   } else if (file.size >= kAloneBytes || filling_->bytes + file.size > kGroupBytes) {
     HandOver();
   }
-  // The served group goes on wherever the device is done with it.
-  served_->device.Advance(false);
+  // The served groups go on wherever the device is done with them.
+  for (Group* group : served_) group->device.Advance(false);
   filling_->folders.push_back(file.folder);
   filling_->files.insert(file.identity);
   filling_->bytes += file.size;
@@ -173,6 +174,19 @@ void FileBatch::StartInGroup(FileToStart file, BatchSummary& summary, const Oper
       file.size >= kAloneBytes) {
     HandOver();
   }
+}
+
+bool FileBatch::InHand(const std::pair<std::uint64_t, std::uint64_t>& identity) const {
+  if (filling_->files.contains(identity)) return true;
+  for (const Group* group : served_)
+    if (group->files.contains(identity)) return true;
+  return false;
+}
+
+std::size_t FileBatch::FilesInHand() const {
+  std::size_t count = filling_->device.Size();
+  for (const Group* group : served_) count += group->device.Size();
+  return count;
 }
 
 void FileBatch::Ended(const std::string& path, Outcome outcome, const std::exception_ptr& error,
@@ -196,21 +210,32 @@ void FileBatch::Ended(const std::string& path, Outcome outcome, const std::excep
 }
 
 void FileBatch::HandOver() {
-  EndServed();
-  std::swap(filling_, served_);
-  served_->device.Advance(false);
+  if (filling_->device.Size() == 0) {
+    // Its files ended without waiting for the device (skipped ones).
+    filling_->Clear();
+    return;
+  }
+  if (served_.size() + 1 == kGroupsInHand) EndOldest();
+  served_.push_back(filling_);
+  served_.back()->device.Advance(false);
+  for (Group& group : groups_) {
+    if (&group != filling_ && std::find(served_.begin(), served_.end(), &group) == served_.end()) {
+      filling_ = &group;
+      break;
+    }
+  }
 }
 
-void FileBatch::EndServed() {
-  served_->device.Drain();
-  served_->bytes = 0;
-  served_->folders.clear();
-  served_->files.clear();
+void FileBatch::EndOldest() {
+  Group* oldest = served_.front();
+  oldest->device.Drain();
+  oldest->Clear();
+  served_.pop_front();
 }
 
 void FileBatch::EndGroups() {
   HandOver();
-  EndServed();
+  while (!served_.empty()) EndOldest();
 }
 
 bool FileBatch::StopNow() {
@@ -218,7 +243,7 @@ bool FileBatch::StopNow() {
   if (error_) return true;
   // Between two files events run (a window's Cancel); a file finished alone
   // has let them run already.
-  if (filling_->device.Size() + served_->device.Size() > 0) host_.ProcessMessages();
+  if (FilesInHand() > 0) host_.ProcessMessages();
   if (!stop_) return false;
   const auto why = stop_();
   if (!why) return false;

@@ -44,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -141,6 +142,12 @@ class FileBatch {
     std::uint64_t bytes = 0;
     std::vector<SharedFolder> folders;
     std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+    // After its last task has ended.
+    void Clear() {
+      bytes = 0;
+      folders.clear();
+      files.clear();
+    }
   };
   // Starts the operation on a file in the filling group, handing the group
   // over first or after as the group's limits say.
@@ -150,8 +157,11 @@ class FileBatch {
   // The filling group is complete: once the group before it has ended, its
   // waits are served while the next group fills.
   void HandOver();
-  // Lets every file of the served group finish.
-  void EndServed();
+  // Lets every file of the oldest served group finish.
+  void EndOldest();
+  // Whether a group in hand holds the file.
+  bool InHand(const std::pair<std::uint64_t, std::uint64_t>& identity) const;
+  std::size_t FilesInHand() const;
   // Lets every file in hand finish.
   void EndGroups();
   // An encryption meets a file it leaves alone for its name whose content is
@@ -187,11 +197,12 @@ class FileBatch {
   std::set<std::pair<std::uint64_t, std::uint64_t>> tidied_;  // folders, by device and inode
   std::string lastFolder_;  // the folder the last "In folder" line named
 
-  // Two groups at most are in hand: one served by the device, the next one
-  // filling meanwhile.
-  Group groups_[2];
+  // The groups in hand: the served ones, oldest first, whose waits the device
+  // works on, and the one filling meanwhile; the rest are free.
+  static constexpr std::size_t kGroupsInHand = 2;
+  Group groups_[kGroupsInHand];
+  std::deque<Group*> served_;
   Group* filling_ = &groups_[0];
-  Group* served_ = &groups_[1];
   // The first error that ended a file's operation, which ends the batch.
   std::exception_ptr error_;
   std::string errorPath_;

@@ -104,6 +104,7 @@ class Decryption {
       : host_(operation.host),
         opener_(operation.opener),
         RijndaelCipher(operation.cipher),
+        group_(operation.group),
         folder_(folder) {}
 
   // The checks every reading of a container begins with: its name, its
@@ -125,6 +126,7 @@ class Decryption {
   Host& host_;
   platform::FileOpener& opener_;
   cipher::TRijndael& RijndaelCipher;
+  DeviceGroup* group_;
   const platform::Folder& folder_;
 };
 
@@ -383,8 +385,10 @@ std::optional<Outcome> Decryption::Conclude(Container& c, PlaintextVerdict verdi
                 " decrypted; it has been kept. " + plainName + " holds what it was before.");
       return Outcome::Failed;
     }
-    c.file->Close();
-    if (c.file->Remove()) return std::nullopt;
+    if (c.file->Remove()) {
+      CloseRemoved(group_, *c.file);
+      return std::nullopt;
+    }
     const std::string why = std::strerror(errno);
     host_.Log("Error: " + containerName + " could not be removed (" + why + ")" +
               (c.file->Name() == containerName

@@ -24,6 +24,7 @@
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
+#include "containers/key_stock.h"
 #include "containers/keying.h"
 #include "containers/limits.h"
 #include "containers/output_file.h"
@@ -110,6 +111,8 @@ class Encryption {
       : host_(operation.host),
         opener_(operation.opener),
         RijndaelCipher(operation.cipher),
+        keys_(operation.keys),
+        group_(operation.group),
         folder_(folder) {}
 
   std::optional<Outcome> CheckName(const std::string& name);
@@ -134,6 +137,8 @@ class Encryption {
   Host& host_;
   platform::FileOpener& opener_;
   cipher::TRijndael& RijndaelCipher;
+  KeyStock* keys_;
+  DeviceGroup* group_;
   const platform::Folder& folder_;
   std::optional<platform::CheckedFile> plain_;
   std::uint64_t size_ = 0;
@@ -239,15 +244,14 @@ std::unique_ptr<platform::CheckedFile> Encryption::EarlierContainer(
 // output itself raises.
 bool Encryption::StageContainer(platform::File& out) {
   const std::uint64_t size = plain_->Identity().size;
-  const std::vector<std::uint8_t> salt = MakeSalt(kSaltSize);
-  const platform::WipedBytes key = [&] {
+  const std::unique_ptr<SaltedKey> salted = [&] {
     const platform::WipedText password(host_.Password());
-    return platform::WipedBytes(
-        DeriveKey(password.value, hash::BytesToHexText(salt, false), kKeyIterations));
+    return keys_ != nullptr ? keys_->Take(password.value) : MakeSaltedKey(password.value);
   }();
+  const std::vector<std::uint8_t>& salt = salted->salt;
   try {
     CipherWipeGuard guard(RijndaelCipher);
-    const platform::WipedText keyString(KeyString(key.value));
+    const platform::WipedText keyString(KeyString(salted->key.value));
     RijndaelCipher.KeyFromText(keyString.value, cipher::TSha256Component::Class());
     const auto count = static_cast<std::uint32_t>(size);
     WritebackStream toContainer(out);
@@ -368,7 +372,7 @@ std::optional<Outcome> Encryption::RemovePlainFile(const std::string& container)
 // Removes the plain file, by now under its temporary name; says why not.
 bool Encryption::RemoveOrSay(const std::string& shown) {
   if (plain_->Remove()) {
-    plain_->Close();
+    CloseRemoved(group_, *plain_);
     return true;
   }
   const std::string why = std::strerror(errno);

@@ -12,6 +12,7 @@
 namespace quillbox::containers {
 
 class DeviceGroup;
+class KeyStock;
 
 struct FileOperation {
   Host& host;
@@ -21,6 +22,8 @@ struct FileOperation {
   OverwriteNotes* notes = nullptr;
   // The group whose waits for the device it joins; none: it syncs on its own.
   DeviceGroup* group = nullptr;
+  // Where a new container's key comes from; none: it is derived on the spot.
+  KeyStock* keys = nullptr;
 };
 
 }  // namespace quillbox::containers

@@ -178,7 +178,7 @@ FileTask SecureDeleteFileTask(FileOperation operation, const platform::Folder& f
       }
       co_return Outcome::Failed;
     }
-    file->Close();
+    CloseRemoved(group, *file);
     const int error = co_await FolderOnDevice(group, folder);
     if (!FolderSyncedOrSay(host_, folder, error, "the removal of " + name)) {
       co_return Outcome::Failed;

@@ -27,6 +27,7 @@
 #include "containers/file_decryption.h"
 #include "containers/file_operation.h"
 #include "containers/host.h"
+#include "containers/key_stock.h"
 #include "containers/outcome.h"
 #include "containers/overwrite_reach.h"
 #include "platform/file_opener.h"
@@ -118,13 +119,18 @@ class Session {
   cipher::TRijndael RijndaelCipher;
 
  private:
+  // A batch's operations (the ones in a group) take their keys from the
+  // stock; a single file's are derived on the spot.
   FileOperation Operation(DeviceGroup* group = nullptr) {
-    return {host_, opener_, RijndaelCipher, &overwriteNotes_, group};
+    return {host_,          opener_,
+            RijndaelCipher, &overwriteNotes_,
+            group,          group != nullptr ? &keys_ : nullptr};
   }
 
   Host& host_;
   platform::FileOpener& opener_;
   OverwriteNotes overwriteNotes_;
+  KeyStock keys_;
 };
 
 }  // namespace quillbox::containers

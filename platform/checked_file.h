@@ -67,6 +67,9 @@ class CheckedFile {
   // Closes the descriptor (raising a deferred write error). Renaming and
   // removing still work afterwards: they go by name and identity.
   void Close() { file_->Close(); }
+  // Gives up the open file without closing it, to be closed elsewhere; the
+  // name and identity stay.
+  std::unique_ptr<File> Release() { return std::move(file_); }
 
  private:
   bool NameLeadsHere(const std::string& name) const;
