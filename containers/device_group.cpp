@@ -65,7 +65,7 @@ void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file) {
     }
     return;
   }
-  if (auto open = file.Release()) group->waiting_.closing.push_back(std::move(open));
+  if (auto open = file.Release()) group->removed_.push_back(std::move(open));
 }
 
 DeviceGroup::~DeviceGroup() {
@@ -84,16 +84,28 @@ void DeviceGroup::Drain() {
 }
 
 bool DeviceGroup::Advance(bool wait) {
-  if (!round_.valid() && !StartRound()) {
-    waiting_.closing.clear();  // files removed by tasks that waited no more
-    return tasks_.empty();
-  }
+  CloseRemovedFiles();
+  if (!round_.valid() && !StartRound()) return tasks_.empty();
   if (!wait && round_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
   round_.get();
   Resume(std::exchange(served_, {}));
   EndFinished();
+  CloseRemovedFiles();
   StartRound();
   return tasks_.empty();
+}
+
+void DeviceGroup::CloseRemovedFiles() {
+  std::erase_if(closings_, [](const std::future<void>& closing) {
+    return closing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  if (removed_.empty()) return;
+  try {
+    closings_.push_back(std::async(
+        std::launch::async, [files = std::exchange(removed_, {})]() mutable { files.clear(); }));
+  } catch (const std::system_error&) {
+    removed_.clear();  // no thread to be had: closed here
+  }
 }
 
 bool DeviceGroup::StartRound() {
@@ -121,11 +133,10 @@ bool DeviceGroup::StartRound() {
 // The files first: their writeback started for all of them before the
 // first sync, so that the device takes them in one go and the syncs after the
 // first find their data written and their journal committed; then each
-// folder once, however many tasks wait for it; then the removed files are
-// closed. (A sync of the whole file
+// folder once, however many tasks wait for it. (A sync of the whole file
 // system would be no faster here, and would wait for whatever other programs
 // have written too.)
-void DeviceGroup::Serve(Waits& waits) {
+void DeviceGroup::Serve(const Waits& waits) {
   std::vector<FileOnDevice*> flushed;
   for (FileOnDevice* wait : waits.files) {
     if (!wait->Flush()) continue;
@@ -144,7 +155,6 @@ void DeviceGroup::Serve(Waits& waits) {
     if (added) known->second = wait->folder_.Sync() ? 0 : errno;
     wait->error_ = known->second;
   }
-  waits.closing.clear();
 }
 
 // The tasks go on in the order they stopped; each may stop at its next wait,

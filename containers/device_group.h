@@ -77,8 +77,8 @@ class FolderOnDevice {
 
 // Closes a file the task has removed. The last close of a removed file
 // frees its blocks, which on a file system mounted with discard waits for
-// the device to drop them; in a group that happens on the round's thread,
-// after the round's syncs, instead of holding up the batch. A close error
+// the device to drop them; in a group that happens on a thread of its own,
+// which neither the batch nor the group's other tasks wait for. A close error
 // of a removed file is of no concern: what it held is meant to be gone.
 void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file);
 
@@ -119,12 +119,13 @@ class DeviceGroup {
   struct Waits {
     std::vector<FileOnDevice*> files;
     std::vector<FolderOnDevice*> folders;
-    std::vector<std::unique_ptr<platform::File>> closing;  // removed files
   };
   // Sets the waits gathered so far on their way to the device, unless a
   // round is on its way already; false when there is nothing to serve.
   bool StartRound();
-  static void Serve(Waits& waits);
+  static void Serve(const Waits& waits);
+  // Sets the closing of the removed files on its way.
+  void CloseRemovedFiles();
   static void Resume(const Waits& waits);
   void EndFinished();
 
@@ -132,6 +133,9 @@ class DeviceGroup {
   Waits waiting_;  // gathered for the next round
   Waits served_;   // the round on its way
   std::future<void> round_;
+  std::vector<std::unique_ptr<platform::File>> removed_;  // to be closed
+  // Closings on their way; no task waits for them, the group's end does.
+  std::vector<std::future<void>> closings_;
 };
 
 }  // namespace quillbox::containers

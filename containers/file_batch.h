@@ -138,10 +138,12 @@ class FileBatch {
   // The files whose operations wait for the device together, the folders
   // they work in (kept open until the group ends), and which files they are.
   struct Group {
-    DeviceGroup device;
     std::uint64_t bytes = 0;
     std::vector<SharedFolder> folders;
     std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+    // Last, so that it goes first: tasks abandoned with it still use their
+    // folders on the way out.
+    DeviceGroup device;
     // After its last task has ended.
     void Clear() {
       bytes = 0;
