@@ -54,10 +54,14 @@ bool IsWorkFile(const FolderEntry& entry) {
 }
 
 // A group's limits: enough files that the device's waits cost little per
-// file, few enough that the descriptors they hold stay far below the usual
-// limit and a stop is never long in coming.
+// file, few enough that a stop is never long in coming.
 constexpr std::size_t kGroupFiles = 64;
 constexpr std::uint64_t kGroupBytes = 32 << 20;
+// A file in hand holds up to three descriptors (the file, its output, the
+// container read back for the overwrite); the files in hand leave this many
+// of the process's limit to the folders and the rest.
+constexpr std::size_t kDescriptorsPerFile = 3;
+constexpr std::uint64_t kDescriptorsSpared = 64;
 // A file this large costs far more to write than to wait for, so it gains
 // nothing from a group: it goes alone, neither waiting for the small ones nor
 // holding them back, and its progress is its own.
@@ -65,8 +69,20 @@ constexpr std::uint64_t kAloneBytes = 8 << 20;
 
 }  // namespace
 
+GroupShape GroupShapeFor(std::optional<std::uint64_t> descriptorLimit) {
+  if (!descriptorLimit) return {kGroupFiles, GroupShape::kMostGroups};
+  const std::uint64_t limit = *descriptorLimit;
+  const std::uint64_t spared = std::min(kDescriptorsSpared, limit / 2);
+  const std::uint64_t files = std::max<std::uint64_t>(1, (limit - spared) / kDescriptorsPerFile);
+  GroupShape shape;
+  shape.files = static_cast<std::size_t>(std::min<std::uint64_t>(files, kGroupFiles));
+  shape.groups = static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(files / shape.files, 1, GroupShape::kMostGroups));
+  return shape;
+}
+
 FileBatch::FileBatch(std::vector<std::string> paths, BatchKind kind, Host& host, bool walkFolders)
-    : kind_(kind), host_(host) {
+    : kind_(kind), host_(host), shape_(GroupShapeFor(platform::DescriptorLimit())) {
   for (auto& path : paths) {
     Item item{std::move(path)};
     if (walkFolders && IsFolder(item.path)) {
@@ -170,7 +186,7 @@ void FileBatch::StartInGroup(FileToStart file, BatchSummary& summary, const Oper
       [this, path = file.path, &summary](Outcome outcome, std::exception_ptr error) {
         Ended(path, outcome, error, summary);
       });
-  if (filling_->device.Size() >= kGroupFiles || filling_->bytes >= kGroupBytes ||
+  if (filling_->device.Size() >= shape_.files || filling_->bytes >= kGroupBytes ||
       file.size >= kAloneBytes) {
     HandOver();
   }
@@ -215,12 +231,13 @@ void FileBatch::HandOver() {
     filling_->Clear();
     return;
   }
-  if (served_.size() + 1 == kGroupsInHand) EndOldest();
   served_.push_back(filling_);
   served_.back()->device.Advance(false);
-  for (Group& group : groups_) {
-    if (&group != filling_ && std::find(served_.begin(), served_.end(), &group) == served_.end()) {
-      filling_ = &group;
+  // One group in hand stays free to fill.
+  while (served_.size() >= shape_.groups) EndOldest();
+  for (std::size_t i = 0; i < shape_.groups; ++i) {
+    if (std::find(served_.begin(), served_.end(), &groups_[i]) == served_.end()) {
+      filling_ = &groups_[i];
       break;
     }
   }

@@ -68,6 +68,16 @@ namespace quillbox::containers {
 // writing anything (not even the removal of an interrupted run's leftovers).
 enum class BatchKind { Encrypt, Decrypt, Verify, Delete };
 
+// How many files go in a group, and how many groups are in hand at most,
+// for the process's limit of open descriptors (none: no limit).
+struct GroupShape {
+  // While the device works on up to two groups, the next one fills.
+  static constexpr std::size_t kMostGroups = 3;
+  std::size_t files = 64;
+  std::size_t groups = kMostGroups;
+};
+GroupShape GroupShapeFor(std::optional<std::uint64_t> descriptorLimit);
+
 class FileBatch {
  public:
   // Works on the file `name` in `folder`, its waits for the device joining
@@ -201,8 +211,8 @@ class FileBatch {
 
   // The groups in hand: the served ones, oldest first, whose waits the device
   // works on, and the one filling meanwhile; the rest are free.
-  static constexpr std::size_t kGroupsInHand = 2;
-  Group groups_[kGroupsInHand];
+  GroupShape shape_;
+  Group groups_[GroupShape::kMostGroups];
   std::deque<Group*> served_;
   Group* filling_ = &groups_[0];
   // The first error that ended a file's operation, which ends the batch.

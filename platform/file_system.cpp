@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include <sys/resource.h>
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -102,6 +104,12 @@ bool TruncateFile(const std::string& path, std::uint64_t size) {
 bool StartWriteback(int descriptor, std::uint64_t offset, std::uint64_t length) {
   return ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
                            SYNC_FILE_RANGE_WRITE) == 0;
+}
+
+std::optional<std::uint64_t> DescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  return limit.rlim_cur;
 }
 
 }  // namespace quillbox::platform

@@ -62,4 +62,8 @@ bool TruncateFile(const std::string& path, std::uint64_t size);
 // device without waiting, so that a later fdatasync finds less to do.
 bool StartWriteback(int descriptor, std::uint64_t offset, std::uint64_t length);
 
+// How many descriptors the process may have open (its soft limit); nothing
+// when there is no limit or it cannot be read.
+std::optional<std::uint64_t> DescriptorLimit();
+
 }  // namespace quillbox::platform

@@ -4,6 +4,7 @@
 // and the same ending of a batch as the window's.
 #include <stdio.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -411,6 +412,31 @@ TEST_F(Cli, TheLibraryBatchAndTheCommandLineEndTheSameWay) {
     EXPECT_EQ(host.log, r.Log());
     EXPECT_NE(host.log.back().find(" 1 failed"), std::string::npos) << host.log.back();
   }
+}
+
+// A process allowed few open files still finishes a folder batch: the groups
+// in hand shrink to fit the limit instead of running out of descriptors,
+// which would end the batch as a failure of where its outputs go.
+TEST_F(Cli, FewOpenFilesAllowedStillFinishTheBatch) {
+  const std::string t = dir / "t";
+  fs::create_directories(t);
+  std::map<std::string, Bytes> files;
+  for (int i = 0; i < 100; ++i) files[t + "/f" + std::to_string(i) + ".txt"] = TextBytes(100 + i);
+  for (const auto& [name, bytes] : files) WriteFile(name, bytes);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit few = saved;
+  few.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  const Result encrypted = WithPassword({"-r", "encrypt", t});
+  const Result decrypted = WithPassword({"-r", "decrypt", t});
+  setrlimit(RLIMIT_NOFILE, &saved);
+
+  EXPECT_EQ(encrypted.status, 0) << encrypted.err;
+  EXPECT_EQ(encrypted.Log().back(), "100 encrypted, 0 skipped, 0 kept unverified, 0 failed");
+  EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+  for (const auto& [name, bytes] : files) EXPECT_EQ(ReadFile(name), bytes) << name;
 }
 
 // A folder batch works in groups of files; across several groups, a file
