@@ -30,7 +30,6 @@
 #include "containers/output_file.h"
 #include "containers/overlapped_streams.h"
 #include "containers/plaintext_check.h"
-#include "hash/converters.h"
 #include "platform/checked_file.h"
 #include "platform/file_name.h"
 #include "platform/secure_zero.h"
