@@ -259,7 +259,11 @@ bool Encryption::StageContainer(platform::File& out) {
     ProgressStream progress(behind, host_, 0, 2 * size);
     plain_->Stream().SetPosition(0);
     ReadAheadStream fromPlain(plain_->Stream(), size);
-    const std::uint32_t enciphered = RijndaelCipher.EncipherStream(fromPlain, progress, count);
+    const std::uint32_t enciphered =
+        fromPlain.Overlapped() && behind.Overlapped()
+            ? EncipherOverlapped(RijndaelCipher, fromPlain, behind, count,
+                                 [&](std::size_t n) { progress.Count(n); })
+            : RijndaelCipher.EncipherStream(fromPlain, progress, count);
     behind.Finish();
     if (enciphered != count || !plain_->Unchanged()) throw Error(kFileChanged);
     FinishWithCipher(RijndaelCipher);
@@ -332,8 +336,12 @@ std::optional<Outcome> Encryption::OverwritePlainFile(const std::string& contain
     WriteBehindStream behind(overwrite, size);
     ProgressStream progress(behind, host_, size, 2 * size);
     ReadAheadStream fromContainer(written.Stream(), size);
-    CopyBuffer buffer;
-    CopyBytes(fromContainer, progress, size, buffer);
+    if (fromContainer.Overlapped() && behind.Overlapped()) {
+      CopyOverlapped(fromContainer, behind, size, [&](std::size_t n) { progress.Count(n); });
+    } else {
+      CopyBuffer buffer;
+      CopyBytes(fromContainer, progress, size, buffer);
+    }
     behind.Finish();
     file.Flush();
   } catch (const std::exception& e) {

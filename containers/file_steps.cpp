@@ -48,6 +48,10 @@ void WritebackStream::Write(const void* buffer, std::size_t count) {
 
 void ProgressStream::Write(const void* buffer, std::size_t count) {
   inner_.Write(buffer, count);
+  Count(count);
+}
+
+void ProgressStream::Count(std::size_t count) {
   written_ += count;
   unreported_ += count;
   if (unreported_ < kProgressStep) return;

@@ -77,6 +77,8 @@ class ProgressStream final : public platform::Stream {
   void SetPosition(std::uint64_t position) override { inner_.SetPosition(position); }
   std::uint64_t Size() const override { return inner_.Size(); }
   void SetSize(std::uint64_t size) override { inner_.SetSize(size); }
+  // Counts `count` bytes written to the inner stream past this one.
+  void Count(std::size_t count);
 
  private:
   platform::Stream& inner_;

@@ -188,6 +188,24 @@ std::size_t ReadAheadStream::Read(void* buffer, std::size_t count) {
   return done;
 }
 
+std::span<const std::uint8_t> ReadAheadStream::Borrow(std::size_t count) {
+  if (!handover_ || count == 0) return {};
+  if (current_ && offset_ == current_->length) {
+    handover_->PutEmpty(current_);
+    current_ = nullptr;
+  }
+  if (!current_) {
+    current_ = handover_->TakeFull();
+    offset_ = 0;
+    if (!current_) return {};  // the end, or a failure: Read says which
+  }
+  if (current_->length - offset_ < count) return {};
+  const std::span<const std::uint8_t> bytes(current_->bytes + offset_, count);
+  offset_ += count;
+  position_ += count;
+  return bytes;
+}
+
 void ReadAheadStream::Write(const void* buffer, std::size_t count) {
   if (handover_) Misuse("Writing");
   source_.Write(buffer, count);
@@ -271,6 +289,26 @@ void WriteBehindStream::Write(const void* buffer, std::size_t count) {
   position_ += count;
 }
 
+std::span<std::uint8_t> WriteBehindStream::Room(std::size_t count) {
+  if (!handover_ || handover_->Failed() || count == 0) return {};
+  if (!current_) {
+    current_ = handover_->TakeEmpty();
+    if (!current_) return {};  // stopped: Write says why
+    current_->length = 0;
+  }
+  if (kSlotSize - current_->length < count) return {};
+  return {current_->bytes + current_->length, count};
+}
+
+void WriteBehindStream::Commit(std::size_t count) {
+  current_->length += count;
+  position_ += count;
+  if (current_->length == kSlotSize) {
+    handover_->PutFull(current_);
+    current_ = nullptr;
+  }
+}
+
 void WriteBehindStream::Finish() {
   if (!handover_) return;
   if (current_) {
@@ -310,6 +348,70 @@ std::uint64_t WriteBehindStream::Size() const {
 void WriteBehindStream::SetSize(std::uint64_t size) {
   if (handover_) Misuse("Changing the size");
   destination_.SetSize(size);
+}
+
+std::uint32_t EncipherOverlapped(cipher::TCipher& cipher, ReadAheadStream& from,
+                                 WriteBehindStream& to, std::uint32_t count,
+                                 const std::function<void(std::size_t)>& written) {
+  constexpr std::uint32_t kChunk = cipher::TCipher::kStreamChunk;
+  std::array<std::uint8_t, kChunk> spare{};
+  struct Wipe {
+    std::array<std::uint8_t, kChunk>& bytes;
+    ~Wipe() { platform::secure_zero(bytes.data(), bytes.size()); }
+  } wipe{spare};
+  std::uint32_t total = 0;
+  const auto chunk = [&](std::uint32_t want) {
+    auto in = from.Borrow(want);
+    auto out = to.Room(want);
+    if (in.size() == want && out.size() == want) {
+      cipher.EncipherBuffer(in.data(), out.data(), want);
+      to.Commit(want);
+      total += want;
+      written(want);
+      return;
+    }
+    // Where a piece does not lie in one buffer (a short read near the end, a
+    // failure on the other side), the chunk goes the stream loop's way.
+    std::size_t got = in.size();
+    if (got == want) {
+      std::memcpy(spare.data(), in.data(), got);
+    } else {
+      got = from.Read(spare.data(), want);
+    }
+    total += static_cast<std::uint32_t>(got);
+    cipher.EncipherBuffer(spare.data(), spare.data(), static_cast<std::uint32_t>(got));
+    to.Write(spare.data(), got);
+    written(got);
+  };
+  for (std::uint32_t i = 0; i < count / kChunk; ++i) chunk(kChunk);
+  if (count % kChunk != 0) chunk(count % kChunk);
+  return total;
+}
+
+void CopyOverlapped(ReadAheadStream& from, WriteBehindStream& to, std::uint64_t count,
+                    const std::function<void(std::size_t)>& written) {
+  // A divisor of the buffers' size, so that the pieces lie in one buffer on
+  // both sides.
+  constexpr std::size_t kPiece = 64 << 10;
+  static_assert(kSlotSize % kPiece == 0);
+  std::unique_ptr<std::uint8_t[]> spare;
+  while (count > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kPiece));
+    const auto in = from.Borrow(n);
+    const auto out = to.Room(n);
+    if (in.size() == n && out.size() == n) {
+      std::memcpy(out.data(), in.data(), n);
+      to.Commit(n);
+    } else if (in.size() == n) {
+      to.Write(in.data(), n);
+    } else {
+      if (!spare) spare = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+      from.ReadBuffer(spare.get(), n);
+      to.Write(spare.get(), n);
+    }
+    written(n);
+    count -= n;
+  }
 }
 
 }  // namespace quillbox::containers

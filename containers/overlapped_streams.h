@@ -16,9 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <thread>
 
+#include "cipher/cipher.h"
 #include "platform/stream.h"
 
 namespace quillbox::containers {
@@ -48,6 +51,11 @@ class ReadAheadStream final : public platform::Stream {
   void SetSize(std::uint64_t size) override;
 
   bool Overlapped() const { return handover_ != nullptr; }
+  // The next `count` bytes where they lie, read as Read would, for a caller
+  // that works on them in place; valid until the next call. Empty, with
+  // nothing read, when the stream has no thread or the bytes do not lie in
+  // one piece (the caller then reads them).
+  std::span<const std::uint8_t> Borrow(std::size_t count);
 
  private:
   void Run(std::uint64_t count);
@@ -83,6 +91,11 @@ class WriteBehindStream final : public platform::Stream {
   // straight through.
   void Finish();
   bool Overlapped() const { return handover_ != nullptr; }
+  // Room for the next `count` bytes in place, for a caller that puts them
+  // there itself; Commit(count) then writes them. Empty when the stream has
+  // no thread or the room is not in one piece (the caller then writes).
+  std::span<std::uint8_t> Room(std::size_t count);
+  void Commit(std::size_t count);
 
  private:
   void Run();
@@ -93,5 +106,22 @@ class WriteBehindStream final : public platform::Stream {
   std::uint64_t position_ = 0;
   HandoverSlot* current_ = nullptr;  // the buffer being filled
 };
+
+// Enciphers `count` bytes of `from` into `to` exactly as
+// cipher.EncipherStream would (the same chunks, the same result, the same
+// count back), but from the buffer read ahead straight into the buffer
+// written behind: the caller's thread only ciphers, where the stream loop
+// copies every byte in and out once more. `written` hears of every chunk
+// written.
+std::uint32_t EncipherOverlapped(cipher::TCipher& cipher, ReadAheadStream& from,
+                                 WriteBehindStream& to, std::uint32_t count,
+                                 const std::function<void(std::size_t)>& written);
+
+// Copies `count` bytes of `from` into `to` as ReadBuffer and Write would (a
+// source that ends early raises the same error), from the buffer read ahead
+// straight into the buffer written behind: one copy where the plain way
+// makes two. `written` hears of every piece written.
+void CopyOverlapped(ReadAheadStream& from, WriteBehindStream& to, std::uint64_t count,
+                    const std::function<void(std::size_t)>& written);
 
 }  // namespace quillbox::containers

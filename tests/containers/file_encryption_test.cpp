@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -93,17 +94,21 @@ TEST_F(EncryptFile, LargeFilesReportProgressWithinTheFile) {
 TEST_F(EncryptFile, OverwritesThePlainBytesInPlaceBeforeRemovingTheName) {
   // A descriptor opened before shows what happened to the file's own bytes:
   // exactly its length was overwritten with the container's first bytes, so
-  // the overwrite needs no new space on a full disk.
-  const std::string text = "a very secret plain text";
-  WriteFile(dir / "secret.txt", text);
-  const int fd = open((dir / "secret.txt").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(session.EncryptFile(dir / "secret.txt"), qc::Outcome::Done);
-  Bytes left(1000);
-  left.resize(static_cast<std::size_t>(pread(fd, left.data(), left.size(), 0)));
-  close(fd);
-  const Bytes container = ReadFile(dir / "secret.gkg.sec");
-  EXPECT_EQ(left, Bytes(container.begin(), container.begin() + text.size()));
+  // the overwrite needs no new space on a full disk. A large file's bytes go
+  // from the container to the plain file between helper threads.
+  const std::pair<const char*, Bytes> cases[] = {
+      {"secret.txt", ToBytes("a very secret plain text")}, {"large.txt", TextBytes((9 << 20) + 5)}};
+  for (const auto& [name, plain] : cases) {
+    WriteFile(dir / name, plain);
+    const int fd = open((dir / name).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(session.EncryptFile(dir / name), qc::Outcome::Done);
+    Bytes left(plain.size() + 1000);
+    left.resize(static_cast<std::size_t>(pread(fd, left.data(), left.size(), 0)));
+    close(fd);
+    const Bytes container = ReadFile(dir / (std::string(name, std::strlen(name) - 4) + ".gkg.sec"));
+    EXPECT_TRUE(left == Bytes(container.begin(), container.begin() + plain.size())) << name;
+  }
 }
 
 TEST_F(EncryptFile, ModesAndTimesComeBackAfterARoundTrip) {

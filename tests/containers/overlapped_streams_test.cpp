@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "cipher/rijndael.h"
+#include "cipher/sha256_component.h"
 #include "containers/output_file.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
@@ -160,4 +163,72 @@ TEST(OverlappedStreams, LeavingMidFileStopsTheHelperThreads) {
   const Bytes written = destination.Written();
   EXPECT_LE(written.size(), 700u * 8192u);
   EXPECT_TRUE(std::equal(written.begin(), written.end(), bytes.begin()));
+}
+
+namespace {
+
+void Key(quillbox::cipher::TRijndael& cipher) {
+  cipher.KeyFromText("a key for the test", quillbox::cipher::TSha256Component::Class());
+}
+
+}  // namespace
+
+// Enciphering from the read-ahead buffers straight into the write-behind
+// ones gives what the cipher's own stream loop gives, byte for byte and
+// count for count, also where the source ends before the count (a file cut
+// short meanwhile) and the last pieces go the loop's way.
+TEST(OverlappedStreams, EncipheringInPlaceMatchesTheStreamLoop) {
+  struct Case {
+    std::size_t count, sourceSize;
+  };
+  const std::size_t big = qc::kOverlapThreshold;
+  for (const auto& c : {Case{big + (1 << 20) + 8203, big + (1 << 20) + 8203},
+                        Case{big + 1, big + 1}, Case{big + 65536, big + 60000}}) {
+    SCOPED_TRACE(c.count);
+    const Bytes plain = RandomBytes(c.sourceSize, 7);
+    quillbox::cipher::TRijndael expectedCipher, actualCipher;
+    Key(expectedCipher);
+    Key(actualCipher);
+    qp::MemoryStream source(plain), expected;
+    const auto expectedCount =
+        expectedCipher.EncipherStream(source, expected, static_cast<std::uint32_t>(c.count));
+
+    qp::MemoryStream copyOfPlain(plain), actual;
+    std::size_t told = 0;
+    std::uint32_t actualCount = 0;
+    {
+      qc::ReadAheadStream in(copyOfPlain, c.count);
+      qc::WriteBehindStream out(actual, c.count);
+      ASSERT_TRUE(in.Overlapped() && out.Overlapped());
+      actualCount =
+          qc::EncipherOverlapped(actualCipher, in, out, static_cast<std::uint32_t>(c.count),
+                                 [&](std::size_t n) { told += n; });
+      out.Finish();
+    }
+    EXPECT_EQ(actualCount, expectedCount);
+    EXPECT_TRUE(actual.Bytes() == expected.Bytes());
+    EXPECT_EQ(told, actual.Bytes().size());
+  }
+}
+
+// Copying between the two buffers passes every byte, and a source that ends
+// early raises as reading it whole would.
+TEST(OverlappedStreams, CopyingBetweenTheBuffersPassesEveryByte) {
+  const std::size_t count = qc::kOverlapThreshold + 70'001;
+  const Bytes bytes = RandomBytes(count, 9);
+  qp::MemoryStream source(bytes), copy;
+  {
+    qc::ReadAheadStream in(source, count);
+    qc::WriteBehindStream out(copy, count);
+    std::size_t told = 0;
+    qc::CopyOverlapped(in, out, count, [&](std::size_t n) { told += n; });
+    out.Finish();
+    EXPECT_EQ(told, count);
+  }
+  EXPECT_TRUE(copy.Bytes() == bytes);
+
+  qp::MemoryStream shorter(Bytes(bytes.begin(), bytes.end() - 10)), partial;
+  qc::ReadAheadStream in(shorter, count);
+  qc::WriteBehindStream out(partial, count);
+  EXPECT_THROW(qc::CopyOverlapped(in, out, count, [](std::size_t) {}), qp::EStreamError);
 }
