@@ -166,8 +166,9 @@ class FileBatch {
   void StartInGroup(FileToStart file, BatchSummary& summary, const Operation& op);
   void Ended(const std::string& path, Outcome outcome, const std::exception_ptr& error,
              BatchSummary& summary);
-  // The filling group is complete: once the group before it has ended, its
-  // waits are served while the next group fills.
+  // The filling group is complete: its waits go to the device while the next
+  // group fills, the oldest served group ending first when no group would
+  // be left free to fill.
   void HandOver();
   // Lets every file of the oldest served group finish.
   void EndOldest();

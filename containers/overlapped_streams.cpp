@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/secure_zero.h"
+#include "platform/wiped.h"
 
 namespace quillbox::containers {
 namespace {
@@ -167,17 +168,9 @@ std::size_t ReadAheadStream::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    if (current_ && offset_ == current_->length) {
-      handover_->PutEmpty(current_);
-      current_ = nullptr;
-    }
-    if (!current_) {
-      current_ = handover_->TakeFull();
-      offset_ = 0;
-      if (!current_) {
-        if (const std::exception_ptr error = handover_->Error()) std::rethrow_exception(error);
-        break;
-      }
+    if (!Unread()) {
+      if (const std::exception_ptr error = handover_->Error()) std::rethrow_exception(error);
+      break;
     }
     const std::size_t n = std::min(count - done, current_->length - offset_);
     std::memcpy(out + done, current_->bytes + offset_, n);
@@ -188,8 +181,7 @@ std::size_t ReadAheadStream::Read(void* buffer, std::size_t count) {
   return done;
 }
 
-std::span<const std::uint8_t> ReadAheadStream::Borrow(std::size_t count) {
-  if (!handover_ || count == 0) return {};
+bool ReadAheadStream::Unread() {
   if (current_ && offset_ == current_->length) {
     handover_->PutEmpty(current_);
     current_ = nullptr;
@@ -197,8 +189,13 @@ std::span<const std::uint8_t> ReadAheadStream::Borrow(std::size_t count) {
   if (!current_) {
     current_ = handover_->TakeFull();
     offset_ = 0;
-    if (!current_) return {};  // the end, or a failure: Read says which
   }
+  return current_ != nullptr;
+}
+
+std::span<const std::uint8_t> ReadAheadStream::Borrow(std::size_t count) {
+  // At the end, or after a failure, Read says which.
+  if (!handover_ || count == 0 || !Unread()) return {};
   if (current_->length - offset_ < count) return {};
   const std::span<const std::uint8_t> bytes(current_->bytes + offset_, count);
   offset_ += count;
@@ -272,30 +269,25 @@ void WriteBehindStream::Write(const void* buffer, std::size_t count) {
   const auto* in = static_cast<const std::uint8_t*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    if (!current_) {
-      current_ = handover_->TakeEmpty();
-      if (!current_) raise();
-      current_->length = 0;
-    }
+    if (!Unfilled()) raise();
     const std::size_t n = std::min(count - done, kSlotSize - current_->length);
     std::memcpy(current_->bytes + current_->length, in + done, n);
-    current_->length += n;
+    Commit(n);
     done += n;
-    if (current_->length == kSlotSize) {
-      handover_->PutFull(current_);
-      current_ = nullptr;
-    }
   }
-  position_ += count;
+}
+
+bool WriteBehindStream::Unfilled() {
+  if (!current_) {
+    current_ = handover_->TakeEmpty();
+    if (current_) current_->length = 0;
+  }
+  return current_ != nullptr;
 }
 
 std::span<std::uint8_t> WriteBehindStream::Room(std::size_t count) {
-  if (!handover_ || handover_->Failed() || count == 0) return {};
-  if (!current_) {
-    current_ = handover_->TakeEmpty();
-    if (!current_) return {};  // stopped: Write says why
-    current_->length = 0;
-  }
+  // Stopped, or failed: Write says why.
+  if (!handover_ || handover_->Failed() || count == 0 || !Unfilled()) return {};
   if (kSlotSize - current_->length < count) return {};
   return {current_->bytes + current_->length, count};
 }
@@ -354,11 +346,9 @@ std::uint32_t EncipherOverlapped(cipher::TCipher& cipher, ReadAheadStream& from,
                                  WriteBehindStream& to, std::uint32_t count,
                                  const std::function<void(std::size_t)>& written) {
   constexpr std::uint32_t kChunk = cipher::TCipher::kStreamChunk;
-  std::array<std::uint8_t, kChunk> spare{};
-  struct Wipe {
-    std::array<std::uint8_t, kChunk>& bytes;
-    ~Wipe() { platform::secure_zero(bytes.data(), bytes.size()); }
-  } wipe{spare};
+  // Plain bytes pass through it only where a chunk goes the loop's way.
+  platform::WipedBytes spareBytes{std::vector<std::uint8_t>(kChunk)};
+  auto& spare = spareBytes.value;
   std::uint32_t total = 0;
   const auto chunk = [&](std::uint32_t want) {
     auto in = from.Borrow(want);

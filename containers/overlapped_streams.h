@@ -59,6 +59,8 @@ class ReadAheadStream final : public platform::Stream {
 
  private:
   void Run(std::uint64_t count);
+  // Makes current_ a buffer with bytes left to read, if there is one.
+  bool Unread();
 
   platform::Stream& source_;
   std::uint64_t left_;                  // what the caller may still read, without a thread
@@ -99,6 +101,8 @@ class WriteBehindStream final : public platform::Stream {
 
  private:
   void Run();
+  // Makes current_ a buffer with room left, unless the writing stopped.
+  bool Unfilled();
 
   platform::Stream& destination_;
   std::unique_ptr<Handover> handover_;  // none below the threshold and after Finish()

@@ -120,7 +120,7 @@ class Session {
 
  private:
   // A batch's operations (the ones in a group) take their keys from the
-  // stock; a single file's are derived on the spot.
+  // stock; one outside a group derives its key on the spot.
   FileOperation Operation(DeviceGroup* group = nullptr) {
     return {host_,          opener_,
             RijndaelCipher, &overwriteNotes_,

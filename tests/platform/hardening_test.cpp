@@ -112,13 +112,22 @@ TEST_F(MemoryLock, EmptyAndShortSecretsAreHandled) {
   EXPECT_EQ(StatusKilobytes("VmLck"), before);
 }
 
+namespace {
+
+// The first page boundary inside `storage`.
+const char* PageStart(const std::vector<char>& storage, long page) {
+  const auto aligned = (reinterpret_cast<std::uintptr_t>(storage.data()) + page - 1) &
+                       ~static_cast<std::uintptr_t>(page - 1);
+  return reinterpret_cast<const char*>(aligned);
+}
+
+}  // namespace
+
 TEST_F(MemoryLock, APageStaysLockedUntilItsLastSecretHasGone) {
   const long before = StatusKilobytes("VmLck");
   const long page = sysconf(_SC_PAGESIZE);
   std::vector<char> storage(static_cast<std::size_t>(4 * page));
-  const auto aligned = (reinterpret_cast<std::uintptr_t>(storage.data()) + page - 1) &
-                       ~static_cast<std::uintptr_t>(page - 1);
-  const char* first = reinterpret_cast<const char*>(aligned);
+  const char* first = PageStart(storage, page);
   // Two short secrets on one page, and a longer one reaching into the next.
   ASSERT_TRUE(qp::LockMemory(first, 32));
   ASSERT_TRUE(qp::LockMemory(first + 64, 32));
@@ -139,9 +148,7 @@ TEST_F(MemoryLock, KeptPagesStayLockedUntilTheKeeperGoes) {
   const long before = StatusKilobytes("VmLck");
   const long page = sysconf(_SC_PAGESIZE);
   std::vector<char> storage(static_cast<std::size_t>(2 * page));
-  const auto aligned = (reinterpret_cast<std::uintptr_t>(storage.data()) + page - 1) &
-                       ~static_cast<std::uintptr_t>(page - 1);
-  const char* secret = reinterpret_cast<const char*>(aligned);
+  const char* secret = PageStart(storage, page);
   {
     const qp::KeepSecretPagesLocked keeper;
     for (int file = 0; file < 3; ++file) {
