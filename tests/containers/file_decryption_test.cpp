@@ -1,5 +1,6 @@
 // DecryptFile: reference containers, log lines, refusals, the staging file,
 // and what failures and wrong passwords leave behind.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
@@ -481,6 +482,36 @@ TEST_F(DecryptFile, TheRightPasswordReplacesAWrongOnesUnverifiedOutput) {
   ASSERT_EQ(session.DecryptFile(dir / "letter.gkg.sec"), qc::Outcome::Done);
   EXPECT_EQ(getxattr((dir / "letter.txt").c_str(), "user.quillbox.unverified", nullptr, 0), -1);
   EXPECT_EQ(errno, ENODATA);
+}
+
+// Where the file system keeps no extended attributes (ramfs here, vfat and
+// some network shares elsewhere), an unverified output cannot be marked: the
+// log says so, and a later run writes beside it as before.
+TEST_F(DecryptFile, WithoutExtendedAttributesTheLogSaysAndOutputsGoBeside) {
+  const std::string mnt = dir / "mnt";
+  fs::create_directory(mnt);
+  if (mount("none", mnt.c_str(), "ramfs", 0, "mode=0700") != 0) {
+    GTEST_SKIP() << "cannot mount a ramfs here (needs root)";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mnt};
+  const Bytes pin = ToBytes("PIN 4711");
+  WriteFile(mnt + "/pin.gkg.sec", ref::Seal(host.password, pin, RandomBytes(128, 7)));
+  host.password = "not the password";
+  ASSERT_EQ(session.DecryptFile(mnt + "/pin.gkg.sec"), qc::Outcome::KeptUnverified);
+  EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                      "Note: pin.txt could not be marked as an unverified output (the file system"
+                      " keeps no extended attributes). Should the password be wrong, a later run"
+                      " with the right one cannot tell it from a file of yours and writes beside"
+                      " it instead of over it."),
+            host.log.end());
+  const Bytes garbage = ReadFile(mnt + "/pin.txt");
+  host.password = "correct horse";
+  EXPECT_EQ(session.DecryptFile(mnt + "/pin.gkg.sec"), qc::Outcome::KeptUnverified);
+  EXPECT_EQ(ReadFile(mnt + "/pin.txt"), garbage);
+  EXPECT_EQ(ReadFile(mnt + "/pin-001.txt"), pin);
 }
 
 TEST_F(DecryptFile, NamesThatCannotBeWrittenAreRefused) {
