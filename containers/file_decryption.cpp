@@ -103,9 +103,10 @@ class StagingFile {
 // guessed.
 constexpr char kUnverifiedMark[] = "user.quillbox.unverified";
 
-// The mark's value for an output of the container with `salt` that has the
-// size and modification time of `identity` and `attributes`: a file carries
-// its mark unchanged exactly when its value equals this one, made now.
+// The mark's value for an output of the container with `salt` that is `size`
+// bytes long and was last modified when `attributes` say: a file carries its
+// mark unchanged exactly when the value it has equals this one, made from
+// the file as it is now.
 std::string UnverifiedMark(const std::vector<std::uint8_t>& salt, std::uint64_t size,
                            const platform::FileAttributes& attributes) {
   static const char digits[] = "0123456789abcdef";
