@@ -1,6 +1,7 @@
 // The session: encrypted text documents (opening a file's text, sealing a
 // text and saving it) and the per-file operations, each run over the
 // session's parts.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "containers/file_encryption.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
+#include "containers/keying.h"
 #include "containers/leftovers.h"
 #include "containers/output_file.h"
+#include "containers/plaintext_check.h"
 #include "containers/sealing.h"
 #include "containers/secure_deletion.h"
 #include "containers/text_loader.h"
@@ -33,7 +36,7 @@ Session::~Session() {
 }
 
 OpenedDocument::OpenedDocument(OpenedDocument&& other) noexcept
-    : text(std::move(other.text)), clean(other.clean) {
+    : text(std::move(other.text)), clean(other.clean), proven(other.proven) {
   platform::secure_zero(other.text);
 }
 
@@ -42,6 +45,7 @@ OpenedDocument& OpenedDocument::operator=(OpenedDocument&& other) noexcept {
   platform::secure_zero(text);
   text = std::move(other.text);
   clean = other.clean;
+  proven = other.proven;
   platform::secure_zero(other.text);
   return *this;
 }
@@ -67,9 +71,12 @@ std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
     CopyBytes(*file, ContainerBuffer, file->Size(), buffer);
   }
   if (ContainerBuffer.Size() == 0) return std::nullopt;
+  const std::uint64_t plainSize =
+      ContainerBuffer.Size() - std::min(ContainerBuffer.Size(), std::uint64_t{kSaltSize});
   DecodedDocument decoded = DecryptBuffer();
   opened.text = NormaliseLineBreaks(decoded.text);
   opened.clean = decoded.clean;
+  opened.proven = decoded.clean && plainSize >= kDocumentCleanMinimum;
   platform::secure_zero(decoded.text);
   if (!opened.clean) {
     host_.Log("WARNING: " + platform::FileNameOf(path) +

@@ -51,6 +51,11 @@ struct OpenedDocument {
   // probably wrong, and saving this text would seal it over the document.
   // A text file is always clean.
   bool clean = true;
+  // Clean, and long enough that clean text shows the password right (see
+  // kDocumentCleanMinimum in plaintext_check.h): a wrong password's noise
+  // opens as clean as this with a chance below 2^-32. Only such text may
+  // take the place of another file. A text file is always proven.
+  bool proven = true;
 };
 
 class Session {

@@ -489,17 +489,21 @@ TEST_F(Cli, PasswordFromATerminalDescriptorOrFileIsNotEchoed) {
 }
 
 TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
-  Result r = WithPassword({"seal", "-o", "typed.sec", "-"}, "typed text\n");
+  // Long enough for its clean text to prove the password, so that it may
+  // replace a file.
+  std::string typed;
+  for (int line = 0; line < 16; ++line) typed += "typed text\n";
+  Result r = WithPassword({"seal", "-o", "typed.sec", "-"}, typed);
   EXPECT_EQ(r.status, 0) << r.err;
   r = WithPassword({"open", "-o", "-", "typed.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "typed text\n");
+  EXPECT_EQ(r.out, typed);
 
   r = WithPassword({"open", "-o", "typed.txt", "typed.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.Log(), Lines{"Text saved as typed.txt"});
-  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes(typed));
   struct stat st {};
   ASSERT_EQ(stat((dir / "typed.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -512,7 +516,7 @@ TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
   EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("older"));
   r = WithPassword({"--yes", "open", "-o", "typed.txt", "typed.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes(typed));
   // Never the document's own text over the document.
   const Bytes document = ReadFile(dir / "typed.sec");
   r = WithPassword({"--yes", "open", "-o", "./typed.sec", "typed.sec"});

@@ -220,6 +220,27 @@ TEST_F(Cli, WhatIsNoRegularFileIsSkippedAndNothingOutsideIsTouched) {
   EXPECT_EQ(Snapshot(outside.Path()), outsideBefore);
 }
 
+// After a wrong password on a folder, files under 16 bytes (which nothing can
+// verify) hold noise under their real names; the run with the right password
+// ends with the real names holding the right content, and writes nothing
+// beside them.
+TEST_F(Cli, TheRightPasswordAfterAWrongOneLeavesTheRealNamesRight) {
+  fs::create_directories(dir / "pins/sub");
+  const std::map<std::string, std::string> files = {
+      {"pins/bank.txt", "PIN 4711"}, {"pins/sub/door", "1234"}, {"pins/letter.txt", "Dear"}};
+  for (const auto& [path, text] : files) WriteFile(dir / path, text);
+  ASSERT_EQ(WithPassword({"-r", "encrypt", "pins"}).status, 0);
+  WriteFile(dir / "wrong", "not the password\n");
+  Result r = Run({"--password-file", "wrong", "-r", "decrypt", "pins"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  for (const auto& [path, text] : files) EXPECT_NE(ReadFile(dir / path), ToBytes(text)) << path;
+  r = WithPassword({"-r", "decrypt", "pins"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.Log().back(), "0 decrypted, 0 skipped, 3 kept unverified, 0 failed");
+  for (const auto& [path, text] : files) EXPECT_EQ(ReadFile(dir / path), ToBytes(text)) << path;
+  EXPECT_EQ(Snapshot(dir / "pins").size(), 7u);  // three files, their containers, the subfolder
+}
+
 TEST_F(CliFolders, ShredRemovesTheFoldersItEmptiesAfterOneQuestion) {
   WriteFile(dir / "extra.bin", "extra");
   auto [status, screen] =
