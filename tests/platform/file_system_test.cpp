@@ -168,6 +168,35 @@ TEST_F(FileSystem, ACheckedFileIsRenamedAndRemovedOnlyWhileItsNameLeadsToIt) {
   EXPECT_EQ(Read(Path(file.Name())), "aside");
 }
 
+// Only a name that TemporaryName() could have given is ours: the mark and
+// exactly ten ASCII letters or digits. A person's file that merely holds the
+// mark is never taken for a leftover (and zero-filled).
+TEST(TemporaryName, OnlyTheWholePatternIsOurs) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = qp::TemporaryName();
+    EXPECT_TRUE(qp::IsTemporaryName(name)) << name;
+  }
+  EXPECT_TRUE(qp::IsTemporaryName(".quillbox-incomplete-0123456789"));
+  EXPECT_TRUE(qp::IsTemporaryName(".quillbox-incomplete-aZ3bY4cX5d"));
+  const std::string nearMisses[] = {
+      "shopping.quillbox-incomplete-list.txt",
+      ".quillbox-incomplete-abcdefghi",    // nine characters
+      ".quillbox-incomplete-abcdefghijk",  // eleven
+      ".quillbox-incomplete-abcd-fghij",   // a character we never draw
+      ".quillbox-incomplete-abcd_fghij",
+      ".quillbox-incomplete-abcdefgh\xc3\xa9",  // ten bytes, not ten of ours
+      ".quillbox-incomplete-abcdefghij.txt",    // a suffix
+      ".quillbox-incomplete-abcdefghij ",
+      "x.quillbox-incomplete-abcdefghij",  // a prefix
+      "photo.quillbox-incomplete-aB3dE5gH7j.gkg.sec",
+      ".Quillbox-incomplete-abcdefghij",  // the mark in another case
+      "quillbox-incomplete-abcdefghij",   // the mark without its dot
+      ".quillbox-incomplete-",
+      std::string(".quillbox-incomplete-abcd\0fghij", 31),
+  };
+  for (const auto& name : nearMisses) EXPECT_FALSE(qp::IsTemporaryName(name)) << name;
+}
+
 TEST_F(FileSystem, TheFolderHoldingAPathIsTheSystemsFolder) {
   EXPECT_TRUE(qp::Folder::Holding(Make("file")).Sync());
   EXPECT_TRUE(qp::Folder::Holding(Make("file")).Has("file"));
