@@ -206,6 +206,41 @@ TEST_F(FileSystem, TheFolderHoldingAPathIsTheSystemsFolder) {
   EXPECT_THROW(qp::Folder::Holding(Path("missing-dir/file")), qp::EFileError);
 }
 
+// However an operand is written, it names its last real component: trailing
+// slashes and "/." never turn a link into the folder it points to.
+TEST_F(FileSystem, APathNamesItsLastRealComponent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"link", "link"},
+      {"link/", "link"},
+      {"link//", "link"},
+      {"link/.", "link"},
+      {"link/./", "link"},
+      {"link/.//./", "link"},
+      {"a/b/link/.", "a/b/link"},
+      {"/", "/"},
+      {"//", "/"},
+      {"/.", "/"},
+      {".", "."},
+      {"./", "."},
+      {"./.", "."},
+      {"..", ".."},
+      {"../", ".."},
+      {"link/..", "link/.."},
+      {"name.", "name."},
+      {"a/.b/", "a/.b"},
+  };
+  for (const auto& [given, named] : cases) EXPECT_EQ(qp::NamedPath(given), named) << given;
+  // The folder holding "sub/link/" is sub, not the folder the link points to.
+  fs::create_directories(Path("sub"));
+  fs::create_directories(Path("elsewhere"));
+  fs::create_directory_symlink(Path("elsewhere"), Path("sub/link"));
+  for (const char* written : {"sub/link/", "sub/link/.", "sub/link/./"}) {
+    const qp::Folder holder = qp::Folder::Holding(Path(written));
+    EXPECT_EQ(holder.Path(), Path("sub")) << written;
+    EXPECT_TRUE(holder.Has("link")) << written;
+  }
+}
+
 namespace {
 
 // Whether another process can take a lock of `kind` on `path` right now.
