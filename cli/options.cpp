@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -162,6 +163,18 @@ std::string Operand(const std::string& arg, bool& haveCommand, Options& options)
   return "";
 }
 
+// An argument read as options that is also the name of an entry in the
+// working folder: most likely a file name a wildcard expanded (`shred *` in a
+// folder holding a file named "-ry" would read it as -r -y and delete every
+// file and subfolder without asking). Refused before anything is done, since
+// which of the two the person meant cannot be known.
+std::string NamesAFile(const std::string& written) {
+  struct stat st {};
+  if (::lstat(written.c_str(), &st) != 0) return "";
+  return written + " is a file here as well as options; write ./" + written +
+         " for the file, or put -- before the file names";
+}
+
 // Why getopt_long refused the argument `written` ('?' or ':' returned).
 std::string Refusal(int code, const std::string& written) {
   const OptionRow* row = OptionOfCode(optopt);
@@ -265,17 +278,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     const int code =
         getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
     if (code == -1) break;
+    const std::string& written = copies[static_cast<std::size_t>(before)];
+    // Checked before an option takes effect, --help and --version too.
+    if (code != 1) error = NamesAFile(written);
+    if (!error.empty()) return std::nullopt;
     if (code == 1) {
       error = Operand(optarg, haveCommand, options);
     } else if (code == '?' || code == ':') {
-      error = Refusal(code, copies[static_cast<std::size_t>(before)]);
+      error = Refusal(code, written);
     } else {
       const OptionRow& row = *OptionOfCode(code);
       if (row.id == OptionId::Help || row.id == OptionId::Version) {
         options.command = row.id == OptionId::Help ? Command::Help : Command::Version;
         return options;
       }
-      error = Apply(row, optarg, copies[static_cast<std::size_t>(before)], options);
+      error = Apply(row, optarg, written, options);
     }
     if (!error.empty()) return std::nullopt;
   }

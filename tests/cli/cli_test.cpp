@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 
 namespace ref = quillbox::containers::testing::reference;
+namespace fs = std::filesystem;
 using namespace quillbox::cli::testing;
 
 TEST_F(Cli, EncryptAndDecryptRoundTrip) {
@@ -408,13 +409,54 @@ TEST_F(Cli, DoubleDashEndsTheOptions) {
   r = WithPassword({"decrypt", "--", "--yes.noext.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "--yes"), TextBytes(400));
-  // Without "--" it is the option, and shred then has no files.
+  // Without "--" it could be the option or the file: refused.
   r = Run({"shred", "--yes"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillbox-cli: no files given\nTry 'quillbox-cli --help'.\n");
+  EXPECT_EQ(r.err,
+            "quillbox-cli: --yes is a file here as well as options; write ./--yes for the file, "
+            "or put -- before the file names\nTry 'quillbox-cli --help'.\n");
   r = Run({"-ry", "shred", "--", "--yes"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Names(), Lines{"pw"});
+}
+
+// A file name is never read as options: `shred *` in a folder holding a file
+// named "-ry" would otherwise delete everything without asking. Whatever the
+// options would have meant, the command is refused before anything is done.
+TEST_F(Cli, AnArgumentThatNamesAFileIsNeverTakenForOptions) {
+  const std::pair<std::string, Lines> cases[] = {
+      {"-ry", {"shred", "-ry", "a.txt", "sub"}},
+      {"-y", {"shred", "-y", "a.txt"}},
+      {"--yes", {"shred", "--yes", "a.txt"}},
+      {"--recursive", {"--yes", "shred", "--recursive", "sub"}},
+      {"-rx", {"encrypt", "-rx", "a.txt"}},  // not options at all, but named like them
+      {"--help", {"shred", "--help"}},
+      {"--password-file=pw", {"--password-file=pw", "encrypt", "a.txt"}},
+  };
+  fs::create_directories(dir / "sub");
+  WriteFile(dir / "a.txt", TextBytes(300));
+  WriteFile(dir / "sub/b.txt", TextBytes(400));
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(name);
+    WriteFile(dir / name, TextBytes(200));
+    const auto before = Snapshot(dir.Path());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "quillbox-cli: " + name + " is a file here as well as options; write ./" +
+                         name + " for the file, or put -- before the file names\n" +
+                         "Try 'quillbox-cli --help'.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+    fs::remove(dir / name);
+  }
+  // Either way of saying it is a file works.
+  WriteFile(dir / "-ry", TextBytes(200));
+  Result r = Run({"--yes", "shred", "./-ry"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  WriteFile(dir / "-ry", TextBytes(200));
+  r = Run({"--yes", "shred", "--", "-ry"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Names(), (Lines{"a.txt", "pw", "sub"}));
 }
 
 TEST_F(Cli, TerminalPasswordIsAskedTwiceWithoutEcho) {
