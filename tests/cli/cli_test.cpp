@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -457,6 +458,39 @@ TEST_F(Cli, AnArgumentThatNamesAFileIsNeverTakenForOptions) {
   r = Run({"--yes", "shred", "--", "-ry"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Names(), (Lines{"a.txt", "pw", "sub"}));
+}
+
+// A file name can hold any byte but "/": on standard error its line breaks,
+// terminal controls and broken bytes are shown escaped, so no name prints a
+// line that looks like one of ours, in the log or in a message.
+TEST_F(Cli, ANameNeverForgesALine) {
+  const std::string forged = "00:00:00 - 0 encrypted, 0 skipped, 0 kept unverified, 99 failed";
+  const std::pair<std::string, std::string> names[] = {
+      {"x\n" + forged, "x\\n" + forged},
+      {"x\r" + forged, "x\\r" + forged},
+      {"\x1b[2K\x1b[1A" + forged, "\\x1b[2K\\x1b[1A" + forged},
+      {"x\xC2\x85" + forged, "x\\u0085" + forged},
+      {"x\xFF\xFE", "x\\xff\\xfe"},
+  };
+  const auto printable = [](const std::string& err) {
+    return std::none_of(err.begin(), err.end(), [](char c) {
+      return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
+    });
+  };
+  for (const auto& [name, shown] : names) {
+    SCOPED_TRACE(shown);
+    WriteFile(dir / name, TextBytes(300));
+    Result r = WithPassword({"encrypt", name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Log(), (Lines{"Encrypting " + shown + ".noext.sec [" + shown + "]",
+                              "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+    EXPECT_TRUE(printable(r.err)) << r.err;
+    r = WithPassword({"decrypt", name});  // gone: a message names it
+    EXPECT_EQ(r.Log().front(), "UNSTAMPED quillbox-cli: cannot find " + shown);
+    EXPECT_TRUE(printable(r.err)) << r.err;
+    r = Run({name});  // a usage error quotes it
+    EXPECT_EQ(r.err, "quillbox-cli: unknown command: " + shown + "\nTry 'quillbox-cli --help'.\n");
+  }
 }
 
 TEST_F(Cli, TerminalPasswordIsAskedTwiceWithoutEcho) {
