@@ -450,9 +450,19 @@ TEST_F(Cli, AnArgumentThatNamesAFileIsNeverTakenForOptions) {
     EXPECT_EQ(Snapshot(dir.Path()), before);
     fs::remove(dir / name);
   }
+  // "--" beside a file of that name might have meant the file.
+  WriteFile(dir / "--", TextBytes(200));
+  const auto before = Snapshot(dir.Path());
+  Result r = Run({"--yes", "shred", "--", "a.txt"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err,
+            "quillbox-cli: -- is a file here as well as the end of the options; write ./-- for "
+            "the file\nTry 'quillbox-cli --help'.\n");
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+  fs::remove(dir / "--");
   // Either way of saying it is a file works.
   WriteFile(dir / "-ry", TextBytes(200));
-  Result r = Run({"--yes", "shred", "./-ry"});
+  r = Run({"--yes", "shred", "./-ry"});
   EXPECT_EQ(r.status, 0) << r.err;
   WriteFile(dir / "-ry", TextBytes(200));
   r = Run({"--yes", "shred", "--", "-ry"});
