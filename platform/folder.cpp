@@ -11,8 +11,20 @@
 
 namespace quillbox::platform {
 
+std::string NamedPath(std::string path) {
+  for (;;) {
+    if (path.size() > 1 && path.back() == '/') {
+      path.pop_back();
+    } else if (path.size() > 1 && path.ends_with("/.")) {
+      path.pop_back();
+    } else {
+      return path;
+    }
+  }
+}
+
 Folder Folder::Holding(const std::string& path) {
-  const std::string part = FolderPart(path);
+  const std::string part = FolderPart(NamedPath(path));
   const int fd = ::open(part.empty() ? "." : part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;

@@ -169,6 +169,28 @@ TEST_F(CliFolders, ALinkInATreeIsNoFailure) {
   EXPECT_EQ(WithPassword({"decrypt", "My Docs/link"}).status, 1);
 }
 
+// A link named on the command line is that link however it is written: the
+// slash that tab completion adds, or "/.", never leads the batch into the
+// folder the link points to.
+TEST_F(CliFolders, ANamedLinkIsALinkWithATrailingSlashToo) {
+  fs::create_directory_symlink("My Docs", dir / "link");
+  const auto before = Snapshot(dir.Path());
+  const Lines commands[] = {
+      {"-r", "encrypt"}, {"-r", "decrypt"}, {"-r", "verify"}, {"--yes", "-r", "shred"}};
+  for (const auto& command : commands) {
+    for (const char* written : {"link/", "link/.", "link/./", "link//"}) {
+      SCOPED_TRACE(command.back() + " " + written);
+      Lines args = command;
+      args.push_back(written);
+      const Result r = WithPassword(args);
+      EXPECT_EQ(r.status, 1) << r.err;
+      const Lines log = r.Log();
+      EXPECT_EQ(std::count(log.begin(), log.end(), "Skipping symbolic link link"), 1) << r.err;
+      EXPECT_EQ(Snapshot(dir.Path()), before) << r.err;
+    }
+  }
+}
+
 // Links inside pointing in and out, a named pipe and a folder nobody may
 // read: each gets its line, the walk goes on past it, and nothing outside
 // the folder is touched, by encryption or by deletion.
