@@ -12,15 +12,25 @@
 namespace quillbox::platform {
 
 std::string NamedPath(std::string path) {
+  std::string named = path;
   for (;;) {
-    if (path.size() > 1 && path.back() == '/') {
-      path.pop_back();
-    } else if (path.size() > 1 && path.ends_with("/.")) {
-      path.pop_back();
+    if (named.size() > 1 && named.back() == '/') {
+      named.pop_back();
+    } else if (named.size() > 1 && named.ends_with("/.")) {
+      named.pop_back();
     } else {
-      return path;
+      break;
     }
   }
+  // "notes.txt/" names a folder, and notes.txt is none: it stays as written,
+  // so that it is refused as the system refuses it instead of being taken
+  // for the file.
+  struct stat st {};
+  if (named.size() != path.size() && ::lstat(named.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+      !S_ISLNK(st.st_mode)) {
+    return path;
+  }
+  return named;
 }
 
 Folder Folder::Holding(const std::string& path) {

@@ -17,7 +17,9 @@ namespace quillbox::platform {
 // "." stay). The system follows a symbolic link named with a trailing slash
 // or `/.`, so without this "link/" would lead into the folder the link points
 // to; every operand a batch, a walk or a question is given goes through it,
-// so that a link is that link however it is written.
+// so that a link is that link however it is written. A file that is neither
+// a folder nor a link keeps its slash ("notes.txt/" stays), and with it the
+// refusal a folder's name on a file earns.
 std::string NamedPath(std::string path);
 
 // What a name in a folder is, seen without following a link.

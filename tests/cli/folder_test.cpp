@@ -191,6 +191,24 @@ TEST_F(CliFolders, ANamedLinkIsALinkWithATrailingSlashToo) {
   }
 }
 
+// "notes.txt/" names a folder: a file of that name is refused, as the system
+// refuses it, never taken for the file it would be without the slash.
+TEST_F(CliFolders, AFileNamedAsAFolderIsRefused) {
+  WriteFile(dir / "notes.txt", "notes");
+  const auto before = Snapshot(dir.Path());
+  const Lines commands[] = {{"encrypt"}, {"-r", "encrypt"}, {"--yes", "shred"}};
+  for (const auto& command : commands) {
+    for (const char* written : {"notes.txt/", "notes.txt/."}) {
+      SCOPED_TRACE(command.back() + " " + written);
+      Lines args = command;
+      args.push_back(written);
+      const Result r = WithPassword(args);
+      EXPECT_NE(r.status, 0) << r.err;
+      EXPECT_EQ(Snapshot(dir.Path()), before) << r.err;
+    }
+  }
+}
+
 // Links inside pointing in and out, a named pipe and a folder nobody may
 // read: each gets its line, the walk goes on past it, and nothing outside
 // the folder is touched, by encryption or by deletion.
