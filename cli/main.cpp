@@ -7,6 +7,11 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "platform/hardening.h"
+#include "platform/secure_zero.h"
+
+namespace {
+constexpr std::size_t kStackWiped = 512 * 1024;
+}  // namespace
 
 int main(int argc, char** argv) {
   // Before any password is read: no core file, no debugger of the same user.
@@ -20,5 +25,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillbox-cli: %s\nTry 'quillbox-cli --help'.\n", error.c_str());
     return 2;
   }
-  return quillbox::cli::Run(*options);
+  const int status = quillbox::cli::Run(*options);
+  // Freed blocks were wiped as they were freed; what the command's calls left
+  // on the stack below this frame (decoded text in local buffers) goes too.
+  // Reading standard input takes the deepest frame, 64 KiB.
+  quillbox::platform::secure_zero_stack(kStackWiped);
+  return status;
 }
