@@ -292,11 +292,35 @@ void LockTest::copiesOutOfTheEditorAreMarkedAndCleared() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   w[MemoEditor]->selectAll();
   w[MemoEditor]->copy();
+  // The hint is listed from the start (a clipboard manager may look at the
+  // list before it reads anything), and the text is there once, as text.
+  QCOMPARE(clipboard->mimeData()->formats(),
+           QStringList({"text/plain", QString(kPasswordManagerHint)}));
   QCOMPARE(clipboard->mimeData()->data(kPasswordManagerHint), QByteArray("secret"));
   QCOMPARE(clipboard->text(), QString("Dear diary\n"));
   w[mnuLock]->trigger();
   QCOMPARE(clipboard->text(), QString());
   Unlock(w, kPassword);
+
+  // Options > Clear Clipboard After: the clock runs while the copy is ours.
+  auto* timer = qApp->findChild<QTimer*>("ClipboardClearTimer");
+  QVERIFY(timer != nullptr);
+  w->findChild<QAction*>("mnuClearClipboardAfter30")->trigger();
+  w[MemoEditor]->selectAll();
+  w[MemoEditor]->copy();
+  QVERIFY(timer->isActive());
+  QCOMPARE(timer->interval(), 30000);
+  timer->start(0);  // the 30 seconds pass
+  QTRY_COMPARE(clipboard->text(), QString());
+  w->findChild<QAction*>("mnuClearClipboardAfter0")->trigger();
+  w[MemoEditor]->selectAll();
+  w[MemoEditor]->copy();
+  QVERIFY(!timer->isActive());
+  // Close File takes what was copied out of the text with it.
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+  w[MenuCloseFile]->trigger();
+  QCOMPARE(clipboard->text(), QString());
+  w.TypeText("Dear diary\n");
 
   // Text someone else put there stays, on lock and on close.
   clipboard->setText("shopping list");
