@@ -10,6 +10,7 @@
 #include "app/start_arguments.h"
 #include "app/termination_signals.h"
 #include "platform/hardening.h"
+#include "platform/process_arguments.h"
 #include "platform/version.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
     default:
       break;
   }
+  // The names given are read: from here on the process list shows the
+  // command without them (a file manager starts the window with them for its
+  // whole life).
+  quillbox::platform::HideNamesFromProcessList(argc, argv, start.paths);
   // Before any password is typed: no core file, no debugger of the same user.
   quillbox::platform::HardenProcess();
   // Qt 6 takes file names and 8-bit text as UTF-8, as the containers do.

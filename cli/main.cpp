@@ -7,6 +7,7 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "platform/hardening.h"
+#include "platform/process_arguments.h"
 #include "platform/secure_zero.h"
 
 namespace {
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillbox-cli: %s\nTry 'quillbox-cli --help'.\n", error.c_str());
     return 2;
   }
+  // From here on the process list shows the command without the names.
+  std::vector<std::string> names;
+  for (const auto& file : options->files) {
+    if (file != "-") names.push_back(file);  // standard input has no name
+  }
+  if (options->output) names.push_back(*options->output);
+  if (options->passwordFile) names.push_back(*options->passwordFile);
+  quillbox::platform::HideNamesFromProcessList(argc, argv, names);
   const int status = quillbox::cli::Run(*options);
   // Freed blocks were wiped as they were freed; what the command's calls left
   // on the stack below this frame (decoded text in local buffers) goes too.

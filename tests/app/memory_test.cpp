@@ -12,7 +12,7 @@
 
 using namespace quillbox::app;
 using namespace quillbox::app::testing;
-using quillbox::testing::MemoryScan;
+using quillbox::process_testing::MemoryScan;
 
 namespace {
 

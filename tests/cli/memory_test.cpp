@@ -10,7 +10,7 @@
 #include "../support/process_memory.h"
 
 using namespace quillbox::containers::testing;
-using quillbox::testing::MemoryScan;
+using quillbox::process_testing::MemoryScan;
 
 namespace {
 
@@ -28,7 +28,7 @@ struct Leftovers {
 class CliMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!quillbox::testing::CanReadOtherProcesses()) {
+    if (!quillbox::process_testing::CanReadOtherProcesses()) {
       GTEST_SKIP() << "reading the memory of quillbox-cli (non-dumpable) needs root; CI runs "
                       "as root";
     }
@@ -45,7 +45,7 @@ class CliMemory : public ::testing::Test {
     std::vector<std::string> argv{QUILLBOX_CLI, "--password-file", "pw"};
     argv.insert(argv.end(), args.begin(), args.end());
     Leftovers left;
-    left.status = quillbox::testing::RunAndInspectAtExit(
+    left.status = quillbox::process_testing::RunAndInspectAtExit(
         argv, dir.Path(), input, dir / "output", [&](pid_t pid) {
           std::vector<MemoryScan::Found> found;
           left.scanned = scan.Run(pid, found);
@@ -88,6 +88,33 @@ TEST_F(CliMemory, SealAndOpenLeaveNoPlaintext) {
   // The text did go through: open wrote all of it.
   const std::string out = ReadText(dir / "output");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3000);
+}
+
+// The names given on the command line are not shown to other users while
+// the command runs (here it waits for its standard input).
+TEST(CliProcessList, ShowsTheCommandWithoutNames) {
+  TempDir dir;
+  WriteFile(dir / "Secret-Pw-Name-Q2", "password\n");
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.Path().c_str()) != 0) _exit(127);
+    dup2(input[0], 0);
+    close(input[1]);
+    execl(QUILLBOX_CLI, QUILLBOX_CLI, "--password-file", "Secret-Pw-Name-Q2", "seal", "-o",
+          "Other-Secret-Name-Q2.sec", "-", nullptr);
+    _exit(127);
+  }
+  close(input[0]);
+  const std::string shown =
+      quillbox::process_testing::CommandLineWithout(pid, QUILLBOX_CLI, "Secret-");
+  close(input[1]);  // an empty text: nothing is sealed
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string expected = std::string(QUILLBOX_CLI) + '\0' + "--password-file" + '\0' +
+                               "seal" + '\0' + "-o" + '\0' + "-" + '\0';
+  EXPECT_EQ(shown, expected);
 }
 
 }  // namespace

@@ -21,12 +21,13 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace quillbox::testing {
+namespace quillbox::process_testing {
 
 inline bool CanReadOtherProcesses() {
   return geteuid() == 0;
@@ -199,4 +200,21 @@ inline int RunAndInspectAtExit(const std::vector<std::string>& argv, const std::
   }
 }
 
-}  // namespace quillbox::testing
+// What the process list shows as the command line of `pid`, once it runs
+// `program` and no longer shows `hidden` (waiting up to 20 seconds for that):
+// the arguments, each ended by its zero byte, without the zero bytes that
+// fill the rest of the argument memory.
+inline std::string CommandLineWithout(pid_t pid, const std::string& program,
+                                      const std::string& hidden) {
+  std::string shown;
+  for (int tries = 0; tries < 200; ++tries) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    shown.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (shown.starts_with(program) && shown.find(hidden) == std::string::npos) break;
+    usleep(100000);
+  }
+  while (!shown.empty() && shown.back() == '\0') shown.pop_back();
+  return shown.empty() ? shown : shown + '\0';
+}
+
+}  // namespace quillbox::process_testing
