@@ -2,10 +2,10 @@
 // is closed.
 #include <QApplication>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/dialog_history.h"
 #include "app/main_form.h"
 #include "app/start_arguments.h"
 #include "app/termination_signals.h"
@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quillbox L");
   QApplication::setDesktopFileName("quillbox");
   // The program keeps nothing between runs, and Qt's file dialogs would
-  // otherwise record the folders visited in the user's settings.
-  QTemporaryDir settings;
+  // otherwise record the folders visited in the user's settings: they get a
+  // private folder of this run's own, removed at exit (see dialog_history.h).
+  quillbox::app::TDialogHistoryFolder settings;
   if (settings.isValid()) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
