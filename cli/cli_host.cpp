@@ -4,16 +4,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/secure_zero.h"
-
 namespace quillbox::cli {
 
 CliHost::CliHost(std::string password, bool hideNames)
     : password_(std::move(password)), hideNames_(hideNames) {}
 
-CliHost::~CliHost() {
-  platform::secure_zero(password_);
-}
+CliHost::~CliHost() = default;
 
 void CliHost::Log(const std::string& message) {
   const std::time_t now = std::time(nullptr);
@@ -24,7 +20,7 @@ void CliHost::Log(const std::string& message) {
 }
 
 bool CliHost::PasswordMissing() {
-  return IsBlankPassword(password_);
+  return IsBlankPassword(password_.value);
 }
 
 bool IsBlankPassword(const std::string& password) {

@@ -3,6 +3,7 @@
 // through /proc/self/mem, counting copies of a document's lines in UTF-8 and
 // UTF-16 at each moment of the document's life.
 #include <QAction>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +44,7 @@ class MemoryTest : public QObject {
 
  private slots:
   void closeFileLeavesNoText();
+  void passwordFieldIsLockedInMemory();
 };
 
 // Opened, the text is found (the count sees what it looks for); saved and
@@ -70,6 +72,42 @@ void MemoryTest::closeFileLeavesNoText() {
   QVERIFY(scan.Run(getpid(), found));
   QCOMPARE(found[line].utf8, 0u);
   QCOMPARE(found[line].utf16, 0u);
+}
+
+namespace {
+
+// Whether the page that holds `address` is locked, as the kernel reports it
+// (a locked range is a mapping of its own in /proc/self/smaps).
+bool IsLocked(const void* address) {
+  QFile smaps("/proc/self/smaps");
+  if (!smaps.open(QIODevice::ReadOnly)) return false;
+  const auto at = reinterpret_cast<quintptr>(address);
+  bool inside = false;
+  for (const QByteArray& line : smaps.readAll().split('\n')) {
+    const int dash = line.indexOf('-');
+    const int space = line.indexOf(' ');
+    if (dash > 0 && space > dash) {  // a mapping's first line: its range
+      bool ok1 = false, ok2 = false;
+      const quintptr from = line.left(dash).toULongLong(&ok1, 16);
+      const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
+      inside = ok1 && ok2 && from <= at && at < to;
+    } else if (inside && line.startsWith("Locked:")) {
+      return line.mid(7).trimmed().split(' ').first().toLongLong() > 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// The password field's text is kept out of swap, also after it moved in
+// memory as it was typed and changed.
+void MemoryTest::passwordFieldIsLockedInMemory() {
+  Window w;
+  w.TypePassword("Pw-Window-Q9z");
+  QVERIFY(IsLocked(w[pwEdit]->text().constData()));
+  w.TypePassword(QString(200, 'p'));  // a longer text takes a new buffer
+  QVERIFY(IsLocked(w[pwEdit]->text().constData()));
 }
 
 QTEST_MAIN(MemoryTest)
