@@ -343,7 +343,9 @@ void TEditorPart::MenuCloseFileClick() {
 }
 
 void TEditorPart::AskSaveChanges() {
-  if (!MemoEditor->document()->isModified() || MemoEditor->document()->isEmpty()) return;
+  const bool changes = form_.State().sealedChanges ||
+                       (MemoEditor->document()->isModified() && !MemoEditor->document()->isEmpty());
+  if (!changes) return;
   switch (form_.dialogs().AskYesNoCancel("Save changes to " + currentFileName_ + "?")) {
     case Answer::Yes:
       // The password that would seal the text is known only after an unlock.

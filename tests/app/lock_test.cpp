@@ -93,9 +93,15 @@ void LockTest::ctrlLHidesEverythingAndKeepsTheText() {
   QVERIFY(w[mnuClose]->isEnabled());
   QTest::keyClick(w[edUnlockPassword], Qt::Key_S, Qt::ControlModifier);
   QVERIFY(w.dialogs().shown.empty());
-  // The unsaved text waits in memory.
+  // The unsaved text waits sealed under the password: the editor is empty,
+  // with no undo step that brings it back.
+  QCOMPARE(w.EditorText(), QString());
+  QVERIFY(!w[MemoEditor]->document()->isUndoAvailable());
+  // Unlocked, it is back as it was: text, cursor, modified mark.
+  Unlock(w, kPassword);
   QCOMPARE(w.EditorText(), QString("Dear diary\n"));
   QVERIFY(w[MemoEditor]->document()->isModified());
+  QCOMPARE(w[MemoEditor]->textCursor().position(), 11);
 }
 
 void LockTest::onlyTheRightPasswordUnlocks() {
@@ -207,11 +213,15 @@ void LockTest::closeFromTheLockPanel() {
   QCOMPARE(!w->isVisible(), closes);
   const auto messages = w.dialogs().Of("message");
   QCOMPARE(messages.empty() ? QString() : Q(messages[0].text), message);
-  if (!closes) QVERIFY(w->Locked() && w[MemoEditor]->document()->isModified());
   QCOMPARE(w.dialogs().Of("save").size(), 0u);
+  if (closes) return;
   // Still locked, typing goes to the password field, not to a button.
-  if (!closes)
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
+  QVERIFY(w->Locked());
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
+  // The changes wait, sealed, for the unlock.
+  Unlock(w, kPassword);
+  QCOMPARE(w.EditorText(), QString("Dear diary\n"));
+  QVERIFY(w[MemoEditor]->document()->isModified());
 }
 
 void LockTest::openDialogsAreCancelled() {

@@ -19,6 +19,12 @@ namespace {
 
 constexpr int kLines = 200;
 
+// The password, made from pieces: no whole copy of it lies in the program's
+// constants, where the count would find it.
+QString Password() {
+  return QString("Pw-Window") + "-Q9z";
+}
+
 // A document of kLines distinct lines sealed by quillbox-cli under
 // `password`; the text passes through this process only in buffers that are
 // freed (and so wiped) before anything is counted.
@@ -45,6 +51,7 @@ class MemoryTest : public QObject {
  private slots:
   void closeFileLeavesNoText();
   void passwordFieldIsLockedInMemory();
+  void lockHoldsNeitherTextNorPassword();
 };
 
 // Opened, the text is found (the count sees what it looks for); saved and
@@ -55,8 +62,8 @@ void MemoryTest::closeFileLeavesNoText() {
   std::vector<MemoryScan::Found> found;
   Window w;
   const std::string path = w.Path("memory.sec");
-  SealDocument(path, "Pw-Window-Q9z");
-  w.TypePassword("Pw-Window-Q9z");
+  SealDocument(path, Password());
+  w.TypePassword(Password());
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
   QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
   QCOMPARE(w.EditorText().count('\n'), kLines);
@@ -104,10 +111,41 @@ bool IsLocked(const void* address) {
 // memory as it was typed and changed.
 void MemoryTest::passwordFieldIsLockedInMemory() {
   Window w;
-  w.TypePassword("Pw-Window-Q9z");
+  w.TypePassword(Password());
   QVERIFY(IsLocked(w[pwEdit]->text().constData()));
   w.TypePassword(QString(200, 'p'));  // a longer text takes a new buffer
   QVERIFY(IsLocked(w[pwEdit]->text().constData()));
+}
+
+// Locked, neither the document's text nor the password is anywhere in the
+// process; unlocked, the text is back.
+void MemoryTest::lockHoldsNeitherTextNorPassword() {
+  MemoryScan scan;
+  const std::size_t line = scan.Add({"Qz7-window", "-line "});
+  const std::size_t password = scan.Add({"Pw-Window", "-Q9z"});
+  std::vector<MemoryScan::Found> found;
+  Window w;
+  const std::string path = w.Path("locked.sec");
+  SealDocument(path, Password());
+  w.TypePassword(Password());
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  w.TypeText("x");  // unsaved changes, too
+  QCOMPARE(w.EditorText().count('\n'), kLines);
+
+  w[mnuLock]->trigger();
+  QVERIFY(w->Locked());
+  QVERIFY(scan.Run(getpid(), found));
+  QCOMPARE(found[line].utf8, 0u);
+  QCOMPARE(found[line].utf16, 0u);
+  QCOMPARE(found[password].utf8, 0u);
+  QCOMPARE(found[password].utf16, 0u);
+
+  QTest::keyClicks(w[edUnlockPassword], Password());
+  QTest::mouseClick(w[btnUnlock], Qt::LeftButton);
+  QVERIFY(!w->Locked());
+  QCOMPARE(w.EditorText().count('\n'), kLines);
+  QVERIFY(w.EditorText().endsWith("x"));
 }
 
 QTEST_MAIN(MemoryTest)
