@@ -28,6 +28,10 @@ struct Leftovers {
 class CliMemory : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (QUILLBOX_SANITIZE_BUILD) {
+      GTEST_SKIP() << "this build keeps AddressSanitizer's allocator, which does not wipe freed "
+                      "blocks (it poisons them): what the release build leaves is tested there";
+    }
     if (!quillbox::process_testing::CanReadOtherProcesses()) {
       GTEST_SKIP() << "reading the memory of quillbox-cli (non-dumpable) needs root; CI runs "
                       "as root";
