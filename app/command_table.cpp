@@ -4,6 +4,7 @@
 
 #include "app/batch/batch_part.h"
 #include "app/editor/editor_part.h"
+#include "app/editor/secret_clipboard.h"
 #include "app/lock/lock_part.h"
 #include "app/main_form.h"
 
@@ -155,6 +156,12 @@ const std::vector<CommandRow>& CommandRows() {
        .place = Place::OptionsMenu,
        .when = When::Unlocked,
        .submenu = [](F& f, QMenu* menu) { f.LockPart().BuildLockAfterMenu(menu); }},
+      {.name = "MenuClearClipboardAfter",
+       .caption = "Clear Clip&board After",
+       .command = "Clear Clipboard After",
+       .place = Place::OptionsMenu,
+       .when = When::Unlocked,
+       .submenu = [](F&, QMenu* menu) { BuildClearClipboardMenu(menu); }},
       {.name = "mnuLock",
        .caption = "&Lock",
        .command = "Lock",

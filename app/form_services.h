@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/window_state.h"
 #include "containers/host.h"
@@ -86,6 +87,11 @@ class FormServices : public containers::Host {
 
   // What the editor knows, for the other parts: the open document's path.
   virtual std::string CurrentFileName() const = 0;
+  // For the lock: the editor's text with its cursor, scroll position and
+  // modified mark as bytes, the editor emptied (its undo history with it);
+  // and those bytes put back.
+  virtual std::vector<std::uint8_t> TakeEditorContent() = 0;
+  virtual void RestoreEditorContent(const std::vector<std::uint8_t>& content) = 0;
   // The batch that securely deletes what `files` holds, for the editor.
   virtual void SecureDeleteBatch(containers::FileBatch& files) = 0;
 

@@ -2,15 +2,16 @@
 // is closed.
 #include <QApplication>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/dialog_history.h"
 #include "app/main_form.h"
 #include "app/start_arguments.h"
 #include "app/termination_signals.h"
 #include "platform/escaped_text.h"
 #include "platform/hardening.h"
+#include "platform/process_arguments.h"
 #include "platform/version.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
     default:
       break;
   }
+  // The names given are read: from here on the process list shows the
+  // command without them (a file manager starts the window with them for its
+  // whole life).
+  quillbox::platform::HideNamesFromProcessList(argc, argv, start.paths);
   // Before any password is typed: no core file, no debugger of the same user.
   quillbox::platform::HardenProcess();
   // Qt 6 takes file names and 8-bit text as UTF-8, as the containers do.
@@ -41,8 +46,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quillbox L");
   QApplication::setDesktopFileName("quillbox");
   // The program keeps nothing between runs, and Qt's file dialogs would
-  // otherwise record the folders visited in the user's settings.
-  QTemporaryDir settings;
+  // otherwise record the folders visited in the user's settings: they get a
+  // private folder of this run's own, removed at exit (see dialog_history.h).
+  quillbox::app::TDialogHistoryFolder settings;
   if (settings.isValid()) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());

@@ -145,6 +145,10 @@ class TMainForm : public QMainWindow, public FormServices {
   std::string EditorText() { return editor_->EditorText(); }
   void SetEditorText(const std::string& text) { editor_->SetEditorText(text); }
   std::string CurrentFileName() const override { return editor_->CurrentFileName(); }
+  std::vector<std::uint8_t> TakeEditorContent() override { return editor_->TakeContent(); }
+  void RestoreEditorContent(const std::vector<std::uint8_t>& content) override {
+    editor_->RestoreContent(content);
+  }
   double EditorFontSize() const { return editor_->EditorFontSize(); }
   static constexpr double kMinFontSize = TEditorPart::kMinFontSize;
   static constexpr double kMaxFontSize = TEditorPart::kMaxFontSize;

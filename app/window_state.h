@@ -39,6 +39,9 @@ struct WindowState {
   // A close asked for during an activity, carried out when it ends.
   bool closeWhenIdle = false;
   bool findBarOpen = false;
+  // The lock holds the editor's text sealed, with unsaved changes in it: the
+  // editor is empty, but closing still asks about them.
+  bool sealedChanges = false;
   // The password the open document was opened or last saved with, as a
   // verifier (never the text), and that document's path; empty for a new
   // document, a text file, or one shown although it did not decode cleanly.

@@ -5,16 +5,13 @@
 #include <ctime>
 
 #include "platform/escaped_text.h"
-#include "platform/secure_zero.h"
 
 namespace quillbox::cli {
 
 CliHost::CliHost(std::string password, bool hideNames)
     : password_(std::move(password)), hideNames_(hideNames) {}
 
-CliHost::~CliHost() {
-  platform::secure_zero(password_);
-}
+CliHost::~CliHost() = default;
 
 // Every log line is written here, escaped once (see platform/escaped_text.h).
 void CliHost::Log(const std::string& message) {
@@ -26,7 +23,7 @@ void CliHost::Log(const std::string& message) {
 }
 
 bool CliHost::PasswordMissing() {
-  return IsBlankPassword(password_);
+  return IsBlankPassword(password_.value);
 }
 
 bool IsBlankPassword(const std::string& password) {

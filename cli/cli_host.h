@@ -6,6 +6,7 @@
 #include <string>
 
 #include "containers/host.h"
+#include "platform/wiped.h"
 
 namespace quillbox::cli {
 
@@ -16,13 +17,15 @@ class CliHost : public containers::Host {
 
   void Log(const std::string& message) override;
   bool PasswordMissing() override;
-  std::string Password() override { return password_; }
+  std::string Password() override { return password_.value; }
   bool EncryptFileNames() override { return hideNames_; }
   void ShowProgress(std::int64_t, std::int64_t) override {}
   void ProcessMessages() override {}
 
  private:
-  std::string password_;
+  // The one copy that lives for the whole run: locked in memory, wiped at the
+  // end.
+  platform::WipedText password_;
   bool hideNames_;
 };
 

@@ -1,6 +1,13 @@
 #include "platform/secure_zero.h"
 
+#include <alloca.h>
 #include <string.h>
+#include <sys/resource.h>
+
+#include <cpuid.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace quillbox::platform {
 
@@ -15,6 +22,81 @@ void secure_fill(void* data, std::size_t size, std::uint8_t value) {
   // The barrier tells the compiler the bytes are read afterwards, so the
   // memset above is not removed as a dead store.
   __asm__ __volatile__("" : : "r"(data) : "memory");
+}
+
+namespace {
+
+struct VectorState {
+  bool avx = false;     // 256-bit registers, saved by the system
+  bool avx512 = false;  // 512-bit registers and the sixteen more of them
+};
+
+// What the processor has and the system saves on a switch (XCR0): only
+// registers the system knows of can be used, and so need clearing.
+VectorState DetectVectorState() {
+  VectorState state;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return state;
+  const bool osxsave = (c & bit_OSXSAVE) != 0;
+  if (!osxsave || (c & bit_AVX) == 0) return state;
+  std::uint32_t low = 0, high = 0;
+  __asm__ __volatile__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  state.avx = (low & 0x6) == 0x6;  // SSE and AVX state
+  if (!state.avx || !__get_cpuid_count(7, 0, &a, &b, &c, &d)) return state;
+  state.avx512 = (b & bit_AVX512F) != 0 && (low & 0xE0) == 0xE0;  // opmask, ZMM_Hi256, Hi16_ZMM
+  return state;
+}
+
+}  // namespace
+
+void secure_zero_vector_registers() {
+  static const VectorState state = DetectVectorState();
+  if (state.avx512) {
+    // The compiler never uses these without AVX-512 code generation, but the
+    // C library's string functions do.
+    __asm__ __volatile__(
+        "vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n\t"
+        "vpxord %%zmm18, %%zmm18, %%zmm18\n\tvpxord %%zmm19, %%zmm19, %%zmm19\n\t"
+        "vpxord %%zmm20, %%zmm20, %%zmm20\n\tvpxord %%zmm21, %%zmm21, %%zmm21\n\t"
+        "vpxord %%zmm22, %%zmm22, %%zmm22\n\tvpxord %%zmm23, %%zmm23, %%zmm23\n\t"
+        "vpxord %%zmm24, %%zmm24, %%zmm24\n\tvpxord %%zmm25, %%zmm25, %%zmm25\n\t"
+        "vpxord %%zmm26, %%zmm26, %%zmm26\n\tvpxord %%zmm27, %%zmm27, %%zmm27\n\t"
+        "vpxord %%zmm28, %%zmm28, %%zmm28\n\tvpxord %%zmm29, %%zmm29, %%zmm29\n\t"
+        "vpxord %%zmm30, %%zmm30, %%zmm30\n\tvpxord %%zmm31, %%zmm31, %%zmm31" ::
+            : "memory");
+  }
+  if (state.avx) {
+    // Clears the sixteen registers whole (all 512 bits where there are).
+    __asm__ __volatile__("vzeroall" ::
+                             : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+                               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15",
+                               "memory");
+    return;
+  }
+  __asm__ __volatile__(
+      "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\t"
+      "pxor %%xmm3, %%xmm3\n\tpxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\t"
+      "pxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\tpxor %%xmm8, %%xmm8\n\t"
+      "pxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
+      "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\t"
+      "pxor %%xmm15, %%xmm15" ::
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+            "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+}
+
+// Not inlined, so that the area lies below the caller's frame, where the
+// returned calls had theirs.
+[[gnu::noinline]] void secure_zero_stack(std::size_t size) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    size = std::min<std::size_t>(size, limit.rlim_cur / 2);
+  }
+  void* area = alloca(size);
+  secure_zero(area, size);
+  // Last, since wiping may pass bytes through them: whatever saves every
+  // register on the stack later (a symbol bound lazily at exit, a signal)
+  // would otherwise write their text back.
+  secure_zero_vector_registers();
 }
 
 }  // namespace quillbox::platform

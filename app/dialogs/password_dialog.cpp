@@ -1,13 +1,10 @@
 #include "app/dialogs/password_dialog.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,12 +46,10 @@ QColor BandColour(qc::StrengthBand band) {
 }
 
 // The password on the clipboard, marked so that clipboard managers keep no
-// history of it; the window clears it when it locks or closes.
+// history of it; it is cleared after 30 seconds, or sooner when the window
+// locks or closes.
 void CopySecret(const QString& password) {
-  auto* data = new QMimeData;
-  data->setText(password);
-  MarkSecret(*data);
-  QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+  CopySecretText(password, kGeneratedPasswordOnClipboard);
 }
 
 }  // namespace

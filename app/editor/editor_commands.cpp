@@ -7,6 +7,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
+#include "app/editor/secret_clipboard.h"
 #include "app/editor/worker_host.h"
 #include "app/form_services.h"
 #include "app/silent_abort.h"
@@ -337,10 +338,14 @@ bool TEditorPart::MayTakeTheName(const std::string& path) {
 void TEditorPart::MenuCloseFileClick() {
   AskSaveChanges();
   StartUntitled();
+  // What was copied out of the closed text goes with it.
+  ClearSecretClipboard();
 }
 
 void TEditorPart::AskSaveChanges() {
-  if (!MemoEditor->document()->isModified() || MemoEditor->document()->isEmpty()) return;
+  const bool changes = form_.State().sealedChanges ||
+                       (MemoEditor->document()->isModified() && !MemoEditor->document()->isEmpty());
+  if (!changes) return;
   switch (form_.dialogs().AskYesNoCancel("Save changes to " + currentFileName_ + "?")) {
     case Answer::Yes:
       // The password that would seal the text is known only after an unlock.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +18,7 @@
 #include "app/editor/worker_host.h"
 #include "app/form_services.h"
 #include "app/status_line.h"
+#include "platform/secure_zero.h"
 
 namespace quillbox::app {
 namespace {
@@ -150,6 +152,68 @@ void TEditorPart::SetModified(bool modified) {
 
 bool TEditorPart::Modified() const {
   return MemoEditor->document()->isModified();
+}
+
+namespace {
+
+// The content's head: cursor anchor and position, the two scroll bars, the
+// modified mark; then the text as EditorText gives it.
+constexpr std::size_t kContentFields = 5;
+
+void PutField(std::vector<std::uint8_t>& out, std::int64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::int64_t FieldAt(const std::vector<std::uint8_t>& in, std::size_t index) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value |= std::uint64_t{in[8 * index + i]} << (8 * i);
+  return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TEditorPart::TakeContent() {
+  std::vector<std::uint8_t> content;
+  const QTextCursor cursor = MemoEditor->textCursor();
+  PutField(content, cursor.anchor());
+  PutField(content, cursor.position());
+  PutField(content, MemoEditor->verticalScrollBar()->value());
+  PutField(content, MemoEditor->horizontalScrollBar()->value());
+  PutField(content, Modified() ? 1 : 0);
+  form_.State().sealedChanges = Modified();
+  {
+    std::string text = EditorText();
+    content.insert(content.end(), text.begin(), text.end());
+    platform::secure_zero(text);
+  }
+  // A new text resets the undo history; the blocks that held the text, its
+  // layout and its history are wiped as they are freed. The title keeps the
+  // document's name and mark while the window is locked.
+  const QSignalBlocker quiet(MemoEditor);
+  MemoEditor->setPlainText(QString());
+  return content;
+}
+
+void TEditorPart::RestoreContent(const std::vector<std::uint8_t>& content) {
+  if (content.size() < 8 * kContentFields) return;
+  const std::int64_t anchor = FieldAt(content, 0), position = FieldAt(content, 1);
+  const std::int64_t vertical = FieldAt(content, 2), horizontal = FieldAt(content, 3);
+  const bool modified = FieldAt(content, 4) != 0;
+  {
+    std::string text(content.begin() + 8 * kContentFields, content.end());
+    SetEditorText(text);
+    platform::secure_zero(text);
+  }
+  QTextCursor cursor = MemoEditor->textCursor();
+  cursor.setPosition(static_cast<int>(anchor));
+  cursor.setPosition(static_cast<int>(position), QTextCursor::KeepAnchor);
+  MemoEditor->setTextCursor(cursor);
+  MemoEditor->verticalScrollBar()->setValue(static_cast<int>(vertical));
+  MemoEditor->horizontalScrollBar()->setValue(static_cast<int>(horizontal));
+  SetModified(modified);
+  form_.State().sealedChanges = false;
+  MemoEditorChange();
+  MemoEditorCursorMove();
 }
 
 }  // namespace quillbox::app

@@ -51,6 +51,9 @@ class TEditorPart : public QObject {
   // a slice at a time.
   void SetEditorText(const std::string& text);
   void SetModified(bool modified);
+  // See FormServices::TakeEditorContent.
+  std::vector<std::uint8_t> TakeContent();
+  void RestoreContent(const std::vector<std::uint8_t>& content);
   bool Modified() const;
   std::string CurrentFileName() const { return currentFileName_; }
   // The title from `name` and the modified flag; `name`, when not empty,

@@ -1,6 +1,7 @@
 #include "app/editor/memo_editor.h"
 
 #include <QMimeData>
+#include <QTextDocumentFragment>
 
 #include "app/editor/secret_clipboard.h"
 
@@ -10,9 +11,15 @@ TMemoEditor::TMemoEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setObjectName("MemoEditor");
 }
 
+// The copy (for the clipboard and the primary selection alike) is plain text
+// with the hint. The editor's own copy lists its formats from a fixed table
+// until its data is first read, so a clipboard manager that checks the
+// formats for the hint before it reads would not see it and would keep the
+// text; its HTML and rich-text formats would also be more copies of it.
 QMimeData* TMemoEditor::createMimeDataFromSelection() const {
-  QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
-  if (data != nullptr) MarkSecret(*data);
+  auto* data = new QMimeData;
+  data->setText(textCursor().selection().toPlainText());
+  MarkSecret(*data);
   return data;
 }
 

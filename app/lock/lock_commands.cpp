@@ -119,7 +119,14 @@ void TLockPart::LockWith(const std::string& reason, const std::string* lockPassw
     lockVerifier_.Clear();
   } else {
     const platform::WipedText field(form_.Password());
-    lockVerifier_.Set(lockPassword != nullptr ? *lockPassword : field.value);
+    const std::string& password = lockPassword != nullptr ? *lockPassword : field.value;
+    lockVerifier_.Set(password);
+    // A batch does not touch the editor; reading, showing or saving a
+    // document does, and keeps its text.
+    if (state.activity == Activity::Idle || state.activity == Activity::Batch) {
+      platform::WipedBytes content(form_.TakeEditorContent());
+      sealedContent_.Seal(content.value, {&password});
+    }
   }
   state.locked = true;
   form_.Log("Locked (" + reason + ")" +
@@ -149,6 +156,18 @@ void TLockPart::btnUnlockClick() {
     if (!lockVerifier_.Matches(candidate.value)) {
       LockPanel->SayWrongPassword();
       return;
+    }
+    if (sealedContent_.Holds()) {
+      auto opened = sealedContent_.Open(candidate.value);
+      // The verifier and the seal were made from one password; should they
+      // ever disagree, the sealed text is kept and the window stays locked.
+      if (!opened) {
+        LockPanel->SayWrongPassword();
+        return;
+      }
+      const platform::WipedBytes content(std::move(*opened));
+      sealedContent_.Clear();
+      form_.RestoreEditorContent(content.value);
     }
   }
   LockPanel->edUnlockPassword->setText(QString());

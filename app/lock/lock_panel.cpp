@@ -62,7 +62,9 @@ void TLockPanel::Reset(bool withPassword) {
   // Without a password the button is no default: nothing picks it for the user.
   btnUnlock->setDefault(withPassword);
   if (withPassword) {
-    lblLocked->setText("Quillbox L is locked.\nType the password to unlock it.");
+    lblLocked->setText(
+        "Quillbox L is locked.\nType the password to unlock it.\nThe text is sealed under it "
+        "until then; it comes back without its undo history.");
     btnUnlock->setText("&Unlock");
     btnUnlock->setAccessibleDescription("Check the password and show the window again");
     edUnlockPassword->setFocus();

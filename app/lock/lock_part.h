@@ -4,8 +4,13 @@
 // Locked, the window shows only the lock panel: the password field is
 // cleared (during a batch, once the batch has stopped after the file in
 // hand), an open dialog of ours is cancelled, the clipboard loses text copied
-// from the editor, and only Close works. The editor's text and its unsaved
-// changes stay in memory. A lock never opens without a secret, except one
+// from the editor, and only Close works. A lock with a password seals the
+// editor's text (with its cursor, scroll position and modified mark) under
+// that password and empties the editor and its undo history; unlocking
+// brings the text back without the undo history. A lock without a password
+// leaves the text in the editor, and says that nothing protects it. (While
+// a document is being read, shown or saved, its text stays too: that work
+// still holds it.) A lock never opens without a secret, except one
 // taken with an empty password field, which says so on its panel and opens
 // only by an explicit choice.
 #pragma once
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "containers/password_verifier.h"
+#include "containers/sealed_bytes.h"
 
 class QAction;
 class QMenu;
@@ -56,6 +62,9 @@ class TLockPart : public QObject {
 
   FormServices& form_;
   containers::PasswordVerifier lockVerifier_;
+  // The editor's content while locked with a password (see
+  // containers/sealed_bytes.h); empty otherwise.
+  containers::SealedBytes sealedContent_;
   // Whether unlocking gives the password field back its password (false for
   // a lock that had a password of its own).
   bool lockRestoresField_ = true;

@@ -400,6 +400,13 @@ void EditorViewTest::replaceRefusedWhileTheTextMayNotChange() {
   if (state == "locked") w->Lock("test");
   w->Editor().btnReplaceClick();
   w->Editor().btnReplaceAllClick();
+  if (state == "locked") {
+    // Locked, the text is sealed away; unlocked, it is back as it was.
+    QCOMPARE(w.EditorText(), QString());
+    w[edUnlockPassword]->setText("pw");
+    w[btnUnlock]->click();
+    QVERIFY(!w->Locked());
+  }
   QCOMPARE(w.EditorText(), QString("cat cat"));
   QVERIFY(!w[MemoEditor]->document()->isModified());
 }

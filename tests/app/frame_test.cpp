@@ -218,6 +218,7 @@ void FrameTest::menuInOrder() {
                                "MenuOptions=Options",
                                "mnuEncryptFileNames=Encrypt File Names",
                                "MenuLockAfter=Lock After",
+                               "MenuClearClipboardAfter=Clear Clipboard After",
                                "mnuLock=Lock",
                                "SeparatorView=-",
                                "mnuWordWrap=Word Wrap",

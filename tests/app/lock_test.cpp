@@ -93,9 +93,15 @@ void LockTest::ctrlLHidesEverythingAndKeepsTheText() {
   QVERIFY(w[mnuClose]->isEnabled());
   QTest::keyClick(w[edUnlockPassword], Qt::Key_S, Qt::ControlModifier);
   QVERIFY(w.dialogs().shown.empty());
-  // The unsaved text waits in memory.
+  // The unsaved text waits sealed under the password: the editor is empty,
+  // with no undo step that brings it back.
+  QCOMPARE(w.EditorText(), QString());
+  QVERIFY(!w[MemoEditor]->document()->isUndoAvailable());
+  // Unlocked, it is back as it was: text, cursor, modified mark.
+  Unlock(w, kPassword);
   QCOMPARE(w.EditorText(), QString("Dear diary\n"));
   QVERIFY(w[MemoEditor]->document()->isModified());
+  QCOMPARE(w[MemoEditor]->textCursor().position(), 11);
 }
 
 void LockTest::onlyTheRightPasswordUnlocks() {
@@ -207,11 +213,15 @@ void LockTest::closeFromTheLockPanel() {
   QCOMPARE(!w->isVisible(), closes);
   const auto messages = w.dialogs().Of("message");
   QCOMPARE(messages.empty() ? QString() : Q(messages[0].text), message);
-  if (!closes) QVERIFY(w->Locked() && w[MemoEditor]->document()->isModified());
   QCOMPARE(w.dialogs().Of("save").size(), 0u);
+  if (closes) return;
   // Still locked, typing goes to the password field, not to a button.
-  if (!closes)
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
+  QVERIFY(w->Locked());
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
+  // The changes wait, sealed, for the unlock.
+  Unlock(w, kPassword);
+  QCOMPARE(w.EditorText(), QString("Dear diary\n"));
+  QVERIFY(w[MemoEditor]->document()->isModified());
 }
 
 void LockTest::openDialogsAreCancelled() {
@@ -292,11 +302,35 @@ void LockTest::copiesOutOfTheEditorAreMarkedAndCleared() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   w[MemoEditor]->selectAll();
   w[MemoEditor]->copy();
+  // The hint is listed from the start (a clipboard manager may look at the
+  // list before it reads anything), and the text is there once, as text.
+  QCOMPARE(clipboard->mimeData()->formats(),
+           QStringList({"text/plain", QString(kPasswordManagerHint)}));
   QCOMPARE(clipboard->mimeData()->data(kPasswordManagerHint), QByteArray("secret"));
   QCOMPARE(clipboard->text(), QString("Dear diary\n"));
   w[mnuLock]->trigger();
   QCOMPARE(clipboard->text(), QString());
   Unlock(w, kPassword);
+
+  // Options > Clear Clipboard After: the clock runs while the copy is ours.
+  auto* timer = qApp->findChild<QTimer*>("ClipboardClearTimer");
+  QVERIFY(timer != nullptr);
+  w->findChild<QAction*>("mnuClearClipboardAfter30")->trigger();
+  w[MemoEditor]->selectAll();
+  w[MemoEditor]->copy();
+  QVERIFY(timer->isActive());
+  QCOMPARE(timer->interval(), 30000);
+  timer->start(0);  // the 30 seconds pass
+  QTRY_COMPARE(clipboard->text(), QString());
+  w->findChild<QAction*>("mnuClearClipboardAfter0")->trigger();
+  w[MemoEditor]->selectAll();
+  w[MemoEditor]->copy();
+  QVERIFY(!timer->isActive());
+  // Close File takes what was copied out of the text with it.
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+  w[MenuCloseFile]->trigger();
+  QCOMPARE(clipboard->text(), QString());
+  w.TypeText("Dear diary\n");
 
   // Text someone else put there stays, on lock and on close.
   clipboard->setText("shopping list");

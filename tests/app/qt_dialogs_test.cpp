@@ -263,6 +263,10 @@ void QtDialogsTest::generatedPasswordIsShownAndCopied() {
   const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
   QCOMPARE(copied->text(), generated);
   QVERIFY(IsMarkedSecret(copied));
+  // Cleared after 30 seconds, although Clear Clipboard After says Never.
+  const auto* timer = qApp->findChild<QTimer*>("ClipboardClearTimer");
+  QVERIFY(timer != nullptr && timer->isActive());
+  QCOMPARE(timer->interval(), 30000);
 
   QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
   QVERIFY(dialog.pwAgain->text() != generated);

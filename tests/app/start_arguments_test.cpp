@@ -2,7 +2,14 @@
 // words for what it cannot take.
 #include "app/start_arguments.h"
 
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
+
+#include "../support/process_memory.h"
 
 namespace quillbox::app {
 namespace {
@@ -49,6 +56,29 @@ TEST(StartArguments, RefusesWhatItCannotTakeWithAReason) {
     EXPECT_EQ(got.kind, Kind::Error) << testing::PrintToString(args);
     EXPECT_FALSE(got.error.empty()) << testing::PrintToString(args);
   }
+}
+
+// Started as a file manager starts it, the window does not show the names
+// it was given to other users for its whole life (it waits here with its
+// question about them).
+TEST(StartArguments, ProcessListShowsNoNames) {
+  char folder[] = "/tmp/quillbox-start-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("TMPDIR", folder, 1);
+    if (chdir(folder) != 0) _exit(127);
+    execl(QUILLBOX_WINDOW, QUILLBOX_WINDOW, "--encrypt", "Other-Secret-Name-Q2.txt", nullptr);
+    _exit(127);
+  }
+  const std::string shown =
+      quillbox::process_testing::CommandLineWithout(pid, QUILLBOX_WINDOW, "Secret");
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  std::filesystem::remove_all(folder);
+  const std::string expected = std::string(QUILLBOX_WINDOW) + '\0' + "--encrypt" + '\0';
+  EXPECT_EQ(shown, expected);
 }
 
 }  // namespace
