@@ -402,7 +402,10 @@ TEST_P(PowerCut, EveryCutLeavesEachFileWholeOrInAContainerThatGivesItBack) {
       ASSERT_NO_FATAL_FAILURE(MountImage(copy));
       const std::string log = (root_ / "encrypt.log").string();
       Shim logged{log, "", "", "", ""};
-      ASSERT_EQ(InWork(Command(), &logged).status, 0);
+      const RunResult run = InWork(Command(), &logged);
+      if (QUILLBOX_SANITIZED && !fs::exists(log))
+        GTEST_SKIP() << "the shim cannot be preloaded into the sanitizer build: " << run.err;
+      ASSERT_EQ(run.status, 0) << run.err;
       leftoverKill_ = AfterMovesAside(ReadText(log));
       ASSERT_GT(leftoverKill_, 0) << "no plain file was moved aside";
       ASSERT_NO_FATAL_FAILURE(Unmount());
@@ -414,6 +417,11 @@ TEST_P(PowerCut, EveryCutLeavesEachFileWholeOrInAContainerThatGivesItBack) {
     const std::string log = (root_ / "run.log").string();
     Shim logged{log, "", "", "", ""};
     const RunResult run = InWork(Command(), &logged);
+    if (!fs::exists(logged.log)) {
+      if (QUILLBOX_SANITIZED)
+        GTEST_SKIP() << "the shim cannot be preloaded into the sanitizer build: " << run.err;
+      FAIL() << "the shim did not load into quillbox-cli: " << run.Status() << " " << run.err;
+    }
     // A decryption ends 3 when it kept containers it could not verify (the
     // random files).
     ASSERT_TRUE(run.status == 0 || (Operation() == Op::Decrypt && run.status == 3)) << run.err;
@@ -497,7 +505,13 @@ TEST(FolderNotSynced, AfterTheMoveAsideTheFileIsKeptWholeUnderItsName) {
     // The sync of the folder that follows the move aside, from a logged run.
     WriteText(root / "work" / "notes.txt", text);
     Shim logged{(root / "log").string(), "", "", "", ""};
-    ASSERT_EQ(RunCli(root / "work", root / "tmp", args, &logged).status, 0);
+    const RunResult clean = RunCli(root / "work", root / "tmp", args, &logged);
+    if (QUILLBOX_SANITIZED && !fs::exists(logged.log)) {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+      GTEST_SKIP() << "the shim cannot be preloaded into the sanitizer build: " << clean.err;
+    }
+    ASSERT_EQ(clean.status, 0) << clean.err;
     std::istringstream log(ReadText(root / "log"));
     long sync = 0;
     bool aside = false;
