@@ -537,6 +537,50 @@ TEST(FolderNotSynced, AfterTheMoveAsideTheFileIsKeptWholeUnderItsName) {
   }
 }
 
+// The move aside costs a group one sync of its folder, not one a file: a
+// batch of 40 small files in one folder syncs it once per step of the group
+// (encryption: the containers' names, the moves aside, the removals; secure
+// deletion: the moves aside, the removals).
+TEST(MovedAside, AGroupSyncsItsFolderOncePerStep) {
+  struct Case {
+    Lines command;
+    long folderSyncs;
+  };
+  const Case cases[] = {
+      {{"-r", "encrypt", "batch"}, 3},
+      {{"--yes", "-r", "shred", "batch"}, 2},
+  };
+  for (const Case& c : cases) {
+    char tmpl[] = "/tmp/quillbox-grouped-XXXXXX";
+    const fs::path root = mkdtemp(tmpl);
+    fs::create_directory(root / "tmp");
+    fs::create_directories(root / "work" / "batch");
+    WriteText(root / "pw", "correct horse battery staple\n");
+    for (int i = 0; i < 40; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "n%02d.txt", i);
+      WriteText(root / "work" / "batch" / name, std::string(100 + i, 'n'));
+    }
+    Lines args{"--password-file", (root / "pw").string()};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    Shim logged{(root / "log").string(), "", "", "", ""};
+    const RunResult run = RunCli(root / "work", root / "tmp", args, &logged);
+    if (QUILLBOX_SANITIZED && !fs::exists(logged.log)) {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+      GTEST_SKIP() << "the shim cannot be preloaded into the sanitizer build: " << run.err;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string folder = " fsync " + (root / "work" / "batch").string() + "\n";
+    const std::string log = ReadText(root / "log");
+    long syncs = 0;
+    for (auto at = log.find(folder); at != log.npos; at = log.find(folder, at + 1)) ++syncs;
+    EXPECT_EQ(syncs, c.folderSyncs) << c.command[1] << "\n" << log;
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Operations, PowerCut,
                          ::testing::Combine(::testing::Values(FileSystem::Ext4, FileSystem::Xfs),
                                             ::testing::Values(Op::Encrypt, Op::HiddenNames,
