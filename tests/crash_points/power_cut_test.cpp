@@ -15,7 +15,7 @@
 // Each cut starts from a copy of one populated image; the seeds are fixed,
 // and a failure names the file system, the operation and the cut. It needs
 // root and loop devices, and says so in one line and skips without them.
-// QUILLBOX_SLOW_TESTS=1 makes four times as many cuts.
+// QUILLBOX_SLOW_TESTS=1 makes four times as many random cuts.
 #include <sys/ioctl.h>
 
 #include <cstdint>
@@ -444,16 +444,16 @@ TEST_P(PowerCut, EveryCutLeavesEachFileWholeOrInAContainerThatGivesItBack) {
   }
   ASSERT_GT(durable, 0);
 
-  // Just after durable calls spread over the run (each one when there are
-  // few), then before calls drawn at random.
-  const int wanted = SlowTests() ? 96 : 24;
+  // Just after each durable call, then before calls drawn at random: at
+  // least 8 of those, and 24 cuts in all (four times as many when slow).
+  const long scale = SlowTests() ? 4 : 1;
+  const long wanted = std::max(24 * scale, durable + 8 * scale);
   std::vector<Cut> cuts;
-  const long afterSyncs = std::min<long>(durable, wanted / 2);
-  for (long i = 0; i < afterSyncs; ++i) cuts.push_back({true, 1 + i * durable / afterSyncs});
+  for (long k = 1; k <= durable; ++k) cuts.push_back({true, k});
   const unsigned seed =
       2500 + 10 * static_cast<unsigned>(Operation()) + static_cast<unsigned>(System());
   std::mt19937 random(seed);
-  while (static_cast<int>(cuts.size()) < wanted)
+  while (static_cast<long>(cuts.size()) < wanted)
     cuts.push_back({false, std::uniform_int_distribution<long>(1, calls)(random)});
 
   int damaged = 0;
@@ -478,9 +478,9 @@ TEST_P(PowerCut, EveryCutLeavesEachFileWholeOrInAContainerThatGivesItBack) {
     EXPECT_EQ(problems, Lines{}) << label << ", seed " << seed << ", cut " << cut.Describe();
   }
   std::printf(
-      "[ cut    ] %s: %zu cuts (%ld after durable calls of %ld, the rest among %ld calls),"
-      " %d left damage\n",
-      label.c_str(), cuts.size(), afterSyncs, durable, calls, damaged);
+      "[ cut    ] %s: %zu cuts (one after each of its %ld durable calls, the rest among"
+      " its %ld calls), %d left damage\n",
+      label.c_str(), cuts.size(), durable, calls, damaged);
   RecordProperty("cuts", static_cast<int>(cuts.size()));
   RecordProperty("damaged", damaged);
 }
