@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "containers/file_names.h"
 #include "platform/file_system.h"
 
 namespace quillbox::containers {
@@ -55,6 +56,25 @@ bool FolderOnDevice::await_ready() {
 void FolderOnDevice::await_suspend(std::coroutine_handle<> waiting) {
   waiting_ = waiting;
   group_->waiting_.folders.push_back(this);
+}
+
+bool MovedAside::await_ready() {
+  moved_ = file_.MoveAside();
+  if (!moved_) {
+    moveError_ = errno;
+    return true;
+  }
+  return folder_.await_ready();
+}
+
+MovedAside::Result MovedAside::await_resume() {
+  if (!moved_) return {State::NotMoved, moveError_};
+  const int error = folder_.await_resume();
+  if (error == 0) return {State::Aside, 0};
+  // Nothing has been written to it yet: it goes back under a real name whole.
+  std::string name = name_;
+  while (!file_.Rename(name) && errno == EEXIST) MakeUniquePath(file_.Place(), name);
+  return {State::NotSynced, error};
 }
 
 void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file) {

@@ -25,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "containers/file_task.h"
@@ -73,6 +74,45 @@ class FolderOnDevice {
   const platform::Folder& folder_;
   std::coroutine_handle<> waiting_;
   int error_ = 0;
+};
+
+// Moves `file` aside to a fresh temporary name (CheckedFile::MoveAside) and
+// waits until that move is on the device: the step before anything
+// destructive (an overwrite) is written to a file. A power cut brings back
+// the file system's last committed state, and syncing the file does not
+// commit its folder entry: without the wait, the file's real name could come
+// back over blocks overwritten since. In a group the wait is the folder's
+// one sync of the round, shared with the other files moved aside in it.
+//
+// When the folder cannot be synced nothing may be overwritten: the file is
+// given its name back (a free variant of it when something took the name
+// meanwhile), whole as it was, and the caller keeps it and says so.
+class MovedAside {
+ public:
+  enum class State {
+    Aside,      // aside, and the move on the device: it may be overwritten
+    NotMoved,   // the move failed (`error` is its errno); the file has its name
+    NotSynced,  // the folder sync failed (`error`): the file, whole, is named
+                // file.Name() again (still a temporary name if no name could
+                // be given back)
+  };
+  struct Result {
+    State state;
+    int error;
+  };
+
+  MovedAside(DeviceGroup* group, platform::CheckedFile& file)
+      : file_(file), name_(file.Name()), folder_(group, file.Place()) {}
+  bool await_ready();
+  void await_suspend(std::coroutine_handle<> waiting) { folder_.await_suspend(waiting); }
+  Result await_resume();
+
+ private:
+  platform::CheckedFile& file_;
+  std::string name_;  // the real name it had
+  FolderOnDevice folder_;
+  int moveError_ = 0;
+  bool moved_ = false;
 };
 
 // Closes a file the task has removed. The last close of a removed file

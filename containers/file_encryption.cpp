@@ -5,11 +5,13 @@
 // stage the container as an output (cipher run, salt, and the name trailer
 // when names are hidden), publish it under its real or hidden name once it
 // is on the device and its name once its folder is, then move the plain file
-// aside to a temporary name, overwrite it there and, once the overwrite is on
-// the device, remove it, each only while it is still the file that was
-// encrypted. Each wait for the device is one the file's group may share. A crash at any moment
-// leaves the plain file whole under its name, or a complete container that decrypts to it beside at
-// most an obviously temporary file; never a damaged file under a real name.
+// aside to a temporary name and, once that move is on the device too,
+// overwrite it there and, once the overwrite is on the device, remove it,
+// each only while it is still the file that was encrypted. Each wait for the
+// device is one the file's group may share. A crash or a power cut at any
+// moment leaves the plain file whole under its name, or a complete container
+// that decrypts to it beside at most an obviously temporary file; never a
+// damaged file under a real name.
 #include "containers/file_encryption.h"
 
 #include <algorithm>
@@ -119,6 +121,8 @@ class Encryption {
   std::unique_ptr<platform::CheckedFile> EarlierContainer(const std::string& containerName);
   bool StageContainer(platform::File& out);
   bool CompleteContainer(OutputFile& out, const std::string& containerName);
+  std::optional<Outcome> ReadyToMoveAside(const std::string& container);
+  std::optional<Outcome> MovedAsideOrKeep(const std::string& container, MovedAside::Result aside);
   std::optional<Outcome> OverwritePlainFile(const std::string& container);
   Outcome OverwriteFailed(const std::string& container, const std::string& why);
   std::optional<Outcome> RemovePlainFile(const std::string& container);
@@ -312,24 +316,53 @@ Outcome Encryption::Keep(const std::string& containerName, const std::string& wh
   return Outcome::Failed;
 }
 
-// Moves the plain file aside and overwrites it there with the container's
-// first bytes (exactly its own length, so the overwrite needs no new space),
-// each only while it is still the file that was encrypted; an outcome when it
-// goes no further. From the move on, the plain file's name is free and no
-// longer names anything partial: a crash leaves its remains under the
-// temporary name, beside the complete container.
-std::optional<Outcome> Encryption::OverwritePlainFile(const std::string& container) {
-  const std::string containerName = platform::FileNameOf(container);
+// Before the plain file leaves its name: still the file that was encrypted;
+// an outcome when it goes no further.
+std::optional<Outcome> Encryption::ReadyToMoveAside(const std::string& container) {
   shown_ = plain_->Path();
-  const std::uint64_t size = plain_->Identity().size;
-  if (!plain_->Unchanged()) return Keep(containerName, "changed after it was encrypted");
-  if (!plain_->MoveAside()) {
-    return Keep(containerName, errno == ESTALE ? "was moved or replaced after it was encrypted"
-                                               : std::string("could not be renamed (") +
-                                                     std::strerror(errno) + ")");
+  if (!plain_->Unchanged()) {
+    return Keep(platform::FileNameOf(container), "changed after it was encrypted");
   }
+  return std::nullopt;
+}
+
+// What moving the plain file aside to a temporary name came to (see
+// MovedAside): an outcome when it is not to be overwritten. From a move that
+// reached the device on, the plain file's name is free and no longer names
+// anything partial: a crash, or a power cut, leaves its remains under the
+// temporary name, beside the complete container.
+std::optional<Outcome> Encryption::MovedAsideOrKeep(const std::string& container,
+                                                    MovedAside::Result aside) {
+  const std::string containerName = platform::FileNameOf(container);
+  switch (aside.state) {
+    case MovedAside::State::Aside:
+      return std::nullopt;
+    case MovedAside::State::NotMoved:
+      return Keep(containerName,
+                  aside.error == ESTALE
+                      ? "was moved or replaced after it was encrypted"
+                      : std::string("could not be renamed (") + std::strerror(aside.error) + ")");
+    case MovedAside::State::NotSynced:
+      break;
+  }
+  const bool named = plain_->Name() == platform::FileNameOf(shown_);
+  host_.Log("Error: " + shown_ + " was not overwritten: the folder " +
+            (folder_.Path().empty() ? std::string(".") : folder_.Path()) +
+            " could not be synced (" + std::strerror(aside.error) +
+            "), and after a power cut an overwrite could come back under its name. It has been" +
+            " kept, whole, " + (named ? std::string("under its name") : "as " + plain_->Path()) +
+            "; its content is also in " + containerName);
+  return Outcome::Failed;
+}
+
+// Overwrites the plain file, by now aside under its temporary name, with the
+// container's first bytes (exactly its own length, so the overwrite needs no
+// new space); an outcome when it goes no further.
+std::optional<Outcome> Encryption::OverwritePlainFile(const std::string& container) {
+  const std::uint64_t size = plain_->Identity().size;
   try {
-    platform::CheckedFile written(folder_, containerName, opener_, platform::FileMode::Read);
+    platform::CheckedFile written(folder_, platform::FileNameOf(container), opener_,
+                                  platform::FileMode::Read);
     platform::File& file = plain_->Stream();
     file.SetPosition(0);
     WritebackStream overwrite(file);
@@ -436,6 +469,9 @@ FileTask EncryptFileTask(FileOperation operation, const platform::Folder& folder
     if (operation.notes) {
       operation.notes->BeforeOverwrite(host_, folder.PathOf(name), run.Plain().Descriptor());
     }
+    if (const auto ended = run.ReadyToMoveAside(published)) co_return *ended;
+    const MovedAside::Result aside = co_await MovedAside(group, run.Plain());
+    if (const auto ended = run.MovedAsideOrKeep(published, aside)) co_return *ended;
     if (const auto ended = run.OverwritePlainFile(published)) co_return *ended;
     std::string notSynced;
     try {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,7 +53,20 @@ void Overwrite(platform::File& file, std::uint64_t size) {
 }  // namespace
 
 void RemoveLeftovers(Host& host, const platform::Folder& folder, platform::FileOpener& opener) {
-  for (const std::string& name : TemporaryNamesIn(folder)) {
+  const std::vector<std::string> names = TemporaryNamesIn(folder);
+  if (names.empty()) return;
+  // A leftover may have been given its temporary name by a run that was
+  // stopped before that rename reached the device. Overwriting it then,
+  // and a power cut after, would bring its real name back over the zeros:
+  // the renames are committed first, once for the whole folder.
+  if (!folder.Sync()) {
+    host.Log("Note: what interrupted runs left in " +
+             (folder.Path().empty() ? std::string(".") : folder.Path()) +
+             " is left for a later run: the folder could not be synced (" + std::strerror(errno) +
+             ")");
+    return;
+  }
+  for (const std::string& name : names) {
     const auto seen = folder.Examine(name);
     if (!seen || seen->kind != platform::FolderEntryInfo::Kind::File || seen->links > 1) continue;
     try {

@@ -124,11 +124,12 @@ bool OverwriteOrSay(const FileOperation& operation, platform::CheckedFile& file,
 
 }  // namespace
 
-// The file is opened once and moved aside to a temporary name before
-// anything is written, so its real name never names a half-overwritten file;
-// it is then overwritten through its descriptor and, once the overwrite is on
-// the device, emptied and its name removed, while it is still the file
-// opened.
+// The file is opened once and moved aside to a temporary name, and that move
+// is on the device, before anything is written, so its real name never names
+// a half-overwritten file, not even after a power cut; it is then overwritten
+// through its descriptor and, once the overwrite is on the device, emptied
+// and its name removed, while it is still the file opened. In a group, the
+// files moved aside in one folder share one sync of it.
 FileTask SecureDeleteFileTask(FileOperation operation, const platform::Folder& folder,
                               std::string name) {
   Host& host_ = operation.host;
@@ -146,12 +147,22 @@ FileTask SecureDeleteFileTask(FileOperation operation, const platform::Folder& f
     }
     if (const auto refusal = CheckOpened(host_, *file)) co_return *refusal;
     const std::uint64_t size = file->Identity().size;
-    if (!file->MoveAside()) {
+    const MovedAside::Result aside = co_await MovedAside(group, *file);
+    if (aside.state == MovedAside::State::NotMoved) {
       host_.Log("Error: " + name + " could not be deleted: " +
-                (errno == ESTALE ? std::string("it was moved or replaced meanwhile")
-                                 : "it cannot be renamed in its folder (" +
-                                       std::string(std::strerror(errno)) + ")") +
+                (aside.error == ESTALE ? std::string("it was moved or replaced meanwhile")
+                                       : "it cannot be renamed in its folder (" +
+                                             std::string(std::strerror(aside.error)) + ")") +
                 "; it has been kept as it was");
+      co_return Outcome::Failed;
+    }
+    if (aside.state == MovedAside::State::NotSynced) {
+      host_.Log("Error: " + name + " could not be deleted: the folder " +
+                (folder.Path().empty() ? std::string(".") : folder.Path()) +
+                " could not be synced (" + std::strerror(aside.error) +
+                "), and after a power cut an overwrite could come back under its name; it has" +
+                " been kept as it was" +
+                (file->Name() == name ? std::string() : ", as " + file->Path()));
       co_return Outcome::Failed;
     }
     if (size > 0) {

@@ -10,6 +10,15 @@
  *   QB_SHIM_ERRNO=EIO|ENOSPC  this errno (EIO when unset)
  *   QB_SHIM_SIGNAL_AT=N    raise a signal just before call N, then run it
  *   QB_SHIM_SIGNAL=TERM|HUP|QUIT|INT  that signal (TERM when unset)
+ *   QB_SHIM_SHUTDOWN_PATH=DIR  a folder on the file system to cut off, for:
+ *   QB_SHIM_SHUTDOWN_AT=N  just before call N, shut that file system down
+ *                          without flushing its log (what a power cut leaves:
+ *                          nothing more reaches the device, and what its log
+ *                          had not committed is lost), then SIGKILL
+ *   QB_SHIM_SHUTDOWN_AFTER_SYNC=K  the same just after the Kth call that
+ *                          makes something durable (fsync, fdatasync, syncfs,
+ *                          sync) has returned: the cut that finds a step the
+ *                          program took for committed and was not
  *
  * Counted: opens that create, truncate or ask for write access; writes to
  * regular files and folders (a log line to a pipe or terminal is not a change
@@ -25,9 +34,11 @@
 #include <signal.h>
 #include <stdarg.h>
 #include <stdatomic.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -36,9 +47,19 @@
 
 #define EXPORT __attribute__((visibility("default")))
 
-static atomic_long calls;
+/* The shutdown request that ext4 and xfs share (older kernel headers do not
+ * name it). */
+#ifndef FS_IOC_SHUTDOWN
+#define FS_IOC_SHUTDOWN _IOR('X', 125, uint32_t)
+#endif
+#ifndef FS_SHUTDOWN_FLAGS_NOLOGFLUSH
+#define FS_SHUTDOWN_FLAGS_NOLOGFLUSH 0x2
+#endif
+
+static atomic_long calls, syncs;
 static atomic_int configured;
-static long kill_at, fail_at, signal_at;
+static long kill_at, fail_at, signal_at, shutdown_at, shutdown_after_sync;
+static const char* shutdown_path;
 static int fail_errno = EIO, signal_number = SIGTERM;
 static const char* log_path;
 
@@ -52,6 +73,9 @@ static void configure(void) {
   kill_at = env_number("QB_SHIM_KILL_AT");
   fail_at = env_number("QB_SHIM_FAIL_AT");
   signal_at = env_number("QB_SHIM_SIGNAL_AT");
+  shutdown_at = env_number("QB_SHIM_SHUTDOWN_AT");
+  shutdown_after_sync = env_number("QB_SHIM_SHUTDOWN_AFTER_SYNC");
+  shutdown_path = getenv("QB_SHIM_SHUTDOWN_PATH");
   log_path = getenv("QB_SHIM_LOG");
   const char* e = getenv("QB_SHIM_ERRNO");
   if (e && strcmp(e, "ENOSPC") == 0) fail_errno = ENOSPC;
@@ -99,6 +123,19 @@ static void log_line(long number, const char* call, const char* target) {
   syscall(SYS_close, fd);
 }
 
+/* Cuts the file system off as a power cut would, and ends the program: a
+ * program that went on would only meet errors, and nothing it did could reach
+ * the device any more. */
+static void cut_power(void) {
+  if (shutdown_path != NULL) {
+    const int fd =
+        (int)syscall(SYS_openat, AT_FDCWD, shutdown_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    uint32_t flags = FS_SHUTDOWN_FLAGS_NOLOGFLUSH;
+    if (fd >= 0) syscall(SYS_ioctl, fd, FS_IOC_SHUTDOWN, &flags);
+  }
+  syscall(SYS_kill, getpid(), SIGKILL);
+}
+
 /* Numbers one call. Returns nonzero when the call is to fail instead of
  * running; errno is then set. */
 static int point(const char* call, const char* target) {
@@ -107,6 +144,7 @@ static int point(const char* call, const char* target) {
   const long number = atomic_fetch_add(&calls, 1) + 1;
   log_line(number, call, target);
   if (number == kill_at) syscall(SYS_kill, getpid(), SIGKILL);
+  if (number == shutdown_at) cut_power();
   if (number == signal_at) raise(signal_number);
   if (number == fail_at) {
     errno = fail_errno;
@@ -354,17 +392,25 @@ EXPORT int utimensat(int dirfd, const char* path, const struct timespec times[2]
 
 /* ---- durability ---- */
 
+/* Counts a call that made something durable, once it has returned. */
+static int synced(int result) {
+  const int saved = errno;
+  if (atomic_fetch_add(&syncs, 1) + 1 == shutdown_after_sync) cut_power();
+  errno = saved;
+  return result;
+}
+
 EXPORT int fsync(int fd) {
   if (point_fd("fsync", fd)) return -1;
-  return REAL(fsync)(fd);
+  return synced(REAL(fsync)(fd));
 }
 EXPORT int fdatasync(int fd) {
   if (point_fd("fdatasync", fd)) return -1;
-  return REAL(fdatasync)(fd);
+  return synced(REAL(fdatasync)(fd));
 }
 EXPORT int syncfs(int fd) {
   if (point_fd("syncfs", fd)) return -1;
-  return REAL(syncfs)(fd);
+  return synced(REAL(syncfs)(fd));
 }
 EXPORT int sync_file_range(int fd, off64_t offset, off64_t length, unsigned int flags) {
   if (point_fd("sync_file_range", fd)) return -1;
@@ -375,4 +421,5 @@ EXPORT int sync_file_range(int fd, off64_t offset, off64_t length, unsigned int 
 EXPORT void sync(void) {
   point("sync", "(every file system)");
   REAL(sync)();
+  synced(0);
 }
