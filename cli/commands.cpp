@@ -23,6 +23,7 @@
 #include "cli/terminal.h"
 #include "containers/batch_summary.h"
 #include "containers/document_text.h"
+#include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/leftovers.h"
@@ -137,10 +138,7 @@ bool IsRegularInput(const Options& options, const std::string& path) {
 bool IsContainerInput(const Options& options) {
   if (FromStandardInput(options)) return false;
   const std::string& path = options.files[0];
-  if (platform::LowerAscii(platform::ExtensionOf(path)) != ".sec" &&
-      !containers::LooksLikeHiddenName(path)) {
-    return false;
-  }
+  if (!containers::IsEncryptedKind(containers::KindOfName(path))) return false;
   Complain(path + " is an encrypted file, not text; use 'open' to read a document");
   return true;
 }
