@@ -208,6 +208,11 @@ TEST_F(Cli, AContainerThatDecryptsToAContainerIsWrittenAndSaidToBeOne) {
     SCOPED_TRACE(c.password);
     WriteFile(dir / "pw", std::string(c.password) + "\n");
     WriteFile(dir / outer, ref::Seal(c.password, Reference(guid), RandomBytes(128, 7)));
+    const Result verified = WithPassword({"verify", outer});
+    EXPECT_EQ(verified.Log().at(0), "Note: " + outer + " [" + guid +
+                                        "] decrypts to an encrypted file (its name says so, and "
+                                        "its content is random data): nothing in it proves the "
+                                        "password right or wrong");
     const Result r = WithPassword({"decrypt", outer});
     EXPECT_EQ(ReadFile(dir / guid), Reference(guid));
     const Lines log = r.Log();
