@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/start_arguments.h"
 #include "app/termination_signals.h"
+#include "platform/escaped_text.h"
 #include "platform/hardening.h"
 #include "platform/version.h"
 
@@ -26,7 +27,9 @@ int main(int argc, char** argv) {
                   quillbox::platform::kVersion);
       return 0;
     case StartArguments::Kind::Error:
-      std::fprintf(stderr, "quillbox: %s\n%s", start.error.c_str(), quillbox::app::kStartUsage);
+      // The error may quote an argument, which may hold anything.
+      std::fprintf(stderr, "quillbox: %s\n%s", quillbox::platform::Escaped(start.error).c_str(),
+                   quillbox::app::kStartUsage);
       return 2;
     default:
       break;

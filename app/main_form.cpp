@@ -39,6 +39,7 @@
 #include "app/lock/lock_part.h"
 #include "app/silent_abort.h"
 #include "app/status_line.h"
+#include "platform/escaped_text.h"
 #include "platform/secure_zero.h"
 #include "platform/wiped.h"
 
@@ -444,15 +445,20 @@ void TMainForm::SetTitle(const QString& title) {
   setWindowTitle(title);
 }
 
+// Every line of the Log and the status bar is written here, escaped once (see
+// platform/escaped_text.h): a file name holding a line break or a paragraph
+// separator would otherwise add a line of its own making.
 void TMainForm::Log(const std::string& message) {
-  MemoLog->appendPlainText(TimeOfDay() + " - " + Q(message));
-  StatusLine_->SetMessage(Q(message));
+  const QString shown = Q(platform::Escaped(message));
+  MemoLog->appendPlainText(TimeOfDay() + " - " + shown);
+  StatusLine_->SetMessage(shown);
 }
 
 void TMainForm::LogWithSeparator(const std::string& message) {
-  MemoLog->appendPlainText(TimeOfDay() + " - " + Q(message));
+  const QString shown = Q(platform::Escaped(message));
+  MemoLog->appendPlainText(TimeOfDay() + " - " + shown);
   MemoLog->appendPlainText(TimeOfDay() + " " + QString(55, QChar('-')) + " ");
-  StatusLine_->SetMessage(Q(message));
+  StatusLine_->SetMessage(shown);
 }
 
 bool TMainForm::AskYesNo(const std::string& text) {

@@ -5,6 +5,7 @@
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/password.h"
+#include "platform/escaped_text.h"
 #include "platform/file_system.h"
 
 namespace quillbox::cli {
@@ -49,7 +50,7 @@ int StatusOf(const containers::BatchSummary& summary) {
 }
 
 void Complain(const std::string& message) {
-  std::fprintf(stderr, "quillbox-cli: %s\n", message.c_str());
+  std::fprintf(stderr, "quillbox-cli: %s\n", platform::Escaped(message).c_str());
 }
 
 Batch::Batch(const Options& options, CliHost& host)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/escaped_text.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::cli {
@@ -15,12 +16,13 @@ CliHost::~CliHost() {
   platform::secure_zero(password_);
 }
 
+// Every log line is written here, escaped once (see platform/escaped_text.h).
 void CliHost::Log(const std::string& message) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   std::fprintf(stderr, "%02d:%02d:%02d - %s\n", local.tm_hour, local.tm_min, local.tm_sec,
-               message.c_str());
+               platform::Escaped(message).c_str());
 }
 
 bool CliHost::PasswordMissing() {

@@ -28,11 +28,13 @@
 #include "containers/file_steps.h"
 #include "containers/leftovers.h"
 #include "containers/output_file.h"
+#include "containers/plaintext_check.h"
 #include "containers/session.h"
 #include "containers/text_loader.h"
 #include "platform/file_name.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/secure_zero.h"
 #include "platform/version.h"
 #include "platform/wiped.h"
@@ -134,11 +136,17 @@ bool IsRegularInput(const Options& options, const std::string& path) {
   return false;
 }
 
+// The name of an encrypted file: a document or file container (.sec, in any
+// case), or a hidden name.
+bool HasContainerName(const std::string& path) {
+  return containers::IsEncryptedKind(containers::KindOfName(path));
+}
+
 // A container is no text to seal (its ciphertext would be sealed over it).
 bool IsContainerInput(const Options& options) {
   if (FromStandardInput(options)) return false;
   const std::string& path = options.files[0];
-  if (!containers::IsEncryptedKind(containers::KindOfName(path))) return false;
+  if (!HasContainerName(path)) return false;
   Complain(path + " is an encrypted file, not text; use 'open' to read a document");
   return true;
 }
@@ -224,6 +232,30 @@ bool MayWrite(const Options& options, const std::string& target) {
   return false;
 }
 
+// Plain text never takes the place of an encrypted file, --yes or not: with
+// its operands swapped, `open -o diary.sec export.txt` would replace the only
+// copy of the diary with the export. An encrypted file is known by its name,
+// or by its bytes (random throughout, as every container's are, whatever it
+// is called); one that cannot be read to tell is left alone as well.
+bool SparesContainer(const std::string& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  std::string why;
+  if (HasContainerName(target)) {
+    why = " has the name of an encrypted file";
+  } else {
+    const platform::Folder folder = platform::Folder::Holding(target);
+    if (!containers::HasContainerLook(folder, platform::FileNameOf(target),
+                                      platform::SystemFileOpener())) {
+      return true;
+    }
+    why = " looks like an encrypted file (its bytes are random throughout, or it cannot be read)";
+  }
+  Complain(target + why + "; open never replaces an encrypted file with plain text, even with " +
+           "--yes: write the text to another file");
+  return false;
+}
+
 int Seal(const Options& options, Session& session, CliHost& host) {
   if (IsContainerInput(options)) return kSomeNotDone;
   const std::string input = FromStandardInput(options) ? "" : options.files[0];
@@ -249,14 +281,15 @@ bool WritesToStandardOutput(const Options& options) {
 
 // Writes the text to `target` the way every output is written: under a
 // temporary name beside it, private (0600), renamed into place when complete
-// and on the device. Returns the name it was published under.
-std::string SaveText(const Options& options, CliHost& host, const std::string& target,
-                     const std::string& text) {
+// and on the device; over an existing file only when `replace` says so, else
+// under a free variant of the name. Returns the name it was published under.
+std::string SaveText(CliHost& host, const std::string& target, const std::string& text,
+                     bool replace) {
   containers::RemoveLeftoversBeside(host, target, platform::SystemFileOpener());
   containers::OutputFile out(platform::SystemFileOpener(), target);
   out.File().Write(text.data(), text.size());
   const auto attributes = platform::FreshAttributes(0600);
-  if (!options.yes) return out.Publish(attributes);
+  if (!replace) return out.Publish(attributes);
   out.PublishOver(attributes);
   return target;
 }
@@ -289,18 +322,33 @@ void WriteStandardOutput(const std::string& text) {
 }
 
 // Puts the opened text where it was asked for. Returns the exit status.
-int Deliver(const Options& options, const std::string& document, const std::string& text,
-            bool clean, CliHost& host) {
+int Deliver(const Options& options, const std::string& document,
+            const containers::OpenedDocument& opened, CliHost& host) {
+  const std::string& text = opened.text;
+  const bool clean = opened.clean;
   const int status = clean ? kAllDone : kSomeNotDone;
+  const bool replacing = !WritesToStandardOutput(options) && platform::EntryExists(*options.output);
   // What did not decode cleanly is most likely a wrong password's noise: it
   // never takes the place of a file, whatever --yes says.
-  if (!clean && !WritesToStandardOutput(options) && platform::EntryExists(*options.output)) {
+  if (!clean && replacing) {
     Complain(document + " did not decode as clean text (the password is probably wrong); " +
              *options.output + " was left as it is");
     return status;
   }
+  // Clean text too short to prove the password right may be a wrong
+  // password's noise all the same: it goes beside the file, not over it.
+  if (replacing && !opened.proven) {
+    const std::string saved = SaveText(host, *options.output, text, false);
+    host.Log("Text saved as " + saved);
+    Complain(document + " is too short for its text to prove the password right (a wrong " +
+             "password gives clean-looking text below " +
+             std::to_string(containers::kDocumentCleanMinimum / 2) + " characters with a " +
+             "chance above 1 in 2^32), so it did not replace " + *options.output + ", which " +
+             "was left as it is; the text was saved as " + saved + " beside it");
+    return kSomeKeptUnverified;
+  }
   if (!WritesToStandardOutput(options)) {
-    host.Log("Text saved as " + SaveText(options, host, *options.output, text));
+    host.Log("Text saved as " + SaveText(host, *options.output, text, options.yes));
     return status;
   }
   // What a wrong password gives is binary noise, which a terminal would take
@@ -325,6 +373,7 @@ int Open(const Options& options, Session& session, CliHost& host) {
                       " is the document itself; its text goes to another file")) {
       return kCommandFailed;
     }
+    if (!SparesContainer(*options.output)) return kCommandFailed;
     if (!MayWrite(options, *options.output)) return kSomeNotDone;
   }
   const std::optional<containers::OpenedDocument> opened = session.OpenDocument(path);
@@ -333,7 +382,7 @@ int Open(const Options& options, Session& session, CliHost& host) {
     Complain(document ? path + " holds no text" : path + " is not an encrypted text document");
     return kSomeNotDone;
   }
-  return Deliver(options, path, opened->text, opened->clean, host);
+  return Deliver(options, path, *opened, host);
 }
 
 // The file seal or open reads, when it names one.

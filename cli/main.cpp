@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "platform/escaped_text.h"
 #include "platform/hardening.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = quillbox::cli::ParseOptions(args, error);
   if (!options) {
-    std::fprintf(stderr, "quillbox-cli: %s\nTry 'quillbox-cli --help'.\n", error.c_str());
+    // The error may quote an argument, which may hold anything.
+    std::fprintf(stderr, "quillbox-cli: %s\nTry 'quillbox-cli --help'.\n",
+                 quillbox::platform::Escaped(error).c_str());
     return 2;
   }
   return quillbox::cli::Run(*options);

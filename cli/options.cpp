@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -162,6 +163,18 @@ std::string Operand(const std::string& arg, bool& haveCommand, Options& options)
   return "";
 }
 
+// An argument read as options that is also the name of an entry in the
+// working folder: most likely a file name a wildcard expanded (`shred *` in a
+// folder holding a file named "-ry" would read it as -r -y and delete every
+// file and subfolder without asking). Refused before anything is done, since
+// which of the two the person meant cannot be known.
+std::string NamesAFile(const std::string& written) {
+  struct stat st {};
+  if (::lstat(written.c_str(), &st) != 0) return "";
+  return written + " is a file here as well as options; write ./" + written +
+         " for the file, or put -- before the file names";
+}
+
 // Why getopt_long refused the argument `written` ('?' or ':' returned).
 std::string Refusal(int code, const std::string& written) {
   const OptionRow* row = OptionOfCode(optopt);
@@ -264,18 +277,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     const int before = optind == 0 ? 1 : optind;
     const int code =
         getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
-    if (code == -1) break;
+    if (code == -1) {
+      // "--" ends the options; beside a file of that name, it may have been
+      // meant as the file, which would then be silently left out.
+      const bool ended =
+          before < argc && optind == before + 1 && copies[static_cast<std::size_t>(before)] == "--";
+      if (ended && !NamesAFile("--").empty()) {
+        error = "-- is a file here as well as the end of the options; write ./-- for the file";
+        return std::nullopt;
+      }
+      break;
+    }
+    const std::string& written = copies[static_cast<std::size_t>(before)];
+    // Checked before an option takes effect, --help and --version too.
+    if (code != 1) error = NamesAFile(written);
+    if (!error.empty()) return std::nullopt;
     if (code == 1) {
       error = Operand(optarg, haveCommand, options);
     } else if (code == '?' || code == ':') {
-      error = Refusal(code, copies[static_cast<std::size_t>(before)]);
+      error = Refusal(code, written);
     } else {
       const OptionRow& row = *OptionOfCode(code);
       if (row.id == OptionId::Help || row.id == OptionId::Version) {
         options.command = row.id == OptionId::Help ? Command::Help : Command::Version;
         return options;
       }
-      error = Apply(row, optarg, copies[static_cast<std::size_t>(before)], options);
+      error = Apply(row, optarg, written, options);
     }
     if (!error.empty()) return std::nullopt;
   }
@@ -309,13 +336,17 @@ std::string Usage() {
       "Options and operands may come in any order; \"--\" ends the options, so that\n"
       "what follows it is a file even when it begins with \"-\". Short options may\n"
       "be bundled (-ry) and a value may be attached (--password-file=FILE, -oOUT).\n"
+      "An argument read as options that is also the name of a file here is refused\n"
+      "(a file named -ry that \"shred *\" would pass): write ./-ry, or put -- first.\n"
       "\n"
       "Log lines go to standard error; encrypt, decrypt, verify and shred end with a\n"
       "summary line such as \"12 encrypted, 1 skipped, 0 kept unverified, 0 failed\".\n"
-      "Ctrl+C, SIGTERM, SIGHUP and SIGQUIT stop them after the file in progress; the\n"
-      "password file is never taken up by them. verify writes nothing: no output, no\n"
-      "temporary file, no change to the container. open does not print text that\n"
-      "did not decode cleanly (a wrong password's) on a terminal.\n"
+      "Control characters and bytes that are not UTF-8 in names are shown escaped\n"
+      "(\\n, \\t, \\x1b, \\u202e; see the manual page). Ctrl+C, SIGTERM, SIGHUP and\n"
+      "SIGQUIT stop them after the file in progress; the password file is never taken\n"
+      "up by them. verify writes nothing: no output, no temporary file, no change to\n"
+      "the container. open does not print text that did not decode cleanly (a wrong\n"
+      "password's) on a terminal.\n"
       "\n"
       "seal keeps every character of the text as it is, and normalises three things: CR LF\n"
       "and lone CR line breaks become LF, a byte-order mark is dropped, and UTF-16 text\n"

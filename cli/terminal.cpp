@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "cli/interrupt.h"
+#include "platform/escaped_text.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::cli {
@@ -188,7 +189,8 @@ std::optional<std::string> ReadSecretLine(int fd, const std::string& prompt) {
 std::optional<bool> AskYesNo(const std::string& question) {
   Tty tty;
   if (!tty.Open()) return std::nullopt;
-  tty.Write(question + " [y/N] ");
+  // The question names files, and a name may hold anything but "/".
+  tty.Write(platform::Escaped(question) + " [y/N] ");
   const auto answer = tty.ReadLine();
   if (!answer) return std::nullopt;
   return *answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes";

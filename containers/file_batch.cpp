@@ -11,6 +11,7 @@
 #include "platform/file_name.h"
 #include "platform/file_opener.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/memory_lock.h"
 
 namespace quillbox::containers {
@@ -58,11 +59,6 @@ bool EncryptionTakes(const std::string& path, bool hiddenNamesOn) {
   }
 }
 
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 // A walked file that is ours to take up at all: not the temporary file of
 // an interrupted run.
 bool IsWorkFile(const FolderEntry& entry) {
@@ -100,8 +96,12 @@ GroupShape GroupShapeFor(std::optional<std::uint64_t> descriptorLimit) {
 FileBatch::FileBatch(std::vector<std::string> paths, BatchKind kind, Host& host, bool walkFolders)
     : kind_(kind), host_(host), shape_(GroupShapeFor(platform::DescriptorLimit())) {
   for (auto& path : paths) {
-    Item item{std::move(path)};
-    if (walkFolders && IsFolder(item.path)) {
+    // Every later look at the operand (a folder or not, a link or not, its
+    // log lines) sees the entry it names: "link/" is the link.
+    Item item{platform::NamedPath(std::move(path))};
+    // A link that leads to a folder is planned too: the walk refuses to
+    // open it and says so, as it does for a folder swapped for a link.
+    if (walkFolders && platform::DirectoryExists(item.path)) {
       item.plan = static_cast<int>(plans_.size());
       plans_.push_back(FolderPlan::Make(item.path));
       for (const auto& entry : plans_.back().Entries()) {
@@ -115,6 +115,12 @@ FileBatch::FileBatch(std::vector<std::string> paths, BatchKind kind, Host& host,
     }
     items_.push_back(std::move(item));
   }
+}
+
+bool FileBatch::HasFolders() const {
+  return std::any_of(plans_.begin(), plans_.end(), [](const FolderPlan& plan) {
+    return !plan.Entries().empty() && plan.Entries().front().kind == FolderEntry::Kind::Folder;
+  });
 }
 
 bool FileBatch::Wants(const FolderEntry& entry) const {
@@ -485,7 +491,8 @@ ContainerCount CountContainers(const std::vector<std::string>& paths, bool encry
     }
     ++(encrypted ? count.encrypted : count.plain);
   };
-  for (const std::string& path : paths) {
+  for (const std::string& named : paths) {
+    const std::string path = platform::NamedPath(named);
     if (!IsFolder(path)) {
       add(path);
       continue;
@@ -500,7 +507,7 @@ ContainerCount CountContainers(const std::vector<std::string>& paths, bool encry
 
 std::string SecureDeleteBatchQuestion(const std::string& named, std::size_t count,
                                       const FileBatch& batch) {
-  const std::string first = WithoutTrailingSlashes(named);
+  const std::string first = platform::NamedPath(named);
   if (!batch.HasFolders()) return SecureDeleteQuestion(first, count);
   std::string question = "Do you realy want to delete " + platform::FileNameOf(first);
   if (count > 1) question += " plus " + std::to_string(count - 1) + " other items";

@@ -97,7 +97,9 @@ class FileBatch {
   // Their sizes as seen before the work, in the order of the work (0 for a
   // named path that is not a readable file).
   const std::vector<std::uint64_t>& Sizes() const { return sizes_; }
-  bool HasFolders() const { return !plans_.empty(); }
+  // Some named path is a folder that is walked (a named link to one is
+  // planned only to be refused).
+  bool HasFolders() const;
   BatchKind Kind() const { return kind_; }
 
   // Asked before a named path (not one found in a folder) is worked on;

@@ -11,9 +11,18 @@
 //
 // VerifyFile runs the same steps up to the verdict, with an output that
 // keeps only the sample the verdict is taken on.
+//
+// An output that nothing proves right (a short file, under a wrong password
+// as much as under the right one) carries a mark, an extended attribute
+// naming the container's salt and the size and modification time it was
+// written with. A later run of the same container may replace a file that
+// still carries its mark unchanged: the right password's output then takes
+// the real name from a wrong password's, instead of going beside it. Nothing
+// else under a taken name is ever replaced.
 #include "containers/file_decryption.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "containers/device_group.h"
@@ -88,6 +98,29 @@ class StagingFile {
   std::unique_ptr<platform::File> file_;
 };
 
+// The mark of an unverified output (see the top of this file). Its value
+// holds nothing secret: the salt is in the container for anyone to read, and
+// no digest of the plaintext is kept, which would let a short file be
+// guessed.
+constexpr char kUnverifiedMark[] = "user.quillbox.unverified";
+
+// The mark's value for an output of the container with `salt` that is `size`
+// bytes long and was last modified when `attributes` say: a file carries its
+// mark unchanged exactly when the value it has equals this one, made from
+// the file as it is now.
+std::string UnverifiedMark(const std::vector<std::uint8_t>& salt, std::uint64_t size,
+                           const platform::FileAttributes& attributes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string mark = "salt=";
+  for (const std::uint8_t b : salt) {
+    mark += digits[b >> 4];
+    mark += digits[b & 15];
+  }
+  return mark + " size=" + std::to_string(size) +
+         " modified=" + std::to_string(attributes.modifySeconds) + "." +
+         std::to_string(attributes.modifyNanoseconds);
+}
+
 // The container as the run found it.
 struct Container {
   std::string name;   // the file itself, under its ordinary or hidden name
@@ -120,6 +153,11 @@ class Decryption {
                                         const std::string& plainName);
   std::unique_ptr<platform::CheckedFile> EarlierOutput(const std::string& plainName,
                                                        platform::File& plain, std::uint64_t size);
+  std::vector<std::uint8_t> SaltOf(Container& c);
+  std::unique_ptr<platform::CheckedFile> OwnUnverifiedOutput(const std::string& plainName,
+                                                             const std::vector<std::uint8_t>& salt);
+  void MarkUnverified(platform::File& plain, const std::vector<std::uint8_t>& salt,
+                      const std::string& plainName);
   std::optional<Outcome> Conclude(Container& c, PlaintextVerdict verdict,
                                   const std::string& plainPath, std::size_t sampleSize);
 
@@ -372,6 +410,61 @@ std::unique_ptr<platform::CheckedFile> Decryption::EarlierOutput(const std::stri
   return nullptr;
 }
 
+// The container's salt, which names it in the marks of its outputs.
+std::vector<std::uint8_t> Decryption::SaltOf(Container& c) {
+  std::vector<std::uint8_t> salt(kSaltSize);
+  platform::File& container = c.file->Stream();
+  container.SetPosition(c.size - c.trailer - kSaltSize);
+  container.ReadBuffer(salt.data(), salt.size());
+  container.SetPosition(0);
+  return salt;
+}
+
+// The regular file under `plainName`, held open, when it carries the mark of
+// an unverified output of this container (the same salt) and is as that run
+// wrote it (the same size and modification time); nothing otherwise, also
+// where the file system keeps no marks or the file cannot be opened.
+std::unique_ptr<platform::CheckedFile> Decryption::OwnUnverifiedOutput(
+    const std::string& plainName, const std::vector<std::uint8_t>& salt) {
+  const auto seen = folder_.Examine(plainName);
+  if (!seen || seen->kind != Kind::File) return nullptr;
+  try {
+    auto existing = std::make_unique<platform::CheckedFile>(folder_, plainName, opener_,
+                                                            platform::FileMode::Read);
+    const std::string expected =
+        UnverifiedMark(salt, existing->Identity().size, existing->Attributes());
+    std::string found(expected.size() + 1, '\0');
+    const ssize_t n =
+        ::fgetxattr(existing->Descriptor(), kUnverifiedMark, found.data(), found.size());
+    if (existing->Attributes().regular && n == static_cast<ssize_t>(expected.size()) &&
+        found.compare(0, expected.size(), expected) == 0) {
+      return existing;
+    }
+  } catch (const platform::EFileError&) {
+  }
+  return nullptr;
+}
+
+// Marks the completed output `plain` as unverified (see the top of this
+// file). Where it cannot be marked, a later run cannot tell it from a file of
+// the user's, and the log says what that means.
+void Decryption::MarkUnverified(platform::File& plain, const std::vector<std::uint8_t>& salt,
+                                const std::string& plainName) {
+  const auto identity = platform::IdentityOf(plain.Descriptor());
+  const auto attributes = platform::AttributesOf(plain.Descriptor());
+  int error = EIO;
+  if (identity && attributes) {
+    const std::string mark = UnverifiedMark(salt, identity->size, *attributes);
+    if (::fsetxattr(plain.Descriptor(), kUnverifiedMark, mark.data(), mark.size(), 0) == 0) return;
+    error = errno;
+  }
+  const std::string why = error == ENOTSUP ? "the file system keeps no extended attributes"
+                                           : std::string(std::strerror(error));
+  host_.Log("Note: " + plainName + " could not be marked as an unverified output (" + why +
+            "). Should the password be wrong, a later run with the right one cannot tell it" +
+            " from a file of yours and writes beside it instead of over it.");
+}
+
 // Why the name the container decrypts to cannot be written, said and
 // returned; nothing when it can. `plainName` is the free name found for
 // `plainName0`, the one the container carries.
@@ -455,6 +548,12 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
     const std::string plainName0 = platform::FileNameOf(PlainPathFor(c.named));
     std::string plainName = plainName0;
     const bool taken = MakeUniquePath(folder, plainName);
+    const std::vector<std::uint8_t> salt = run.SaltOf(c);
+    // What an earlier run of this container wrote unverified, unchanged
+    // since, gives its name to this run's output (see the top of this file).
+    // It is looked at again, and held, only when the output is complete.
+    const bool supersedes = taken && run.OwnUnverifiedOutput(plainName0, salt);
+    if (supersedes) plainName = plainName0;
     if (const auto refusal = run.CheckPlainName(c, plainName0, plainName)) co_return *refusal;
     const std::string shownName = c.hiddenName ? name + " [" + plainName0 + "]" : plainName0;
     // The staging file goes as soon as the deciphering is done, before any
@@ -495,7 +594,7 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
       co_return Outcome::LikelyWrongPassword;
     }
     if (!earlier) {
-      if (taken) {
+      if (taken && !supersedes) {
         host_.Log("Note: Decrypted file already exists.");
         host_.Log("Decrypted file will be renamed to " + folder.PathOf(plainName));
       }
@@ -503,6 +602,7 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
       // output reaching the device under its name) has lines of its own.
       host_.Log("Finished Decrypting " + shownName);
       plain.Complete(c.file->Attributes());
+      if (verdict != PlaintextVerdict::Verified) run.MarkUnverified(plain.File(), salt, plainName0);
       co_await FileOnDevice(group, plain.File());
       // Another container of the same file, in the same group, may have
       // given it its name meanwhile.
@@ -524,8 +624,19 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
       co_await FileOnDevice(group, earlier->Stream());
       plainPath = earlier->Path();
       earlier.reset();
+    } else if (auto superseded = supersedes ? run.OwnUnverifiedOutput(plainName0, salt) : nullptr;
+               superseded && superseded->Unchanged()) {
+      // Complete and on the device: it takes the name in one rename.
+      plainPath = plain.RevealOver();
+      host_.Log("Note: " + plainName0 + " held what an earlier run wrote from " + name +
+                " without being able to verify it, unchanged since; it was replaced by this" +
+                " run's output.");
     } else {
       plainPath = plain.Reveal();
+      if (supersedes) {
+        host_.Log("Note: " + plainName0 + " was changed while " + name + " was being decrypted;" +
+                  " it was left as it is, and the decrypted file is " + plainPath);
+      }
     }
     if (const int error = co_await FolderOnDevice(group, folder)) {
       OutputFile::FolderNotSynced(plainPath, error);

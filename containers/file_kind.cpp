@@ -78,19 +78,14 @@ FileKind KindOf(const platform::Folder& folder, const std::string& name, bool hi
                 platform::FileOpener& opener, platform::File* opened, std::uint64_t size) {
   const FileKind named = KindOfName(name);
   if (!IsEncryptedKind(named)) return named;
-  try {
-    if (opened != nullptr) {
-      return HasContainerLook(*opened, size) ? named : PlainKindFor(named, hiddenNamesOn);
-    }
-    platform::CheckedFile file(folder, name, opener, platform::FileMode::Read);
-    if (!file.Attributes().regular) return named;
-    return HasContainerLook(file.Stream(), file.Identity().size)
-               ? named
-               : PlainKindFor(named, hiddenNamesOn);
-  } catch (const platform::EFileError&) {
-  } catch (const platform::EStreamError&) {
+  if (opened == nullptr) {
+    return HasContainerLook(folder, name, opener) ? named : PlainKindFor(named, hiddenNamesOn);
   }
-  return named;
+  try {
+    return HasContainerLook(*opened, size) ? named : PlainKindFor(named, hiddenNamesOn);
+  } catch (const platform::EStreamError&) {
+    return named;
+  }
 }
 
 bool HasContainerLook(platform::File& file, std::uint64_t size) {
@@ -102,6 +97,17 @@ bool HasContainerLook(platform::File& file, std::uint64_t size) {
   const bool random = LooksRandom(sample, size);
   platform::secure_zero(sample);
   return random;
+}
+
+bool HasContainerLook(const platform::Folder& folder, const std::string& name,
+                      platform::FileOpener& opener) {
+  try {
+    platform::CheckedFile file(folder, name, opener, platform::FileMode::Read);
+    return !file.Attributes().regular || HasContainerLook(file.Stream(), file.Identity().size);
+  } catch (const platform::EFileError&) {
+  } catch (const platform::EStreamError&) {
+  }
+  return true;
 }
 
 bool HasContainerLook(const std::vector<std::uint8_t>& bytes) {

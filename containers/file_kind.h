@@ -70,6 +70,10 @@ FileKind KindOf(const platform::Folder& folder, const std::string& name, bool hi
 // Whether `size` bytes of `file` look like a container's: random from the
 // start (the ciphertext, or a short container's salt).
 bool HasContainerLook(platform::File& file, std::uint64_t size);
+// Whether the file `name` in `folder` looks like a container; also true when
+// it cannot be read to tell, or is no regular file (it is left alone).
+bool HasContainerLook(const platform::Folder& folder, const std::string& name,
+                      platform::FileOpener& opener);
 // Whether bytes held in memory (a whole file read) look like a container's.
 bool HasContainerLook(const std::vector<std::uint8_t>& bytes);
 

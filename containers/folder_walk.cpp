@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/file_name.h"
+#include "platform/folder.h"
 
 namespace quillbox::containers {
 namespace {
@@ -194,7 +195,8 @@ class FolderPlan::Walker {
 
 FolderPlan FolderPlan::Make(const std::string& root) {
   FolderPlan plan;
-  Walker(plan).Root(root);
+  // "link/" would open the folder the link points to, O_NOFOLLOW or not.
+  Walker(plan).Root(platform::NamedPath(root));
   return plan;
 }
 

@@ -186,6 +186,11 @@ std::string OutputFile::Published(const std::string& name) {
 
 void OutputFile::PublishOver(const platform::FileAttributes& attributes) {
   Finish(attributes);
+  const std::string shown = RevealOver();
+  if (!folder_.Sync()) FolderNotSynced(shown, errno);
+}
+
+std::string OutputFile::RevealOver() {
   const auto existing = folder_.Examine(target_);
   if (existing && existing->kind != platform::FolderEntryInfo::Kind::File) {
     const std::string shown = folder_.PathOf(target_);
@@ -202,7 +207,7 @@ void OutputFile::PublishOver(const platform::FileAttributes& attributes) {
       0) {
     Fail("Cannot create file", errno);
   }
-  Published(target_);
+  return Named(target_);
 }
 
 std::string OutputFile::Publish(const platform::FileAttributes& attributes) {

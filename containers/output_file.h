@@ -75,6 +75,10 @@ class OutputFile {
   // for the folder, and a failed wait is FolderNotSynced.
   void Complete(const platform::FileAttributes& attributes);
   std::string Reveal();
+  // Reveal over the regular file that has the target's name, in one rename
+  // (anything else there is refused): for a caller that has just checked
+  // that file is the one it means to replace.
+  std::string RevealOver();
   template <typename NextName>
   std::string RevealAs(NextName nextName) {
     std::string name = nextName();

@@ -37,6 +37,15 @@ inline constexpr std::size_t kNoiseMinimum = 16;
 // 2^-40 (2^-40.7 at 61 bytes; 60 bytes give 2^-39.8). The test recomputes
 // this exactly over the text counter's states.
 inline constexpr std::size_t kTextMinimum = 61;
+// A document's plaintext (UTF-16LE) opens clean under a wrong password when
+// every 16-bit unit of the noise forms a character a document may hold
+// (IsDocumentCharacter): 56,994 of the 65,536 single units do, and a
+// surrogate pair now and then, so noise of n units opens clean with a chance
+// of about 0.87^n. From this many bytes (160 units) on that chance is below
+// 2^-32 (2^-32.2; 159 units give 2^-31.97); below it, clean text does not
+// show the password right, and a shorter document's text never replaces a
+// file. The test recomputes this exactly over every unit and pair.
+inline constexpr std::size_t kDocumentCleanMinimum = 320;
 
 // `sample` is the first min(fileSize, kPlaintextSample) bytes of the output;
 // `fileSize` tells whether the sample is the whole file, which decides

@@ -1,6 +1,7 @@
 // The session: encrypted text documents (opening a file's text, sealing a
 // text and saving it) and the per-file operations, each run over the
 // session's parts.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
+#include "containers/keying.h"
 #include "containers/leftovers.h"
 #include "containers/output_file.h"
+#include "containers/plaintext_check.h"
 #include "containers/sealing.h"
 #include "containers/secure_deletion.h"
 #include "containers/text_loader.h"
@@ -34,7 +37,10 @@ Session::~Session() {
 }
 
 OpenedDocument::OpenedDocument(OpenedDocument&& other) noexcept
-    : text(std::move(other.text)), clean(other.clean), notText(std::move(other.notText)) {
+    : text(std::move(other.text)),
+      clean(other.clean),
+      proven(other.proven),
+      notText(std::move(other.notText)) {
   platform::secure_zero(other.text);
 }
 
@@ -43,6 +49,7 @@ OpenedDocument& OpenedDocument::operator=(OpenedDocument&& other) noexcept {
   platform::secure_zero(text);
   text = std::move(other.text);
   clean = other.clean;
+  proven = other.proven;
   notText = std::move(other.notText);
   platform::secure_zero(other.text);
   return *this;
@@ -59,7 +66,7 @@ std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
     opened.notText = HasContainerLook(bytes)  ? "its bytes are an encrypted file's (random data)"
                      : !IsLosslessText(bytes) ? "its bytes are not text (not UTF-8 or UTF-16)"
                                               : "";
-    opened.clean = opened.notText.empty();
+    opened.clean = opened.proven = opened.notText.empty();
     {
       const platform::WipedText loaded(DecodeTextBytes(bytes));
       platform::secure_zero(bytes);
@@ -80,9 +87,12 @@ std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
     CopyBytes(*file, ContainerBuffer, file->Size(), buffer);
   }
   if (ContainerBuffer.Size() == 0) return std::nullopt;
+  const std::uint64_t plainSize =
+      ContainerBuffer.Size() - std::min(ContainerBuffer.Size(), std::uint64_t{kSaltSize});
   DecodedDocument decoded = DecryptBuffer();
   opened.text = NormaliseLineBreaks(decoded.text);
   opened.clean = decoded.clean;
+  opened.proven = decoded.clean && plainSize >= kDocumentCleanMinimum;
   platform::secure_zero(decoded.text);
   if (!opened.clean) {
     host_.Log("WARNING: " + platform::FileNameOf(path) +

@@ -51,6 +51,11 @@ struct OpenedDocument {
   // probably wrong, and saving this text would seal it over the document.
   // A text file is clean when its bytes are text.
   bool clean = true;
+  // Clean, and long enough that clean text shows the password right (see
+  // kDocumentCleanMinimum in plaintext_check.h): a wrong password's noise
+  // opens as clean as this with a chance below 2^-32. Only such text may
+  // take the place of another file. A text file is proven when it is clean.
+  bool proven = true;
   // For a text file that is not clean: what its bytes are instead ("the
   // bytes of an encrypted file", ...), for the question before it is shown.
   std::string notText;

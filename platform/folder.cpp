@@ -11,8 +11,30 @@
 
 namespace quillbox::platform {
 
+std::string NamedPath(std::string path) {
+  std::string named = path;
+  for (;;) {
+    if (named.size() > 1 && named.back() == '/') {
+      named.pop_back();
+    } else if (named.size() > 1 && named.ends_with("/.")) {
+      named.pop_back();
+    } else {
+      break;
+    }
+  }
+  // "notes.txt/" names a folder, and notes.txt is none: it stays as written,
+  // so that it is refused as the system refuses it instead of being taken
+  // for the file.
+  struct stat st {};
+  if (named.size() != path.size() && ::lstat(named.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+      !S_ISLNK(st.st_mode)) {
+    return path;
+  }
+  return named;
+}
+
 Folder Folder::Holding(const std::string& path) {
-  const std::string part = FolderPart(path);
+  const std::string part = FolderPart(NamedPath(path));
   const int fd = ::open(part.empty() ? "." : part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;

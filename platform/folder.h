@@ -12,6 +12,16 @@
 
 namespace quillbox::platform {
 
+// The path as it names its last real component: trailing slashes and `/.`
+// taken off ("photos/", "photos/.", "photos/./" all become "photos"; "/" and
+// "." stay). The system follows a symbolic link named with a trailing slash
+// or `/.`, so without this "link/" would lead into the folder the link points
+// to; every operand a batch, a walk or a question is given goes through it,
+// so that a link is that link however it is written. A file that is neither
+// a folder nor a link keeps its slash ("notes.txt/" stays), and with it the
+// refusal a folder's name on a file earns.
+std::string NamedPath(std::string path);
+
 // What a name in a folder is, seen without following a link.
 struct FolderEntryInfo {
   enum class Kind { File, Folder, Link, Other };
@@ -22,9 +32,10 @@ struct FolderEntryInfo {
 
 class Folder {
  public:
-  // The folder that holds `path` (its folder part, or the working folder),
-  // reached as the person who named the path expects, links on the way
-  // followed. Raises EFileError naming `path` when it cannot be opened.
+  // The folder that holds `path` as NamedPath reads it (its folder part, or
+  // the working folder), reached as the person who named the path expects,
+  // links on the way followed. Raises EFileError naming `path` when it
+  // cannot be opened.
   static Folder Holding(const std::string& path);
   // Takes over `descriptor`, an open folder that messages call `path`.
   Folder(int descriptor, std::string path);

@@ -14,7 +14,11 @@ inline constexpr const char* kTemporaryMark = ".quillbox-incomplete-";
 
 // kTemporaryMark followed by ten random letters and digits.
 std::string TemporaryName();
-// The name carries kTemporaryMark.
+// The name is one TemporaryName() gives: the mark and ten ASCII letters or
+// digits, nothing before or after. Everything that takes a file for ours
+// (the clean-up of leftovers, a batch refusing one as input, a removal that
+// skips its renaming) asks this, so a person's file that merely holds the
+// mark (`shopping.quillbox-incomplete-list.txt`) is never taken for one.
 bool IsTemporaryName(const std::string& name);
 
 }  // namespace quillbox::platform

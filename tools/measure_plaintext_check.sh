@@ -3,7 +3,8 @@
 # compressed archives, images, fonts, executables, libraries, documents and
 # whatever else lies in /usr/share without an extension): how many of them the
 # plaintext check verifies, leaves unverified or calls noise, and the verdicts
-# on their containers opened under wrong passwords.
+# on their containers opened under wrong passwords; then the rates the
+# compressed-stream and document checks rest on.
 #   tools/measure_plaintext_check.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 build="${1:-build}"
@@ -32,3 +33,6 @@ pick() {  # pick COUNT find-arguments...
 } | sort -u | tr '\n' '\0' | xargs -0 "$build/tools/plaintext_check_measure"
 # The rates the compressed-stream checks rest on, from random bytes.
 "$build/tools/plaintext_check_measure" --deflate 1000000
+# How often a short document opens as clean text under wrong passwords, and the
+# length from which that chance is below 2^-32.
+"$build/tools/plaintext_check_measure" --documents 2000

@@ -1,6 +1,7 @@
 // Measures the plaintext check on real files (not part of the test run):
 //   plaintext_check_measure FILE...
 //   plaintext_check_measure --deflate [STREAMS]
+//   plaintext_check_measure --documents [PASSWORDS]
 // For every file: the verdict on its own first 64 KiB (Noise is a false
 // alarm), and the verdicts on its container opened under wrong passwords
 // (Verified there would cost the container; it must never happen).
@@ -8,7 +9,11 @@
 // through 64 and 128 bytes (the rates the gzip check's bound rests on), and
 // how often random bodies behind a valid gzip header, with and without an
 // extra field reaching close to the sample's end, are verified.
+// With --documents: how often a short document's container opens as clean
+// text under wrong passwords (the check open uses), against the chance the
+// units' model gives, and the length from which that chance is below 2^-32.
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "cipher/rijndael.h"
+#include "containers/document_text.h"
 #include "containers/plaintext_check.h"
 #include "containers/sealing.h"
 #include "platform/memory_stream.h"
@@ -125,9 +131,67 @@ int MeasureDeflate(long streams) {
   return 0;
 }
 
+// The chance that n random 16-bit units open as a clean document: clean
+// single units and clean surrogate pairs, counted through the decoder.
+std::vector<double> ChanceNoiseOpensClean(std::size_t units) {
+  double singles = 0, pairs = 0;
+  std::uint8_t b[4];
+  for (std::uint32_t u = 0; u < 0x10000; ++u) {
+    b[0] = std::uint8_t(u), b[1] = std::uint8_t(u >> 8);
+    singles += qc::DecodeDocumentPlaintext(b, 2).clean;
+  }
+  for (std::uint32_t high = 0xD800; high < 0xDC00; ++high) {
+    for (std::uint32_t low = 0xDC00; low < 0xE000; ++low) {
+      b[0] = std::uint8_t(high), b[1] = std::uint8_t(high >> 8);
+      b[2] = std::uint8_t(low), b[3] = std::uint8_t(low >> 8);
+      pairs += qc::DecodeDocumentPlaintext(b, 4).clean;
+    }
+  }
+  const double s = singles / 65536.0, d = pairs / 4294967296.0;
+  std::printf("clean single units %.0f of 65536, clean surrogate pairs %.0f of 2^32\n", singles,
+              pairs);
+  std::vector<double> chance = {1.0, s};
+  while (chance.size() <= units)
+    chance.push_back(s * chance.back() + d * chance[chance.size() - 2]);
+  return chance;
+}
+
+int MeasureDocuments(int passwords) {
+  const std::vector<double> chance = ChanceNoiseOpensClean(400);
+  std::size_t minimum = 0;
+  while (chance[minimum] > std::ldexp(1.0, -32)) ++minimum;
+  std::printf(
+      "noise opens clean with a chance of at most 2^-32 from %zu characters (%zu bytes) on"
+      " (2^%.2f there, 2^%.2f one shorter); kDocumentCleanMinimum is %zu bytes\n",
+      minimum, 2 * minimum, std::log2(chance[minimum]), std::log2(chance[minimum - 1]),
+      qc::kDocumentCleanMinimum);
+  quillbox::cipher::TRijndael cipher;
+  for (const std::size_t characters : {1, 4, 9, 20, 40}) {
+    std::string text(characters, 'x');
+    quillbox::platform::MemoryStream plain, sealed;
+    qc::WriteDocumentPlaintext(text, plain);
+    plain.SetPosition(0);
+    qc::SealToBuffer(cipher, sealed, "the right password", plain);
+    const Bytes container = sealed.Bytes();
+    int clean = 0;
+    for (int k = 0; k < passwords; ++k) {
+      quillbox::platform::MemoryStream in(container), opened;
+      qc::OpenFromBuffer(cipher, in, "wrong " + std::to_string(k), opened);
+      const Bytes bytes = opened.Bytes();
+      clean += qc::DecodeDocumentPlaintext(bytes.data(), bytes.size()).clean;
+    }
+    std::printf("%2zu characters: clean under %d of %d wrong passwords (%.4f; model %.4f)\n",
+                characters, clean, passwords, double(clean) / passwords, chance[characters]);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--documents") {
+    return MeasureDocuments(argc >= 3 ? std::stoi(argv[2]) : 2000);
+  }
   if (argc >= 2 && std::string(argv[1]) == "--deflate") {
     return MeasureDeflate(argc >= 3 ? std::stol(argv[2]) : 1000000);
   }

@@ -10,6 +10,7 @@
 #include "containers/outcome.h"
 #include "containers/session.h"
 #include "platform/file_name.h"
+#include "platform/folder.h"
 
 namespace quillbox::app {
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -277,8 +278,7 @@ void TBatchPart::MenuSecureDeleteFolderClick() {
 std::string TBatchPart::SecureDeleteQuestion(const std::vector<std::string>& paths,
                                              const std::string& named,
                                              const FileBatch& files) const {
-  std::string first = named;
-  while (first.size() > 1 && first.back() == '/') first.pop_back();
+  const std::string first = platform::NamedPath(named);
   const std::size_t others = paths.size() - 1;
   std::string question;
   if (files.HasFolders()) {
@@ -295,8 +295,7 @@ std::string TBatchPart::SecureDeleteQuestion(const std::vector<std::string>& pat
   }
   const std::string document = form_.CurrentFileName();
   for (const std::string& path : paths) {
-    std::string root = path;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const std::string root = platform::NamedPath(path);
     if (document == root || document.rfind(root + "/", 0) == 0) {
       question += "\n\nThe document open in the editor, " + platform::FileNameOf(document) +
                   ", is among them.";

@@ -90,6 +90,8 @@ class FolderDropTest : public QObject {
   void dropOnTheEditor();
   void otherDragsGoToTheEditor();
   void dragOverATabHeaderBringsItForward();
+  void aLinkIsALinkHoweverItIsWritten();
+  void aNameNeverForgesALogLine();
 };
 
 // Encrypting a folder twice does nothing the second time; decrypting it
@@ -510,6 +512,54 @@ void FolderDropTest::theContextMenusCommandIsKept() {
     QVERIFY(Exists(w.Path("report.pdf")));
     QVERIFY(log.contains("Skipping decryption of unencrypted file [" + Q(plain) + "]"));
   }
+}
+
+// A link chosen or dropped is that link, with a trailing slash or "/." too:
+// the batch leaves it alone with its line and never reaches the folder it
+// points to.
+void FolderDropTest::aLinkIsALinkHoweverItIsWritten() {
+  for (const char* written : {"link/", "link/.", "link/./", "dropped link/"}) {
+    Window w;
+    const std::string name = written[0] == 'd' ? written + 8 : written;
+    std::filesystem::create_directories(w.Path("target"));
+    WriteAll(w.Path("target/a.txt"), kText);
+    std::filesystem::create_directory_symlink(w.Path("target"), w.Path("link"));
+    w.TypePassword(kPassword);
+    w.ConfirmPassword(kPassword);
+    w.dialogs().choiceAnswers.push_back(0);
+    if (written[0] == 'd') {
+      QVERIFY(Drop(w[TabSheetEncrypt], {w.Path(Q(name))}));
+    } else {
+      w->FilesChosen({w.Path(Q(name))}, true);
+    }
+    QVERIFY2(w.LogMessages().contains("Skipping symbolic link " + Q(w.Path("link"))), written);
+    QVERIFY2(std::filesystem::exists(w.Path("target/a.txt")), written);
+    QVERIFY2(!std::filesystem::exists(w.Path("target/a.gkg.sec")), written);
+    QVERIFY2(std::filesystem::is_symlink(w.Path("link")), written);
+  }
+}
+
+// A file name may hold any byte but "/": in the Log and the status bar its
+// line breaks and other controls are shown escaped, never as lines of their
+// own that look like the program's.
+void FolderDropTest::aNameNeverForgesALogLine() {
+  Window w;
+  const std::string forged = "0 encrypted, 0 skipped, 0 kept unverified, 99 failed";
+  const std::string name = "x\n00:00:00 - " + forged + "\xE2\x80\xA8\x1b[2Ky.txt";
+  const QString shown = "x\\n00:00:00 - " + Q(forged) + "\\u2028\\x1b[2Ky";
+  WriteAll(w.Path(Q(name)), kText);
+  w.TypePassword(kPassword);
+  w.ConfirmPassword(kPassword);
+  w.dialogs().choiceAnswers.push_back(0);
+  w->FilesChosen({w.Path(Q(name))}, true);
+  QVERIFY(std::filesystem::exists(Sealed(w.Path(Q(name)))));
+  const QStringList messages = w.LogMessages();
+  QVERIFY(!messages.contains(Q(forged)));
+  QCOMPARE(messages.filter(shown).size(), 1);
+  QCOMPARE(messages.last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  w->Log("Skipping " + name);
+  QCOMPARE(w.Status(), "Skipping " + shown + ".txt");
+  QCOMPARE(w.LogMessages().last(), "Skipping " + shown + ".txt");
 }
 
 QTEST_MAIN(FolderDropTest)

@@ -129,8 +129,8 @@ TEST_F(Cli, AFolderSwappedForALinkMidRunNeverLeadsOutOfTheTree) {
 // one that another process holds locked stays as it is.
 TEST_F(Cli, ABatchNeverTakesUpATemporaryFileAndRemovesOnlyUnheldOnes) {
   const std::string loose = ".quillbox-incomplete-Zx9Yw8Vu7T";
-  // Named like a container, to tempt a decryption.
-  const std::string held = "photo.quillbox-incomplete-aB3dE5gH7j.gkg.sec";
+  // Holding a container, to tempt a decryption.
+  const std::string held = ".quillbox-incomplete-aB3dE5gH7j";
   const Bytes heldBytes = ref::Seal("correct horse", TextBytes(3000), RandomBytes(128, 4));
   struct Case {
     Lines args;
@@ -204,6 +204,49 @@ TEST_F(Cli, ABatchNeverTakesUpATemporaryFileAndRemovesOnlyUnheldOnes) {
     EXPECT_EQ(NamesIn(dir / "t"), Sorted(expected)) << r.err;
     EXPECT_EQ(ReadFile(dir / ("t/" + held)), heldBytes);
   }
+}
+
+// Only a name that is exactly ours (the mark and ten letters or digits) is a
+// leftover. A person's file that merely holds the mark survives every command
+// that tidies its folder, byte for byte, and is taken up as any other file.
+TEST_F(Cli, ANameThatOnlyHoldsTheMarkIsNeverTakenForALeftover) {
+  const std::string ours = ".quillbox-incomplete-Q1w2E3r4T5";
+  const Lines nearMisses = {
+      "shopping.quillbox-incomplete-list.txt", ".quillbox-incomplete-abcdefghi",
+      ".quillbox-incomplete-abcdefghijk",      ".quillbox-incomplete-abcd-fghij",
+      ".quillbox-incomplete-abcdefgh\xc3\xa9", ".quillbox-incomplete-abcdefghij.txt",
+      "x.quillbox-incomplete-abcdefghij",      "photo.quillbox-incomplete-aB3dE5gH7j.gkg.sec",
+      ".Quillbox-incomplete-abcdefghij",
+  };
+  const std::vector<Lines> commands = {
+      {"decrypt", "t/missing.sec"},
+      {"encrypt", "t/a.txt"},
+      {"--yes", "shred", "t/a.txt"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[args.size() - 2]);
+    fs::remove_all(dir / "t");
+    fs::create_directories(dir / "t");
+    WriteFile(dir / "t/a.txt", TextBytes(500));
+    WriteFile(dir / ("t/" + ours), TextBytes(700));
+    for (std::size_t i = 0; i < nearMisses.size(); ++i) {
+      WriteFile(dir / ("t/" + nearMisses[i]), TextBytes(300 + i));
+    }
+    const Result r = WithPassword(args);
+    const Lines log = r.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Removed t/" + ours + ", left over from an interrupted run"),
+              1)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / ("t/" + ours)));
+    for (std::size_t i = 0; i < nearMisses.size(); ++i) {
+      EXPECT_EQ(ReadFile(dir / ("t/" + nearMisses[i])), TextBytes(300 + i)) << nearMisses[i];
+    }
+  }
+  // Named as input, such a file is the person's file like any other.
+  const Result r = WithPassword({"encrypt", "t/" + nearMisses[0]});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "t/shopping.quillbox-incomplete-list.gkg.sec")) << r.err;
 }
 
 // A locked file, a file the user cannot read and a name whose container

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include "platform/file_system.h"
 
 namespace ref = quillbox::containers::testing::reference;
+namespace fs = std::filesystem;
 using namespace quillbox::cli::testing;
 
 TEST_F(Cli, EncryptAndDecryptRoundTrip) {
@@ -408,13 +410,97 @@ TEST_F(Cli, DoubleDashEndsTheOptions) {
   r = WithPassword({"decrypt", "--", "--yes.noext.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "--yes"), TextBytes(400));
-  // Without "--" it is the option, and shred then has no files.
+  // Without "--" it could be the option or the file: refused.
   r = Run({"shred", "--yes"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillbox-cli: no files given\nTry 'quillbox-cli --help'.\n");
+  EXPECT_EQ(r.err,
+            "quillbox-cli: --yes is a file here as well as options; write ./--yes for the file, "
+            "or put -- before the file names\nTry 'quillbox-cli --help'.\n");
   r = Run({"-ry", "shred", "--", "--yes"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Names(), Lines{"pw"});
+}
+
+// A file name is never read as options: `shred *` in a folder holding a file
+// named "-ry" would otherwise delete everything without asking. Whatever the
+// options would have meant, the command is refused before anything is done.
+TEST_F(Cli, AnArgumentThatNamesAFileIsNeverTakenForOptions) {
+  const std::pair<std::string, Lines> cases[] = {
+      {"-ry", {"shred", "-ry", "a.txt", "sub"}},
+      {"-y", {"shred", "-y", "a.txt"}},
+      {"--yes", {"shred", "--yes", "a.txt"}},
+      {"--recursive", {"--yes", "shred", "--recursive", "sub"}},
+      {"-rx", {"encrypt", "-rx", "a.txt"}},  // not options at all, but named like them
+      {"--help", {"shred", "--help"}},
+      {"--password-file=pw", {"--password-file=pw", "encrypt", "a.txt"}},
+  };
+  fs::create_directories(dir / "sub");
+  WriteFile(dir / "a.txt", TextBytes(300));
+  WriteFile(dir / "sub/b.txt", TextBytes(400));
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(name);
+    WriteFile(dir / name, TextBytes(200));
+    const auto before = Snapshot(dir.Path());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "quillbox-cli: " + name + " is a file here as well as options; write ./" +
+                         name + " for the file, or put -- before the file names\n" +
+                         "Try 'quillbox-cli --help'.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+    fs::remove(dir / name);
+  }
+  // "--" beside a file of that name might have meant the file.
+  WriteFile(dir / "--", TextBytes(200));
+  const auto before = Snapshot(dir.Path());
+  Result r = Run({"--yes", "shred", "--", "a.txt"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err,
+            "quillbox-cli: -- is a file here as well as the end of the options; write ./-- for "
+            "the file\nTry 'quillbox-cli --help'.\n");
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+  fs::remove(dir / "--");
+  // Either way of saying it is a file works.
+  WriteFile(dir / "-ry", TextBytes(200));
+  r = Run({"--yes", "shred", "./-ry"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  WriteFile(dir / "-ry", TextBytes(200));
+  r = Run({"--yes", "shred", "--", "-ry"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Names(), (Lines{"a.txt", "pw", "sub"}));
+}
+
+// A file name can hold any byte but "/": on standard error its line breaks,
+// terminal controls and broken bytes are shown escaped, so no name prints a
+// line that looks like one of ours, in the log or in a message.
+TEST_F(Cli, ANameNeverForgesALine) {
+  const std::string forged = "00:00:00 - 0 encrypted, 0 skipped, 0 kept unverified, 99 failed";
+  const std::pair<std::string, std::string> names[] = {
+      {"x\n" + forged, "x\\n" + forged},
+      {"x\r" + forged, "x\\r" + forged},
+      {"\x1b[2K\x1b[1A" + forged, "\\x1b[2K\\x1b[1A" + forged},
+      {"x\xC2\x85" + forged, "x\\u0085" + forged},
+      {"x\xFF\xFE", "x\\xff\\xfe"},
+  };
+  const auto printable = [](const std::string& err) {
+    return std::none_of(err.begin(), err.end(), [](char c) {
+      return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
+    });
+  };
+  for (const auto& [name, shown] : names) {
+    SCOPED_TRACE(shown);
+    WriteFile(dir / name, TextBytes(300));
+    Result r = WithPassword({"encrypt", name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Log(), (Lines{"Encrypting " + shown + ".noext.sec [" + shown + "]",
+                              "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+    EXPECT_TRUE(printable(r.err)) << r.err;
+    r = WithPassword({"decrypt", name});  // gone: a message names it
+    EXPECT_EQ(r.Log().front(), "UNSTAMPED quillbox-cli: cannot find " + shown);
+    EXPECT_TRUE(printable(r.err)) << r.err;
+    r = Run({name});  // a usage error quotes it
+    EXPECT_EQ(r.err, "quillbox-cli: unknown command: " + shown + "\nTry 'quillbox-cli --help'.\n");
+  }
 }
 
 TEST_F(Cli, TerminalPasswordIsAskedTwiceWithoutEcho) {
@@ -489,17 +575,21 @@ TEST_F(Cli, PasswordFromATerminalDescriptorOrFileIsNotEchoed) {
 }
 
 TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
-  Result r = WithPassword({"seal", "-o", "typed.sec", "-"}, "typed text\n");
+  // Long enough for its clean text to prove the password, so that it may
+  // replace a file.
+  std::string typed;
+  for (int line = 0; line < 16; ++line) typed += "typed text\n";
+  Result r = WithPassword({"seal", "-o", "typed.sec", "-"}, typed);
   EXPECT_EQ(r.status, 0) << r.err;
   r = WithPassword({"open", "-o", "-", "typed.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "typed text\n");
+  EXPECT_EQ(r.out, typed);
 
   r = WithPassword({"open", "-o", "typed.txt", "typed.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.Log(), Lines{"Text saved as typed.txt"});
-  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes(typed));
   struct stat st {};
   ASSERT_EQ(stat((dir / "typed.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -512,7 +602,7 @@ TEST_F(Cli, SealFromADashAndOpenIntoAFile) {
   EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("older"));
   r = WithPassword({"--yes", "open", "-o", "typed.txt", "typed.sec"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes("typed text\n"));
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), ToBytes(typed));
   // Never the document's own text over the document.
   const Bytes document = ReadFile(dir / "typed.sec");
   r = WithPassword({"--yes", "open", "-o", "./typed.sec", "typed.sec"});

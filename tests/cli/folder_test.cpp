@@ -247,6 +247,46 @@ TEST_F(CliFolders, ALinkInATreeIsNoFailure) {
   EXPECT_EQ(WithPassword({"decrypt", "My Docs/link"}).status, 1);
 }
 
+// A link named on the command line is that link however it is written: the
+// slash that tab completion adds, or "/.", never leads the batch into the
+// folder the link points to.
+TEST_F(CliFolders, ANamedLinkIsALinkWithATrailingSlashToo) {
+  fs::create_directory_symlink("My Docs", dir / "link");
+  const auto before = Snapshot(dir.Path());
+  const Lines commands[] = {
+      {"-r", "encrypt"}, {"-r", "decrypt"}, {"-r", "verify"}, {"--yes", "-r", "shred"}};
+  for (const auto& command : commands) {
+    for (const char* written : {"link/", "link/.", "link/./", "link//"}) {
+      SCOPED_TRACE(command.back() + " " + written);
+      Lines args = command;
+      args.push_back(written);
+      const Result r = WithPassword(args);
+      EXPECT_EQ(r.status, 1) << r.err;
+      const Lines log = r.Log();
+      EXPECT_EQ(std::count(log.begin(), log.end(), "Skipping symbolic link link"), 1) << r.err;
+      EXPECT_EQ(Snapshot(dir.Path()), before) << r.err;
+    }
+  }
+}
+
+// "notes.txt/" names a folder: a file of that name is refused, as the system
+// refuses it, never taken for the file it would be without the slash.
+TEST_F(CliFolders, AFileNamedAsAFolderIsRefused) {
+  WriteFile(dir / "notes.txt", "notes");
+  const auto before = Snapshot(dir.Path());
+  const Lines commands[] = {{"encrypt"}, {"-r", "encrypt"}, {"--yes", "shred"}};
+  for (const auto& command : commands) {
+    for (const char* written : {"notes.txt/", "notes.txt/."}) {
+      SCOPED_TRACE(command.back() + " " + written);
+      Lines args = command;
+      args.push_back(written);
+      const Result r = WithPassword(args);
+      EXPECT_NE(r.status, 0) << r.err;
+      EXPECT_EQ(Snapshot(dir.Path()), before) << r.err;
+    }
+  }
+}
+
 // Links inside pointing in and out, a named pipe and a folder nobody may
 // read: each gets its line, the walk goes on past it, and nothing outside
 // the folder is touched, by encryption or by deletion.
@@ -296,6 +336,27 @@ TEST_F(Cli, WhatIsNoRegularFileIsSkippedAndNothingOutsideIsTouched) {
                                      {"locked/inner.txt", "locked away"},
                                  }));
   EXPECT_EQ(Snapshot(outside.Path()), outsideBefore);
+}
+
+// After a wrong password on a folder, files under 16 bytes (which nothing can
+// verify) hold noise under their real names; the run with the right password
+// ends with the real names holding the right content, and writes nothing
+// beside them.
+TEST_F(Cli, TheRightPasswordAfterAWrongOneLeavesTheRealNamesRight) {
+  fs::create_directories(dir / "pins/sub");
+  const std::map<std::string, std::string> files = {
+      {"pins/bank.txt", "PIN 4711"}, {"pins/sub/door", "1234"}, {"pins/letter.txt", "Dear"}};
+  for (const auto& [path, text] : files) WriteFile(dir / path, text);
+  ASSERT_EQ(WithPassword({"-r", "encrypt", "pins"}).status, 0);
+  WriteFile(dir / "wrong", "not the password\n");
+  Result r = Run({"--password-file", "wrong", "-r", "decrypt", "pins"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  for (const auto& [path, text] : files) EXPECT_NE(ReadFile(dir / path), ToBytes(text)) << path;
+  r = WithPassword({"-r", "decrypt", "pins"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.Log().back(), "0 decrypted, 0 skipped, 3 kept unverified, 0 failed");
+  for (const auto& [path, text] : files) EXPECT_EQ(ReadFile(dir / path), ToBytes(text)) << path;
+  EXPECT_EQ(Snapshot(dir / "pins").size(), 7u);  // three files, their containers, the subfolder
 }
 
 TEST_F(CliFolders, ShredRemovesTheFoldersItEmptiesAfterOneQuestion) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <map>
+
 #include "cli_fixture.h"
 #include "platform/file_system.h"
 
@@ -169,6 +171,97 @@ TEST_F(Cli, NothingButRegularFilesIsReadOrReplaced) {
     EXPECT_EQ(after.st_mode, before.st_mode);
   }
   EXPECT_EQ(ReadFile(dir / "kept.txt"), ToBytes("kept"));
+}
+
+// Plain text never takes the place of an encrypted file, --yes or not: not
+// with the operands swapped (the diary would be replaced by the export), not
+// under a hidden name, and not under a name that hides what the bytes are.
+TEST_F(Cli, OpenNeverReplacesAnEncryptedFileWithText) {
+  std::string diary;
+  for (int line = 1; line <= 40; ++line) diary += "day " + std::to_string(line) + ": all quiet\n";
+  WriteFile(dir / "diary.txt", diary);
+  ASSERT_EQ(WithPassword({"seal", "-o", "diary.sec", "diary.txt"}).status, 0);
+  const Bytes container = ReadFile(dir / "diary.sec");
+  WriteFile(dir / "export.txt", "the export");
+  WriteFile(dir / "{0A1B2C3D-0000-4000-8000-00000000000A}", container);
+  WriteFile(dir / "backup.bin", container);
+  WriteFile(dir / "Diary.SEC", container);
+  const std::string never =
+      "; open never replaces an encrypted file with plain text, even with "
+      "--yes: write the text to another file\n";
+  const std::pair<Lines, std::string> cases[] = {
+      {{"open", "-o", "diary.sec", "export.txt"}, "diary.sec has the name of an encrypted file"},
+      {{"open", "-o", "Diary.SEC", "diary.sec"}, "Diary.SEC has the name of an encrypted file"},
+      {{"open", "-o", "{0A1B2C3D-0000-4000-8000-00000000000A}", "export.txt"},
+       "{0A1B2C3D-0000-4000-8000-00000000000A} has the name of an encrypted file"},
+      {{"open", "-o", "backup.bin", "diary.sec"},
+       "backup.bin looks like an encrypted file (its bytes are random throughout, or it cannot "
+       "be read)"},
+  };
+  std::map<std::string, Bytes> before;
+  for (const auto& name : dir.Names()) before[name] = ReadFile(dir / name);
+  for (const auto& [args, why] : cases) {
+    SCOPED_TRACE(args[2]);
+    for (const bool yes : {true, false}) {
+      Lines withYes = args;
+      if (yes) withYes.insert(withYes.begin(), "--yes");
+      const Result r = WithPassword(withYes);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "quillbox-cli: " + why + never);
+    }
+  }
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(ReadFile(dir / name) == bytes) << name;
+  EXPECT_EQ(dir.Names().size(), before.size());
+  // Text over a plain file is still written as asked.
+  const Result r = WithPassword({"--yes", "open", "-o", "export.txt", "diary.sec"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "export.txt"), ToBytes(diary));
+}
+
+// Below 160 characters a wrong password gives clean-looking text too often
+// (a 9-character document about one time in four) for clean text to show
+// the password right: such a text is saved beside an existing file, never
+// over it. From 160 characters on it replaces the file when told to.
+TEST_F(Cli, AShortDocumentsTextNeverReplacesAFile) {
+  WriteFile(dir / "other", "another password\n");
+  for (const std::size_t length : {9, 159, 160}) {
+    SCOPED_TRACE(length);
+    std::string text(length, 'x');
+    text.replace(0, 5, "note ");
+    WriteFile(dir / "note.txt", text);
+    ASSERT_EQ(WithPassword({"--yes", "seal", "note.txt"}).status, 0);
+    WriteFile(dir / "mine.txt", "my own file");
+    const Result r = WithPassword({"--yes", "open", "-o", "mine.txt", "note.sec"});
+    if (length >= 160) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(ReadFile(dir / "mine.txt"), ToBytes(text));
+      continue;
+    }
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.find("quillbox-cli: ")),
+              "quillbox-cli: note.sec is too short for its text to prove the password right (a "
+              "wrong password gives clean-looking text below 160 characters with a chance above "
+              "1 in 2^32), so it did not replace mine.txt, which was left as it is; the text was "
+              "saved as mine-001.txt beside it\n");
+    EXPECT_EQ(ReadFile(dir / "mine.txt"), ToBytes("my own file"));
+    EXPECT_EQ(ReadFile(dir / "mine-001.txt"), ToBytes(text));
+    unlink((dir / "mine-001.txt").c_str());
+  }
+  // The case as it was found: a 9-character document under 40 wrong
+  // passwords. Whatever each gives, the file keeps its own text.
+  WriteFile(dir / "note.txt", "note nine");
+  ASSERT_EQ(WithPassword({"--yes", "seal", "note.txt"}).status, 0);
+  WriteFile(dir / "mine.txt", "my own file");
+  int cleanLooking = 0;
+  for (int k = 0; k < 40; ++k) {
+    WriteFile(dir / "other", "wrong password " + std::to_string(k) + "\n");
+    const Result r =
+        Run({"--password-file", "other", "--yes", "open", "-o", "mine.txt", "note.sec"});
+    EXPECT_TRUE(r.status == 1 || r.status == 3) << r.status << r.err;
+    cleanLooking += r.status == 3;
+    EXPECT_EQ(ReadFile(dir / "mine.txt"), ToBytes("my own file"));
+  }
+  EXPECT_GT(cleanLooking, 0);  // the noise does pass the text check
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // DecryptFile: reference containers, log lines, refusals, the staging file,
 // and what failures and wrong passwords leave behind.
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -412,6 +417,101 @@ TEST_F(DecryptFile, DecryptingAgainWritesNoSecondCopyOfAnUnverifiedOutput) {
   WriteFile(dir / "tiny.txt", "ho");
   EXPECT_EQ(session.DecryptFile(dir / "tiny.gkg.sec"), qc::Outcome::KeptUnverified);
   EXPECT_EQ(ReadFile(dir / "tiny-001.txt"), ToBytes("hi"));
+}
+
+// Under 16 bytes nothing tells a wrong password's output from the file, so
+// it is written under the real name. The run with the right password then
+// replaces it, complete and on the device, when it still carries the mark of
+// an unverified output of the same container, unchanged; anything else under
+// the name is the user's and stays, the output going beside it.
+TEST_F(DecryptFile, TheRightPasswordReplacesAWrongOnesUnverifiedOutput) {
+  WriteFile(dir / "probe", "x");
+  if (setxattr((dir / "probe").c_str(), "user.probe", "1", 1, 0) != 0) {
+    GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no user extended attributes";
+  }
+  unlink((dir / "probe").c_str());
+  const Bytes pin = ToBytes("PIN 4711");
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // after the wrong password's run
+    bool replaced;
+  };
+  const auto path = dir / "pin.txt";
+  const Case cases[] = {
+      {"as the wrong password left it", [] {}, true},
+      {"rewritten", [&] { WriteFile(path, "PIN 0000"); }, false},
+      {"touched", [&] { ASSERT_EQ(utimes(path.c_str(), nullptr), 0); }, false},
+      {"a copy of another container's output",
+       [&] {
+         // The same plain name, under a container with another salt.
+         WriteFile(dir / "pin.gkg.sec", ref::Seal("correct horse", pin, RandomBytes(128, 8)));
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : dir.Names()) unlink((dir / name).c_str());
+    Container("pin.gkg.sec", pin);
+    host.password = "not the password";
+    ASSERT_EQ(session.DecryptFile(dir / "pin.gkg.sec"), qc::Outcome::KeptUnverified);
+    const Bytes garbage = ReadFile(path);
+    ASSERT_NE(garbage, pin);
+    c.meanwhile();
+    const Bytes before = ReadFile(path);
+    host.password = "correct horse";
+    host.log.clear();
+    EXPECT_EQ(session.DecryptFile(dir / "pin.gkg.sec"), qc::Outcome::KeptUnverified);
+    if (c.replaced) {
+      EXPECT_EQ(dir.Names(), (Lines{"pin.gkg.sec", "pin.txt"}));
+      EXPECT_EQ(ReadFile(path), pin);
+      EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                          "Note: pin.txt held what an earlier run wrote from pin.gkg.sec without"
+                          " being able to verify it, unchanged since; it was replaced by this"
+                          " run's output."),
+                host.log.end());
+      // Still unverified, it carries the mark in turn.
+      EXPECT_GT(getxattr(path.c_str(), "user.quillbox.unverified", nullptr, 0), 0);
+    } else {
+      EXPECT_EQ(dir.Names(), (Lines{"pin-001.txt", "pin.gkg.sec", "pin.txt"}));
+      EXPECT_EQ(ReadFile(path), before);
+      EXPECT_EQ(ReadFile(dir / "pin-001.txt"), pin);
+    }
+  }
+  // An output that proves the password right needs no mark.
+  Container("letter.gkg.sec", TextBytes(400));
+  ASSERT_EQ(session.DecryptFile(dir / "letter.gkg.sec"), qc::Outcome::Done);
+  EXPECT_EQ(getxattr((dir / "letter.txt").c_str(), "user.quillbox.unverified", nullptr, 0), -1);
+  EXPECT_EQ(errno, ENODATA);
+}
+
+// Where the file system keeps no extended attributes (ramfs here, vfat and
+// some network shares elsewhere), an unverified output cannot be marked: the
+// log says so, and a later run writes beside it as before.
+TEST_F(DecryptFile, WithoutExtendedAttributesTheLogSaysAndOutputsGoBeside) {
+  const std::string mnt = dir / "mnt";
+  fs::create_directory(mnt);
+  if (mount("none", mnt.c_str(), "ramfs", 0, "mode=0700") != 0) {
+    GTEST_SKIP() << "cannot mount a ramfs here (needs root)";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mnt};
+  const Bytes pin = ToBytes("PIN 4711");
+  WriteFile(mnt + "/pin.gkg.sec", ref::Seal(host.password, pin, RandomBytes(128, 7)));
+  host.password = "not the password";
+  ASSERT_EQ(session.DecryptFile(mnt + "/pin.gkg.sec"), qc::Outcome::KeptUnverified);
+  EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                      "Note: pin.txt could not be marked as an unverified output (the file system"
+                      " keeps no extended attributes). Should the password be wrong, a later run"
+                      " with the right one cannot tell it from a file of yours and writes beside"
+                      " it instead of over it."),
+            host.log.end());
+  const Bytes garbage = ReadFile(mnt + "/pin.txt");
+  host.password = "correct horse";
+  EXPECT_EQ(session.DecryptFile(mnt + "/pin.gkg.sec"), qc::Outcome::KeptUnverified);
+  EXPECT_EQ(ReadFile(mnt + "/pin.txt"), garbage);
+  EXPECT_EQ(ReadFile(mnt + "/pin-001.txt"), pin);
 }
 
 TEST_F(DecryptFile, NamesThatCannotBeWrittenAreRefused) {

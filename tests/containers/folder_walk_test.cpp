@@ -133,6 +133,10 @@ TEST_F(FolderWalk, ARootThatIsALinkOrMissingIsOneSkippedEntry) {
   };
   const Case cases[] = {
       {dir / "root-link", "Skipping symbolic link " + (dir / "root-link")},
+      // However it is written: the system would follow these to the folder.
+      {dir / "root-link/", "Skipping symbolic link " + (dir / "root-link")},
+      {dir / "root-link/.", "Skipping symbolic link " + (dir / "root-link")},
+      {dir / "root-link/./", "Skipping symbolic link " + (dir / "root-link")},
       {dir / "missing",
        "Skipping folder " + (dir / "missing") + ": it cannot be read (No such file or directory)"},
       {root + "/b file", "Skipping " + root + "/b file: it is not a folder"},

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "containers/document_text.h"
 #include "containers/plaintext_check.h"
 #include "test_support.h"
 #include "tests/support/bytes.h"
@@ -123,6 +125,34 @@ double ChanceNoiseIsMostlyText(std::size_t n) {
   return chance;
 }
 
+// The chance that n random 16-bit units open as a clean document, exactly:
+// every single unit and every surrogate pair is put through the decoder
+// open uses, and a clean run of units is a sequence of clean single units
+// and clean pairs (an unpaired surrogate is never clean), so the chance c(n)
+// of n units is s c(n-1) + d c(n-2), s and d the shares of clean units and
+// pairs.
+std::vector<double> ChanceNoiseOpensClean(std::size_t units) {
+  double singles = 0, pairs = 0;
+  std::uint8_t bytes[4];
+  for (std::uint32_t u = 0; u < 0x10000; ++u) {
+    bytes[0] = std::uint8_t(u), bytes[1] = std::uint8_t(u >> 8);
+    singles += qc::DecodeDocumentPlaintext(bytes, 2).clean;
+  }
+  for (std::uint32_t high = 0xD800; high < 0xDC00; ++high) {
+    for (std::uint32_t low = 0xDC00; low < 0xE000; ++low) {
+      bytes[0] = std::uint8_t(high), bytes[1] = std::uint8_t(high >> 8);
+      bytes[2] = std::uint8_t(low), bytes[3] = std::uint8_t(low >> 8);
+      pairs += qc::DecodeDocumentPlaintext(bytes, 4).clean;
+    }
+  }
+  const double s = singles / 65536.0, d = pairs / 4294967296.0;
+  std::vector<double> chance = {1.0, s};
+  while (chance.size() <= units) {
+    chance.push_back(s * chance.back() + d * chance[chance.size() - 2]);
+  }
+  return chance;
+}
+
 }  // namespace
 
 TEST(PlaintextCheck, TextCountsFromTheLengthWhereNoiseCannotPass) {
@@ -143,6 +173,36 @@ TEST(PlaintextCheck, TextCountsFromTheLengthWhereNoiseCannotPass) {
   const Bytes text = TextBytes(qc::kTextMinimum);
   EXPECT_EQ(Check(text), PlaintextVerdict::Verified);
   EXPECT_EQ(Check(Bytes(text.begin(), text.end() - 1)), PlaintextVerdict::Unverified);
+}
+
+// Clean text shows a document's password right only from the length where a
+// wrong password's noise opens clean with a chance below 2^-32. The model is
+// checked against the decoder on random bytes (what a wrong password gives)
+// at short lengths, where the chance can be seen: a 9-character document
+// opens clean under about 2 wrong passwords in 7.
+TEST(PlaintextCheck, DocumentsProveTheirPasswordFromTheLengthWhereNoiseCannotPass) {
+  const std::vector<double> chance = ChanceNoiseOpensClean(400);
+  std::mt19937_64 random(25);
+  for (const std::size_t units : {1, 2, 9, 20}) {
+    constexpr int kTries = 200000;
+    int clean = 0;
+    Bytes noise(2 * units);
+    for (int k = 0; k < kTries; ++k) {
+      for (auto& b : noise) b = std::uint8_t(random());
+      clean += qc::DecodeDocumentPlaintext(noise.data(), noise.size()).clean;
+    }
+    const double expected = chance[units] * kTries;
+    EXPECT_NEAR(clean, expected, 5 * std::sqrt(expected) + 1) << units << " units";
+  }
+  EXPECT_NEAR(chance[9], 0.285, 0.001);
+  // An odd byte count never opens clean, so the minimum is a whole unit.
+  const Bytes odd(3, 'a');
+  EXPECT_FALSE(qc::DecodeDocumentPlaintext(odd.data(), odd.size()).clean);
+  ASSERT_EQ(qc::kDocumentCleanMinimum % 2, 0u);
+  const double bound = std::ldexp(1.0, -32);
+  const std::size_t minimum = qc::kDocumentCleanMinimum / 2;
+  EXPECT_GT(chance[minimum - 1], bound);
+  for (std::size_t n = minimum; n <= 400; ++n) EXPECT_LE(chance[n], bound) << n << " units";
 }
 
 TEST(PlaintextCheck, EverySignatureIsWorthMoreThanFortyBits) {

@@ -168,6 +168,35 @@ TEST_F(FileSystem, ACheckedFileIsRenamedAndRemovedOnlyWhileItsNameLeadsToIt) {
   EXPECT_EQ(Read(Path(file.Name())), "aside");
 }
 
+// Only a name that TemporaryName() could have given is ours: the mark and
+// exactly ten ASCII letters or digits. A person's file that merely holds the
+// mark is never taken for a leftover (and zero-filled).
+TEST(TemporaryName, OnlyTheWholePatternIsOurs) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = qp::TemporaryName();
+    EXPECT_TRUE(qp::IsTemporaryName(name)) << name;
+  }
+  EXPECT_TRUE(qp::IsTemporaryName(".quillbox-incomplete-0123456789"));
+  EXPECT_TRUE(qp::IsTemporaryName(".quillbox-incomplete-aZ3bY4cX5d"));
+  const std::string nearMisses[] = {
+      "shopping.quillbox-incomplete-list.txt",
+      ".quillbox-incomplete-abcdefghi",    // nine characters
+      ".quillbox-incomplete-abcdefghijk",  // eleven
+      ".quillbox-incomplete-abcd-fghij",   // a character we never draw
+      ".quillbox-incomplete-abcd_fghij",
+      ".quillbox-incomplete-abcdefgh\xc3\xa9",  // ten bytes, not ten of ours
+      ".quillbox-incomplete-abcdefghij.txt",    // a suffix
+      ".quillbox-incomplete-abcdefghij ",
+      "x.quillbox-incomplete-abcdefghij",  // a prefix
+      "photo.quillbox-incomplete-aB3dE5gH7j.gkg.sec",
+      ".Quillbox-incomplete-abcdefghij",  // the mark in another case
+      "quillbox-incomplete-abcdefghij",   // the mark without its dot
+      ".quillbox-incomplete-",
+      std::string(".quillbox-incomplete-abcd\0fghij", 31),
+  };
+  for (const auto& name : nearMisses) EXPECT_FALSE(qp::IsTemporaryName(name)) << name;
+}
+
 TEST_F(FileSystem, TheFolderHoldingAPathIsTheSystemsFolder) {
   EXPECT_TRUE(qp::Folder::Holding(Make("file")).Sync());
   EXPECT_TRUE(qp::Folder::Holding(Make("file")).Has("file"));
@@ -175,6 +204,41 @@ TEST_F(FileSystem, TheFolderHoldingAPathIsTheSystemsFolder) {
   EXPECT_EQ(working.Path(), "");
   EXPECT_TRUE(working.Sync());
   EXPECT_THROW(qp::Folder::Holding(Path("missing-dir/file")), qp::EFileError);
+}
+
+// However an operand is written, it names its last real component: trailing
+// slashes and "/." never turn a link into the folder it points to.
+TEST_F(FileSystem, APathNamesItsLastRealComponent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"link", "link"},
+      {"link/", "link"},
+      {"link//", "link"},
+      {"link/.", "link"},
+      {"link/./", "link"},
+      {"link/.//./", "link"},
+      {"a/b/link/.", "a/b/link"},
+      {"/", "/"},
+      {"//", "/"},
+      {"/.", "/"},
+      {".", "."},
+      {"./", "."},
+      {"./.", "."},
+      {"..", ".."},
+      {"../", ".."},
+      {"link/..", "link/.."},
+      {"name.", "name."},
+      {"a/.b/", "a/.b"},
+  };
+  for (const auto& [given, named] : cases) EXPECT_EQ(qp::NamedPath(given), named) << given;
+  // The folder holding "sub/link/" is sub, not the folder the link points to.
+  fs::create_directories(Path("sub"));
+  fs::create_directories(Path("elsewhere"));
+  fs::create_directory_symlink(Path("elsewhere"), Path("sub/link"));
+  for (const char* written : {"sub/link/", "sub/link/.", "sub/link/./"}) {
+    const qp::Folder holder = qp::Folder::Holding(Path(written));
+    EXPECT_EQ(holder.Path(), Path("sub")) << written;
+    EXPECT_TRUE(holder.Has("link")) << written;
+  }
 }
 
 namespace {
