@@ -48,6 +48,8 @@ TEST(FileKind, TheNameFirstThenTheContentWhereTheNameSaysEncrypted) {
       {"random.bin", RandomBytes(4000, 2), Kind::Plain, Kind::Plain},
       {"exported.txt", ContainerBytes(), Kind::Text, Kind::Text},
       {".quillbox-incomplete-a1B2c3D4e5", ContainerBytes(), Kind::Temporary, Kind::Temporary},
+      // A backslash is a byte of the name: this one is a person's file.
+      {"a\\.quillbox-incomplete-a1B2c3D4e5", ContainerBytes(), Kind::Plain, Kind::Plain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
