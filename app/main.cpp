@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   if (start.kind == StartArguments::Kind::Document) MainForm.OpenAtStart(start.paths.front());
   // Asked once the window is on the screen, so the question has its window.
   if (start.kind == StartArguments::Kind::Files) {
-    QTimer::singleShot(0, &MainForm, [&] { MainForm.FilesChosen(start.paths); });
+    QTimer::singleShot(0, &MainForm, [&] { MainForm.FilesChosen(start.paths, start.encrypt); });
   }
   return QApplication::exec();
 }

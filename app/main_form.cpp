@@ -433,8 +433,8 @@ void TMainForm::OpenAtStart(const std::string& path) {
   editor_->OpenAtStart(path);
 }
 
-void TMainForm::FilesChosen(const std::vector<std::string>& paths) {
-  batch_->FilesChosen(paths);
+void TMainForm::FilesChosen(const std::vector<std::string>& paths, bool encrypt) {
+  batch_->FilesChosen(paths, encrypt);
 }
 
 void TMainForm::UpdateTitle(const std::string& name) {

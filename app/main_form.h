@@ -57,8 +57,9 @@ class TMainForm : public QMainWindow, public FormServices {
   // text file opens at once; a document waits for its password, which the
   // user types into the focused password field and confirms with Enter.
   void OpenAtStart(const std::string& path);
-  // Files and folders from a file manager's context menu, at start.
-  void FilesChosen(const std::vector<std::string>& paths);
+  // Files and folders from a file manager's context menu, at start, to
+  // encrypt or (`encrypt` false) decrypt.
+  void FilesChosen(const std::vector<std::string>& paths, bool encrypt);
 
   // The parts.
   TEditorPart& Editor() { return *editor_; }

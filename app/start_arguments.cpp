@@ -7,7 +7,8 @@ const char* const kStartUsage =
     "       quillbox --encrypt FILE...   (or --decrypt FILE...)\n"
     "  DOCUMENT             a .sec document (it waits for the password) or a text file\n"
     "  --encrypt, --decrypt the window starts with these files and folders and asks\n"
-    "                       whether to encrypt or decrypt them, as it asks about a drop\n"
+    "                       whether to encrypt (or decrypt) them; files that are\n"
+    "                       encrypted already (or not encrypted) are left as they are\n"
     "  --help, --version\n";
 
 StartArguments ParseStartArguments(const std::vector<std::string>& args) {
@@ -25,8 +26,10 @@ StartArguments ParseStartArguments(const std::vector<std::string>& args) {
       result.paths.push_back(arg);
     } else if ((arg == "--encrypt" || arg == "--decrypt") &&
                result.kind == StartArguments::Kind::Nothing && result.paths.empty() && !endSeen) {
-      // Both lead to the same question: what the items hold decides.
+      // The verb chosen in the file manager is kept: what the items hold
+      // only decides which of them it leaves alone.
       result.kind = StartArguments::Kind::Files;
+      result.encrypt = arg == "--encrypt";
       pathsOnly = true;
     } else if ((arg == "--help" || arg == "--version") && args.size() == 1) {
       result.kind = arg == "--help" ? StartArguments::Kind::Help : StartArguments::Kind::Version;

@@ -23,7 +23,7 @@
 #include "cli/terminal.h"
 #include "containers/batch_summary.h"
 #include "containers/document_text.h"
-#include "containers/file_encryption.h"
+#include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/leftovers.h"
@@ -139,8 +139,7 @@ bool IsRegularInput(const Options& options, const std::string& path) {
 // The name of an encrypted file: a document or file container (.sec, in any
 // case), or a hidden name.
 bool HasContainerName(const std::string& path) {
-  return platform::LowerAscii(platform::ExtensionOf(path)) == ".sec" ||
-         containers::LooksLikeHiddenName(path);
+  return containers::IsEncryptedKind(containers::KindOfName(path));
 }
 
 // A container is no text to seal (its ciphertext would be sealed over it).

@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "containers/file_encryption.h"
-#include "containers/file_names.h"
+#include "containers/file_kind.h"
 #include "containers/leftovers.h"
 #include "containers/output_file.h"
 #include "containers/secure_deletion.h"
@@ -14,7 +13,6 @@
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/memory_lock.h"
-#include "platform/temporary_name.h"
 
 namespace quillbox::containers {
 namespace {
@@ -28,25 +26,43 @@ std::string Files(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " file" : " files");
 }
 
-// What a decryption takes up: file containers, and files named like a
-// hidden one, with hidden names on or off (the option only decides how new
-// containers are named).
-bool LooksEncrypted(const std::string& path) {
-  return ClassifyName(path) == NameClass::FileContainer || LooksLikeHiddenName(path);
+// What a decryption takes up by the name: file containers, and files named
+// like a hidden one, with hidden names on or off (the option only decides how
+// new containers are named).
+bool DecryptionTakes(FileKind named) {
+  return named == FileKind::FileContainer || named == FileKind::HiddenNameContainer;
 }
 
 // A braced name that is only a name: a decryption meets such files in folders
 // (templates, a program's own files), and their content, unlike a
 // container's, is not random data.
 bool HiddenNameOnly(const platform::Folder& folder, const std::string& name) {
-  return ClassifyName(name) != NameClass::FileContainer && LooksLikeHiddenName(name) &&
-         !HasContainerLook(folder, name, platform::SystemFileOpener());
+  return KindOfName(name) == FileKind::HiddenNameContainer &&
+         KindOf(folder, name, false, platform::SystemFileOpener()) != FileKind::HiddenNameContainer;
+}
+
+// What an encryption takes up: what is not a container of any sort. A braced
+// name while hidden names are off is one only when its content says so, so
+// that neither a hidden-name container (another run's, or one received) is
+// encrypted a second time nor a file merely named in braces is left out.
+bool EncryptionTakes(const std::string& path, bool hiddenNamesOn) {
+  const FileKind named = KindOfName(path);
+  if (named != FileKind::HiddenNameContainer || hiddenNamesOn) {
+    return !NameSaysEncrypted(named, hiddenNamesOn);
+  }
+  try {
+    return KindOf(platform::Folder::Holding(path), platform::FileNameOf(path), false,
+                  platform::SystemFileOpener()) == FileKind::Plain;
+  } catch (const platform::EFileError&) {
+    // No folder, no file: nothing to encrypt.
+    return false;
+  }
 }
 
 // A walked file that is ours to take up at all: not the temporary file of
 // an interrupted run.
 bool IsWorkFile(const FolderEntry& entry) {
-  return entry.kind == FolderEntry::Kind::File && !platform::IsTemporaryName(entry.name);
+  return entry.kind == FolderEntry::Kind::File && KindOfName(entry.name) != FileKind::Temporary;
 }
 
 // A group's limits: enough files that the device's waits cost little per
@@ -110,10 +126,10 @@ bool FileBatch::HasFolders() const {
 bool FileBatch::Wants(const FolderEntry& entry) const {
   switch (kind_) {
     case BatchKind::Encrypt:
-      return !IsAlreadyEncrypted(entry.path, host_.EncryptFileNames());
+      return EncryptionTakes(entry.path, host_.EncryptFileNames());
     case BatchKind::Decrypt:
     case BatchKind::Verify:
-      return LooksEncrypted(entry.path);
+      return DecryptionTakes(KindOfName(entry.name));
     case BatchKind::Delete:
       return true;
   }
@@ -298,7 +314,7 @@ bool FileBatch::RunFile(const std::string& path, BatchSummary& summary, const Op
   } catch (const platform::EFileError&) {
     // No folder, no file: the operation would find nothing either.
   }
-  if (platform::IsTemporaryName(platform::FileNameOf(path))) {
+  if (KindOfName(path) == FileKind::Temporary) {
     host_.Log("Skipping " + path + ": it is a temporary file of an interrupted run");
   } else if ((!CheckNamed || CheckNamed(path)) && folder) {
     FileToStart file{folder, platform::FileNameOf(path), path, 0, {}};
@@ -389,8 +405,8 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
 }
 
 // An encryption leaves a file with an encrypted file's name alone only when
-// its content looks encrypted too (see HasContainerLook); the file the batch
-// must not take up stays out of it, as before.
+// its content looks encrypted too (see KindOf); the file the batch must not
+// take up stays out of it, as before.
 bool FileBatch::NotEncryptedAfterAll(const FolderEntry& entry,
                                      const std::function<void()>& openFolder,
                                      const SharedFolder& folder) {
@@ -404,7 +420,8 @@ bool FileBatch::NotEncryptedAfterAll(const FolderEntry& entry,
   if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
     return false;
   }
-  return !HasContainerLook(*folder, entry.name, platform::SystemFileOpener());
+  return KindOf(*folder, entry.name, host_.EncryptFileNames(), platform::SystemFileOpener()) ==
+         FileKind::PlainUnderContainerName;
 }
 
 void FileBatch::Finished() {
@@ -464,8 +481,8 @@ ContainerCount CountContainers(const std::vector<std::string>& paths, bool encry
   // counts as encrypted with the option off too, as a decryption takes it up
   // either way; a file merely named in braces does not.
   const auto add = [&](const std::string& path) {
-    bool encrypted = IsAlreadyEncrypted(path, encryptFileNames);
-    if (!encrypted && LooksLikeHiddenName(path)) {
+    bool encrypted = NameSaysEncrypted(KindOfName(path), encryptFileNames);
+    if (!encrypted && KindOfName(path) == FileKind::HiddenNameContainer) {
       try {
         encrypted = !HiddenNameOnly(platform::Folder::Holding(path), platform::FileNameOf(path));
       } catch (const platform::EFileError&) {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "containers/device_group.h"
+#include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
@@ -220,7 +221,7 @@ std::optional<Outcome> Decryption::Open(Container& c) {
 // renamed nor changed.
 std::optional<Outcome> Decryption::ReadHiddenName(Container& c) {
   c.named = c.name;
-  if (!LooksLikeHiddenName(c.name)) return std::nullopt;
+  if (KindOfName(c.name) != FileKind::HiddenNameContainer) return std::nullopt;
   if (const auto refusal = Open(c)) return refusal;
   const TRestoredName r = ReadContainerName(host_, c.file->Stream(), folder_.PathOf(c.name));
   if (r.TrailerLength == 0) {
@@ -238,16 +239,16 @@ std::optional<Outcome> Decryption::ReadHiddenName(Container& c) {
 // The refusals by name and size, the container opened for reading.
 std::optional<Outcome> Decryption::CheckContainer(Container& c) {
   const std::string namedPath = folder_.PathOf(c.named);
-  switch (ClassifyName(c.named)) {
-    case NameClass::NotEncrypted:
-      host_.Log("Skipping decryption of unencrypted file [" + namedPath + "]");
-      return Outcome::Skipped;
-    case NameClass::Document:
+  switch (KindOfName(c.named)) {
+    case FileKind::FileContainer:
+      break;
+    case FileKind::Document:
       host_.Log("Skipping decryption of encrypted text file [" + namedPath + "]");
       host_.Log("Open this file in the text editor");
       return Outcome::Skipped;
-    case NameClass::FileContainer:
-      break;
+    default:
+      host_.Log("Skipping decryption of unencrypted file [" + namedPath + "]");
+      return Outcome::Skipped;
   }
   if (const auto refusal = Open(c)) return refusal;
   c.size = c.file->Identity().size;
@@ -320,6 +321,24 @@ std::vector<std::uint8_t> SampleOf(platform::File& plain, std::uint64_t size) {
 PlaintextVerdict VerdictOn(const Container& c, const std::vector<std::uint8_t>& sample) {
   if (c.hiddenName) return PlaintextVerdict::Verified;
   return CheckPlaintext(sample, c.size - c.trailer - kSaltSize);
+}
+
+// The verdict on a decryption's output `plain`, whose name is `plainName`.
+// A container encrypted again (a hidden-name one encrypted by a run with
+// hidden names off, one received from elsewhere) deciphers to random data by
+// nature, so its noise says nothing against the password; a hidden name inside
+// it that reads back under the same password proves the password as the
+// outer one's would.
+PlaintextVerdict VerdictOnOutput(Host& host, const Container& c,
+                                 const std::vector<std::uint8_t>& sample,
+                                 const std::string& plainName, platform::File& plain) {
+  const PlaintextVerdict verdict = VerdictOn(c, sample);
+  if (verdict != PlaintextVerdict::Noise ||
+      KindOfName(plainName) != FileKind::HiddenNameContainer) {
+    return verdict;
+  }
+  return ReadContainerName(host, plain, plainName).TrailerLength > 0 ? PlaintextVerdict::Verified
+                                                                     : verdict;
 }
 
 // The output of a verification: keeps the sample a verdict is taken on and
@@ -472,6 +491,10 @@ std::optional<Outcome> Decryption::Conclude(Container& c, PlaintextVerdict verdi
                                             const std::string& plainPath, std::size_t sampleSize) {
   const std::string plainName = platform::FileNameOf(plainPath);
   const std::string containerName = c.name;
+  const bool containerInside = IsEncryptedKind(KindOfName(PlainPathFor(c.named)));
+  if (verdict == PlaintextVerdict::Verified && containerInside) {
+    host_.Log("Note: " + plainName + " is itself an encrypted file; decrypt it in turn");
+  }
   if (verdict == PlaintextVerdict::Verified) {
     if (!c.file->Unchanged()) {
       host_.Log("Error: " + containerName + " was changed or replaced while it was being" +
@@ -488,6 +511,14 @@ std::optional<Outcome> Decryption::Conclude(Container& c, PlaintextVerdict verdi
                    ? std::string()
                    : "; it is now " + c.file->Path() + ", which the next run removes"));
     return Outcome::Failed;
+  }
+  if (verdict == PlaintextVerdict::Noise && containerInside) {
+    host_.Log("Note: " + plainName + " is itself an encrypted file (its name says so, and its" +
+              " content is random data); it was written, and " + containerName +
+              " has been kept. Decrypt " + plainName +
+              " in turn: if that password does not open it either, the one used for " +
+              containerName + " was probably wrong.");
+    return Outcome::KeptUnverified;
   }
   if (verdict == PlaintextVerdict::Noise) {
     host_.Log("Note: " + plainName +
@@ -540,7 +571,7 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
     staging.reset();
     const std::uint64_t plainSize = c.size - c.trailer - kSaltSize;
     const std::vector<std::uint8_t> sample = SampleOf(plain.File(), plainSize);
-    const PlaintextVerdict verdict = VerdictOn(c, sample);
+    const PlaintextVerdict verdict = VerdictOnOutput(host_, c, sample, plainName0, plain.File());
     // What an earlier run wrote is not written a second time: running a
     // command twice, or again after it was interrupted, leaves the folder as
     // one run does.
@@ -554,7 +585,8 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
     }
     // The noise a wrong password gives never takes a real name: under it, it
     // would pass for the file, and push the right password's output aside.
-    if (verdict == PlaintextVerdict::Noise && randomLooking == RandomLooking::Withhold) {
+    if (verdict == PlaintextVerdict::Noise && randomLooking == RandomLooking::Withhold &&
+        !IsEncryptedKind(KindOfName(plainName0))) {
       host_.Log("Finished Decrypting " + shownName);
       host_.Log("WARNING: " + plainName0 +
                 " looks like random data: the password is probably wrong. Nothing was written; " +
@@ -634,7 +666,13 @@ Outcome VerifyFileSteps(const FileOperation& operation, const platform::Folder& 
   const std::string shownName = name + " [" + plainName + "]";
   SampleSink sink;
   run.Decipher(c, nullptr, sink);
-  switch (VerdictOn(c, sink.Sample())) {
+  const PlaintextVerdict verdict = VerdictOn(c, sink.Sample());
+  if (verdict == PlaintextVerdict::Noise && IsEncryptedKind(KindOfName(plainName))) {
+    host_.Log("Note: " + shownName + " decrypts to an encrypted file (its name says so, and its" +
+              " content is random data): nothing in it proves the password right or wrong");
+    return Outcome::KeptUnverified;
+  }
+  switch (verdict) {
     case PlaintextVerdict::Verified:
       host_.Log("Verified " + shownName + ": the password opens it");
       return Outcome::Done;

@@ -23,6 +23,7 @@
 
 #include "cipher/sha256_component.h"
 #include "containers/device_group.h"
+#include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/hidden_names.h"
@@ -31,7 +32,6 @@
 #include "containers/limits.h"
 #include "containers/output_file.h"
 #include "containers/overlapped_streams.h"
-#include "containers/plaintext_check.h"
 #include "platform/checked_file.h"
 #include "platform/file_name.h"
 #include "platform/secure_zero.h"
@@ -55,27 +55,6 @@ bool CanHideName(Host& host, const std::string& containerName) {
   }
   host.Log("The encrypted file keeps its name.");
   return false;
-}
-
-// Whether `size` bytes of `file` look like a container's: random from the
-// start (the ciphertext, or a short container's salt). The sample is judged
-// again from its 17th byte on, so that a container whose first bytes happen
-// to match a file signature (which the judgement takes as a sign of
-// structure) is still taken for one.
-bool HasContainerLook(platform::File& file, std::uint64_t size) {
-  if (size <= kSaltSize) return false;
-  std::vector<std::uint8_t> sample(
-      static_cast<std::size_t>(std::min<std::uint64_t>(size, kPlaintextSample)));
-  file.SetPosition(0);
-  file.ReadBuffer(sample.data(), sample.size());
-  bool random = CheckPlaintext(sample, size) == PlaintextVerdict::Noise;
-  if (!random) {
-    constexpr std::ptrdiff_t kSkipped = 16;
-    const std::vector<std::uint8_t> rest(sample.begin() + kSkipped, sample.end());
-    random = CheckPlaintext(rest, size - kSkipped) == PlaintextVerdict::Noise;
-  }
-  platform::secure_zero(sample);
-  return random;
 }
 
 // Compares what is written to it with a file's bytes from its start.
@@ -164,7 +143,8 @@ std::optional<Outcome> Encryption::CheckName(const std::string& name) {
     return Outcome::Skipped;
   }
   const std::string containerName = platform::FileNameOf(ContainerPathFor(name));
-  if (containerName.size() > kMaxNameBytes && !IsAlreadyEncrypted(name, host_.EncryptFileNames())) {
+  if (containerName.size() > kMaxNameBytes &&
+      !NameSaysEncrypted(KindOfName(name), host_.EncryptFileNames())) {
     host_.Log("Error: " + name + " cannot be encrypted: the name of its container would be longer" +
               " than 255 bytes, which the folder cannot take. It has been kept.");
     return Outcome::Refused;
@@ -196,8 +176,13 @@ std::optional<Outcome> Encryption::CheckPlainFile(const std::string& name) {
     host_.Log("Skipping encryption of empty file - \"" + name + "\"");
     return Outcome::Skipped;
   }
-  if (IsAlreadyEncrypted(name, host_.EncryptFileNames())) {
-    if (!HasContainerLook(plain_->Stream(), size)) return NotAContainer(host_, name);
+  // A container of any sort, also one in braces while hidden names are off
+  // (another run's, or one received): encrypted again, it would decrypt to a
+  // container, which a decryption would take for a wrong password's noise.
+  const FileKind kind =
+      KindOf(folder_, name, host_.EncryptFileNames(), opener_, &plain_->Stream(), size);
+  if (kind == FileKind::PlainUnderContainerName) return NotAContainer(host_, name);
+  if (IsEncryptedKind(kind)) {
     host_.Log("Skipping encryption of " + name);
     return Outcome::Skipped;
   }
@@ -500,24 +485,6 @@ Outcome EncryptFile(const FileOperation& operation, const std::string& path) {
   return AtNamedPath(path, [&](const platform::Folder& folder, const std::string& name) {
     return EncryptFile(operation, folder, name);
   });
-}
-
-bool HasContainerLook(const platform::Folder& folder, const std::string& name,
-                      platform::FileOpener& opener) {
-  try {
-    platform::CheckedFile file(folder, name, opener, platform::FileMode::Read);
-    return !file.Attributes().regular || HasContainerLook(file.Stream(), file.Identity().size);
-  } catch (const platform::EFileError&) {
-  } catch (const platform::EStreamError&) {
-  }
-  return true;
-}
-
-Outcome NotAContainer(Host& host, const std::string& name) {
-  host.Log("Skipping encryption of " + name + ": it has the name of an encrypted file, but its" +
-           " content is not encrypted (not random data). It has been left as it is; rename it" +
-           " to encrypt it.");
-  return Outcome::Refused;
 }
 
 }  // namespace quillbox::containers

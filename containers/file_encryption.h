@@ -22,16 +22,4 @@ Outcome EncryptFile(const FileOperation& operation, const platform::Folder& fold
 // The file `path` names, in the folder that holds it.
 Outcome EncryptFile(const FileOperation& operation, const std::string& path);
 
-// A file that an encryption leaves alone for its name (IsAlreadyEncrypted:
-// "passwords.sec", "Keys.Sec", "{draft}" with hidden names on) is encrypted
-// already only when its bytes also look like a container's, which are random
-// throughout. True when they do, or when the file cannot be read (it is left
-// alone as before).
-bool HasContainerLook(const platform::Folder& folder, const std::string& name,
-                      platform::FileOpener& opener);
-// Says that `name` is a plain file under an encrypted file's name, left as it
-// is; Refused, so that a batch's count and exit status say that it is not
-// encrypted.
-Outcome NotAContainer(Host& host, const std::string& name);
-
 }  // namespace quillbox::containers

@@ -68,17 +68,6 @@ std::string ContainerPathFor(const std::string& path) {
   return stem + Rot13(extension) + kContainerExtension;
 }
 
-bool IsAlreadyEncrypted(const std::string& path, bool encryptFileNames) {
-  if (platform::LowerAscii(platform::ExtensionOf(path)) == kContainerExtension) return true;
-  return encryptFileNames && LooksLikeHiddenName(path);
-}
-
-NameClass ClassifyName(const std::string& path) {
-  if (platform::ExtensionOf(path) != kContainerExtension) return NameClass::NotEncrypted;
-  if (IsDocumentName(path)) return NameClass::Document;
-  return NameClass::FileContainer;
-}
-
 std::string PlainPathFor(const std::string& containerPath) {
   const std::string s = platform::WithoutExtension(containerPath);
   const std::string x = platform::ExtensionOf(s);
@@ -90,11 +79,6 @@ std::string RefusedPlainName(const std::string& name, bool madeUp) {
   if (name.empty() || name == "." || name == "..") return "it is no file's name";
   if (madeUp && name.front() == '-') return "would begin with \"-\"";
   return "";
-}
-
-bool LooksLikeHiddenName(const std::string& path) {
-  const std::string name = platform::FileNameOf(path);
-  return !name.empty() && name.front() == '{' && name.back() == '}';
 }
 
 namespace {

@@ -1,6 +1,6 @@
-// What a file's name says about it: plain text file, encrypted document, file
-// container or hidden-name container, and the names one turns into the other.
-// Names are all the system has to go by: containers carry no mark of their own.
+// The names of plain text files, encrypted documents and file containers,
+// and the names one turns into the other. What a file is, by its name and
+// its content, is decided in file_kind.h.
 #pragma once
 
 #include <string>
@@ -33,15 +33,6 @@ std::string Rot13(const std::string& text);
 // exactly that name.
 std::string ContainerPathFor(const std::string& path);
 
-// The extension, lower-cased, is ".sec"; with hidden names on, also a name in
-// braces.
-bool IsAlreadyEncrypted(const std::string& path, bool encryptFileNames);
-
-enum class NameClass { NotEncrypted, Document, FileContainer };
-// Decided in this order: extension not exactly ".sec"; a document name; else a
-// file container (at least two extensions, the last ".sec").
-NameClass ClassifyName(const std::string& path);
-
 // The plain path a file container decrypts to: the last extension dropped,
 // the one before it ROT13-decoded (".noext" means none).
 std::string PlainPathFor(const std::string& containerPath);
@@ -52,9 +43,6 @@ std::string PlainPathFor(const std::string& containerPath);
 // that the name is a free variant this program chose, not the one the container carries: a
 // container's own name is the user's file's, and comes back as it was, leading "-" included.
 std::string RefusedPlainName(const std::string& name, bool madeUp);
-
-// The file name begins with "{" and ends with "}".
-bool LooksLikeHiddenName(const std::string& path);
 
 // Leaves `path` alone and answers false when nothing has that name; else puts
 // a free variant in its place and answers true: report.pdf becomes

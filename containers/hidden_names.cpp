@@ -3,7 +3,7 @@
 #include "cipher/rijndael.h"
 #include "cipher/sha1_component.h"
 #include "cipher/sha256_component.h"
-#include "containers/file_names.h"
+#include "containers/file_kind.h"
 #include "containers/file_steps.h"
 #include "containers/keying.h"
 #include "platform/file_name.h"
@@ -110,7 +110,7 @@ bool IsRestorableName(const std::string& name) {
   }
   if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return false;
   if (!platform::IsValidUtf8(name) || HasControlCharacter(name)) return false;
-  return ClassifyName(name) == NameClass::FileContainer;
+  return KindOfName(name) == FileKind::FileContainer;
 }
 
 std::vector<std::uint8_t> NameTrailer(const std::string& password, const std::string& name) {

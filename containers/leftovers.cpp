@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "containers/file_kind.h"
 #include "platform/checked_file.h"
-#include "platform/temporary_name.h"
 
 namespace quillbox::containers {
 namespace {
@@ -32,7 +32,7 @@ std::vector<std::string> TemporaryNamesIn(const platform::Folder& folder) {
     return names;
   }
   while (const dirent* d = ::readdir(dir.get())) {
-    if (platform::IsTemporaryName(d->d_name)) names.emplace_back(d->d_name);
+    if (KindOfName(d->d_name) == FileKind::Temporary) names.emplace_back(d->d_name);
   }
   std::sort(names.begin(), names.end());
   return names;

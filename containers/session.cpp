@@ -10,6 +10,7 @@
 #include "containers/document_text.h"
 #include "containers/file_decryption.h"
 #include "containers/file_encryption.h"
+#include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/keying.h"
@@ -36,7 +37,10 @@ Session::~Session() {
 }
 
 OpenedDocument::OpenedDocument(OpenedDocument&& other) noexcept
-    : text(std::move(other.text)), clean(other.clean), proven(other.proven) {
+    : text(std::move(other.text)),
+      clean(other.clean),
+      proven(other.proven),
+      notText(std::move(other.notText)) {
   platform::secure_zero(other.text);
 }
 
@@ -46,6 +50,7 @@ OpenedDocument& OpenedDocument::operator=(OpenedDocument&& other) noexcept {
   text = std::move(other.text);
   clean = other.clean;
   proven = other.proven;
+  notText = std::move(other.notText);
   platform::secure_zero(other.text);
   return *this;
 }
@@ -56,9 +61,20 @@ OpenedDocument::~OpenedDocument() {
 
 std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
   OpenedDocument opened;
-  if (IsTextFileName(path)) {
-    const platform::WipedText loaded(LoadTextFile(path));
-    opened.text = NormaliseLineBreaks(loaded.value);
+  if (KindOfName(path) == FileKind::Text) {
+    std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    opened.notText = HasContainerLook(bytes)  ? "its bytes are an encrypted file's (random data)"
+                     : !IsLosslessText(bytes) ? "its bytes are not text (not UTF-8 or UTF-16)"
+                                              : "";
+    opened.clean = opened.proven = opened.notText.empty();
+    {
+      const platform::WipedText loaded(DecodeTextBytes(bytes));
+      platform::secure_zero(bytes);
+      opened.text = NormaliseLineBreaks(loaded.value);
+    }
+    if (!opened.clean) {
+      host_.Log("WARNING: " + platform::FileNameOf(path) + " is not plain text: " + opened.notText);
+    }
     return opened;
   }
   if (host_.PasswordMissing()) return std::nullopt;

@@ -49,13 +49,16 @@ struct OpenedDocument {
   std::string text;  // UTF-8, lines separated by LF
   // False when the plaintext did not decode cleanly: the password was
   // probably wrong, and saving this text would seal it over the document.
-  // A text file is always clean.
+  // A text file is clean when its bytes are text.
   bool clean = true;
   // Clean, and long enough that clean text shows the password right (see
   // kDocumentCleanMinimum in plaintext_check.h): a wrong password's noise
   // opens as clean as this with a chance below 2^-32. Only such text may
-  // take the place of another file. A text file is always proven.
+  // take the place of another file. A text file is proven when it is clean.
   bool proven = true;
+  // For a text file that is not clean: what its bytes are instead ("the
+  // bytes of an encrypted file", ...), for the question before it is shown.
+  std::string notText;
 };
 
 class Session {
@@ -77,7 +80,10 @@ class Session {
   // errors raise, and so does a name that leads to no regular file (a named
   // pipe, a device: see OpenNamedFile in text_loader.h), at once; a
   // document of 1 to 127 bytes raises "Stream read error".
-  // A document that did not decode cleanly is logged as a warning.
+  // A document that did not decode cleanly is logged as a warning, and so
+  // is a text file whose bytes are a container's (a document saved under a
+  // .txt name) or not text at all: it comes back not clean, like such a
+  // document, for the caller to show only when asked.
   std::optional<OpenedDocument> OpenDocument(const std::string& path);
   // Seals `text` under the host's password and writes it to exactly `path`
   // (the caller gives the name its document form where it wants one), then

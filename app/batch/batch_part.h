@@ -54,8 +54,10 @@ class TBatchPart : public QObject {
   // is encrypted, decrypted when all are, and otherwise as the user says;
   // always after a question naming the count.
   void FilesDropped(const std::vector<std::string>& paths);
-  // The same question for the items a file manager's context menu gave.
-  void FilesChosen(const std::vector<std::string>& paths);
+  // The items a file manager's context menu gave, with its command: a
+  // question naming how many files the command takes up and how many it
+  // leaves alone (containers for encrypt, plain files for decrypt).
+  void FilesChosen(const std::vector<std::string>& paths, bool encrypt);
 
   // Deletes what `files` holds, once the user has agreed.
   void SecureDeleteBatch(containers::FileBatch& files);
@@ -84,10 +86,14 @@ class TBatchPart : public QObject {
                 const containers::FileBatch::Operation& step);
   // The question a drop asks: true to encrypt, false to decrypt, nothing
   // when the user declines or the drop holds no files (logged).
-  // `how` the items came: "dropped" or "chosen".
-  void AskAboutItems(const std::vector<std::string>& paths, const std::string& how);
+  // `how` the items came: "dropped" or "chosen"; `verb` the command they
+  // came with (true to encrypt), or nothing to ask which.
+  void AskAboutItems(const std::vector<std::string>& paths, const std::string& how,
+                     std::optional<bool> verb = std::nullopt);
   std::optional<bool> AskDropCommand(const std::vector<std::string>& paths,
                                      const std::string& items);
+  std::optional<bool> AskVerbCommand(const std::vector<std::string>& paths,
+                                     const std::string& items, bool encrypt);
   void EncryptPaths(const std::vector<std::string>& paths);
   void DecryptPaths(const std::vector<std::string>& paths);
   void EncryptBatch(containers::FileBatch& files);

@@ -14,11 +14,12 @@ void TBatchPart::FilesDropped(const std::vector<std::string>& paths) {
   AskAboutItems(paths, "dropped");
 }
 
-void TBatchPart::FilesChosen(const std::vector<std::string>& paths) {
-  AskAboutItems(paths, "chosen");
+void TBatchPart::FilesChosen(const std::vector<std::string>& paths, bool encrypt) {
+  AskAboutItems(paths, "chosen", encrypt);
 }
 
-void TBatchPart::AskAboutItems(const std::vector<std::string>& paths, const std::string& how) {
+void TBatchPart::AskAboutItems(const std::vector<std::string>& paths, const std::string& how,
+                               std::optional<bool> verb) {
   if (paths.empty() || form_.State().locked) return;
   if (form_.State().Busy()) {
     form_.Log("A batch is running: drop the files again when it has finished");
@@ -26,7 +27,8 @@ void TBatchPart::AskAboutItems(const std::vector<std::string>& paths, const std:
   }
   form_.ShowPage(TabSheetEncrypt);
   const std::string items = Count(paths.size(), "item", "items") + " " + how;
-  const std::optional<bool> encrypt = AskDropCommand(paths, items);
+  const std::optional<bool> encrypt =
+      verb ? AskVerbCommand(paths, items, *verb) : AskDropCommand(paths, items);
   if (!encrypt) return;
   const auto run = [this, paths, encrypt = *encrypt] {
     if (!encrypt) {
@@ -75,6 +77,37 @@ std::optional<bool> TBatchPart::AskDropCommand(const std::vector<std::string>& p
                                      {"&Encrypt", "&Decrypt"});
   if (!choice) return std::nullopt;
   return *choice == 0;
+}
+
+// The command the items came with, kept whatever they hold: the files it is
+// not for are counted in the question and left alone by the batch, which
+// says so for each (a folder's, in one line).
+std::optional<bool> TBatchPart::AskVerbCommand(const std::vector<std::string>& paths,
+                                               const std::string& items, bool encrypt) {
+  const containers::ContainerCount count =
+      containers::CountContainers(paths, form_.EncryptFileNames());
+  const std::size_t taken = encrypt ? count.plain : count.encrypted;
+  const std::size_t left = encrypt ? count.encrypted : count.plain;
+  if (taken == 0) {
+    const char* what = left == 0 ? "no files"
+                       : encrypt ? "only encrypted files, left as they are"
+                                 : "no encrypted files; the others are left as they are";
+    form_.Log(std::string("Nothing to ") + (encrypt ? "encrypt" : "decrypt") + ": the " + items +
+              (paths.size() == 1 ? " holds " : " hold ") + what);
+    return std::nullopt;
+  }
+  std::string question =
+      std::string(encrypt ? "Encrypt " : "Decrypt ") +
+      Count(taken, encrypt ? "file" : "encrypted file", encrypt ? "files" : "encrypted files") +
+      " (the " + items + ")?";
+  if (left > 0) {
+    question += ' ';
+    question += encrypt ? Count(left, "encrypted file", "encrypted files")
+                        : Count(left, "file", "files") + " not encrypted";
+    question += left == 1 ? " is left as it is." : " are left as they are.";
+  }
+  if (!form_.dialogs().Choose(question, {encrypt ? "&Encrypt" : "&Decrypt"})) return std::nullopt;
+  return encrypt;
 }
 
 }  // namespace quillbox::app

@@ -12,6 +12,7 @@
 #include "app/form_services.h"
 #include "app/silent_abort.h"
 #include "containers/file_batch.h"
+#include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "containers/file_steps.h"
 #include "containers/session.h"
@@ -40,7 +41,7 @@ std::string TrimControls(const std::string& text) {
 // Why Open does not take `path` into the editor.
 std::string CannotOpen(const std::string& path) {
   const std::string name = platform::FileNameOf(path);
-  if (containers::ClassifyName(path) == containers::NameClass::FileContainer) {
+  if (containers::KindOfName(path) == containers::FileKind::FileContainer) {
     return "Cannot open " + name +
            " in the editor: it is an encrypted file; decrypt it with "
            "Decrypt Files";
@@ -141,10 +142,23 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
     form_.Log("Could not open " + path + ": the file is empty");
     return;
   }
-  // The operation has logged its warning about the text already.
+  // The operation has logged its warning about the text already. A text
+  // file that is not text (a document saved under a .txt name) is no
+  // password's fault: it is shown only when asked, and otherwise left.
+  if (!opened->clean && !opened->notText.empty()) {
+    if (form_.State().locked ||
+        !form_.dialogs().AskYesNo("Quillbox L", platform::FileNameOf(path) +
+                                                    " is not plain text: " + opened->notText +
+                                                    ". Shown in the editor it would be garbage, "
+                                                    "and saving it would keep only that.\n\nShow "
+                                                    "it anyway?")) {
+      form_.Log("Not opened: " + path);
+      return;
+    }
+  }
   // Locked meanwhile, nobody is there to answer: the document waits for
   // the password, as after No.
-  if (!opened->clean &&
+  if (!opened->clean && opened->notText.empty() &&
       (form_.State().locked ||
        !form_.dialogs().AskYesNo("Quillbox L", platform::FileNameOf(path) +
                                                    " did not decode as clean text. The password is "
@@ -270,7 +284,15 @@ void TEditorPart::SaveDocument() {
     form_.Log("Error with encryption. File not saved");
     return;
   }
-  if (containers::IsTextFileName(before)) OfferToDeleteThePlainText(before);
+  // Only what was text is held by the document: a text file that was not
+  // (a container under a .txt name) may be the only good copy of something.
+  if (containers::KindOfName(before) == containers::FileKind::Text) {
+    if (before != suspectDocument_) {
+      OfferToDeleteThePlainText(before);
+    } else {
+      form_.Log("Note: " + before + " was not plain text; it has been left as it was");
+    }
+  }
 }
 
 // A text file saved as a document stays on the disk beside it, readable as

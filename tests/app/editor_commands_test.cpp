@@ -69,6 +69,8 @@ class EditorCommandsTest : public QObject {
   void savingUnderAnotherPasswordAsks_data();
   void savingUnderAnotherPasswordAsks();
   void saveAsAsksBeforeANameOpenDoesNotTake();
+  void aTextFileThatIsNotTextIsSaidToBeSo_data();
+  void aTextFileThatIsNotTextIsSaidToBeSo();
   void everyCharacterSurvivesASave();
   void fileGivenAtStartOpensOnEnterInThePasswordField();
   void documentChosenBeforeThePasswordWaitsForIt();
@@ -666,6 +668,62 @@ void EditorCommandsTest::saveAsAsksBeforeANameOpenDoesNotTake() {
   QCOMPARE(w.LogMessages(), QStringList({"File not saved", "File saved as " + Q(w.Path("plain")),
                                          "File saved as " + Q(w.Path("again.txt")),
                                          "File saved as " + Q(w.Path("right.sec"))}));
+}
+
+void EditorCommandsTest::aTextFileThatIsNotTextIsSaidToBeSo_data() {
+  QTest::addColumn<bool>("container");  // a document saved as .txt, or Latin-1 bytes
+  QTest::addColumn<bool>("show");       // the answer to "Show it anyway?"
+  QTest::newRow("a document saved as .txt, not shown") << true << false;
+  QTest::newRow("a document saved as .txt, shown and saved") << true << true;
+  QTest::newRow("Latin-1 bytes, shown and saved") << false << true;
+}
+
+// A .txt whose bytes are a container (Save As exported.txt, after its
+// question) or not text is said to be so before it is shown, like a
+// document that did not decode cleanly; saving what was shown never offers
+// to delete the .txt, which may be the only good copy.
+void EditorCommandsTest::aTextFileThatIsNotTextIsSaidToBeSo() {
+  QFETCH(bool, container);
+  QFETCH(bool, show);
+  Window w;
+  const std::string exported = w.Path("exported.txt");
+  w.TypePassword("pw");
+  if (container) {
+    w.TypeText("the only copy");
+    w.ConfirmPassword("pw");
+    w.dialogs().saveChoices.push_back(exported);
+    w.dialogs().yesNoAnswers.push_back(true);  // "Open will not recognise exported.txt"
+    w[MenuSaveAs]->trigger();
+    QTest::mouseClick(w[btnNew], Qt::LeftButton);
+  } else {
+    WriteAll(exported, "caf\xE9 cr\xE8me");
+  }
+  const QByteArray before = ReadAll(exported);
+  w.dialogs().shown.clear();
+  w.dialogs().yesNoAnswers.push_back(show);
+  Open(w, exported);
+  const auto asked = w.dialogs().Of("yesno");
+  QCOMPARE(asked.size(), 1u);
+  const QString what = container ? "its bytes are an encrypted file's (random data)"
+                                 : "its bytes are not text (not UTF-8 or UTF-16)";
+  QCOMPARE(Q(asked[0].text), "exported.txt is not plain text: " + what +
+                                 ". Shown in the editor it would be garbage, and saving it would "
+                                 "keep only that.\n\nShow it anyway?");
+  QVERIFY(w.LogMessages().contains("WARNING: exported.txt is not plain text: " + what));
+  if (!show) {
+    QCOMPARE(w.EditorText(), QString());
+    QCOMPARE(w.Title(), QString(kUntitledTitle));
+    QCOMPARE(w.LogMessages().back(), "Not opened: " + Q(exported));
+    return;
+  }
+  QCOMPARE(w.Title(), SavedTitle(exported));
+  if (!container) w.ConfirmPassword("pw");
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  QVERIFY(Exists(w.Path("exported.sec")));
+  QCOMPARE(w.dialogs().Of("yesno").size(), 1u);  // no offer to delete exported.txt
+  QCOMPARE(ReadAll(exported), before);
+  QCOMPARE(w.LogMessages().back(),
+           "Note: " + Q(exported) + " was not plain text; it has been left as it was");
 }
 
 // What the desktop's "open with" passes: a document waits for the password

@@ -83,6 +83,8 @@ class FolderDropTest : public QObject {
   void dropOnTheFileTab_data();
   void dropOnTheFileTab();
   void itemsFromAContextMenu();
+  void theContextMenusCommandIsKept_data();
+  void theContextMenusCommandIsKept();
   void filesDroppedBeforeThePasswordWaitForIt();
   void dropOnTheEditor_data();
   void dropOnTheEditor();
@@ -442,7 +444,7 @@ void FolderDropTest::itemsFromAContextMenu() {
   std::filesystem::create_directories(w.Path("tree"));
   for (const char* p : {"p1.txt", "tree/t1.txt", "tree/t2.txt"}) WriteAll(w.Path(p), kText);
   w.dialogs().choiceAnswers.push_back(0);
-  w->FilesChosen({w.Path("p1.txt"), w.Path("tree")});
+  w->FilesChosen({w.Path("p1.txt"), w.Path("tree")}, true);
   const auto asked = w.dialogs().Of("choose");
   QCOMPARE(asked.size(), 1u);
   QCOMPARE(Q(asked[0].text), QString("Encrypt 3 files (the 2 items chosen)?"));
@@ -454,6 +456,62 @@ void FolderDropTest::itemsFromAContextMenu() {
     QVERIFY2(std::filesystem::exists(w.Path(c)), c);
   }
   QVERIFY(!std::filesystem::exists(w.Path("p1.txt")));
+}
+
+void FolderDropTest::theContextMenusCommandIsKept_data() {
+  QTest::addColumn<bool>("encrypt");
+  QTest::addColumn<bool>("withPlainFile");
+  QTest::addColumn<QString>("asked");  // empty: nothing to do, nothing asked
+  QTest::newRow("encrypt a container") << true << false << "";
+  QTest::newRow("encrypt a mix")
+      << true << true << "Encrypt 1 file (the 2 items chosen)? 1 encrypted file is left as it is.";
+  QTest::newRow("decrypt a mix") << false << true
+                                 << "Decrypt 1 encrypted file (the 2 items chosen)? 1 file not "
+                                    "encrypted is left as it is.";
+}
+
+// `quillbox --encrypt` or `--decrypt` from a file manager: the command chosen
+// there is the one asked about and run, whatever the items hold; the files it
+// is not for are counted in the question and left alone, each with its line.
+void FolderDropTest::theContextMenusCommandIsKept() {
+  QFETCH(bool, encrypt);
+  QFETCH(bool, withPlainFile);
+  QFETCH(QString, asked);
+  Window w;
+  const std::string container = w.Path("report.cqs.sec");
+  const std::string plain = w.Path("p1.txt");
+  WriteAll(container, ReadAll(Window::Fixture("report.cqs.sec")));
+  std::vector<std::string> items = {container};
+  if (withPlainFile) {
+    WriteAll(plain, kText);
+    items.insert(items.begin(), plain);
+  }
+  w.dialogs().choiceAnswers.push_back(0);
+  w->FilesChosen(items, encrypt);
+  const auto questions = w.dialogs().Of("choose");
+  if (asked.isEmpty()) {
+    QVERIFY(questions.empty());
+    QCOMPARE(w.LogMessages().back(),
+             QString("Nothing to encrypt: the 1 item chosen holds only encrypted files, left as "
+                     "they are"));
+    return;
+  }
+  QCOMPARE(questions.size(), 1u);
+  QCOMPARE(Q(questions[0].text), asked);
+  QCOMPARE(questions[0].title, std::string(encrypt ? "&Encrypt" : "&Decrypt"));
+  w.TypePassword(kPassword);
+  if (encrypt) w.ConfirmPassword(kPassword);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  const QStringList log = w.LogMessages();
+  if (encrypt) {
+    QVERIFY(Exists(Sealed(plain)));
+    QCOMPARE(ReadAll(container), ReadAll(Window::Fixture("report.cqs.sec")));
+    QVERIFY(log.contains("Skipping encryption of report.cqs.sec"));
+  } else {
+    QCOMPARE(ReadAll(plain), kText);
+    QVERIFY(Exists(w.Path("report.pdf")));
+    QVERIFY(log.contains("Skipping decryption of unencrypted file [" + Q(plain) + "]"));
+  }
 }
 
 // A link chosen or dropped is that link, with a trailing slash or "/." too:
@@ -472,7 +530,7 @@ void FolderDropTest::aLinkIsALinkHoweverItIsWritten() {
     if (written[0] == 'd') {
       QVERIFY(Drop(w[TabSheetEncrypt], {w.Path(Q(name))}));
     } else {
-      w->FilesChosen({w.Path(Q(name))});
+      w->FilesChosen({w.Path(Q(name))}, true);
     }
     QVERIFY2(w.LogMessages().contains("Skipping symbolic link " + Q(w.Path("link"))), written);
     QVERIFY2(std::filesystem::exists(w.Path("target/a.txt")), written);
@@ -493,7 +551,7 @@ void FolderDropTest::aNameNeverForgesALogLine() {
   w.TypePassword(kPassword);
   w.ConfirmPassword(kPassword);
   w.dialogs().choiceAnswers.push_back(0);
-  w->FilesChosen({w.Path(Q(name))});
+  w->FilesChosen({w.Path(Q(name))}, true);
   QVERIFY(std::filesystem::exists(Sealed(w.Path(Q(name)))));
   const QStringList messages = w.LogMessages();
   QVERIFY(!messages.contains(Q(forged)));

@@ -42,6 +42,22 @@ TEST(StartArguments, ReadsEachForm) {
   }
 }
 
+// The file manager's entry names the command, and the window keeps it: what
+// the items hold decides only which of them the command leaves alone.
+TEST(StartArguments, KeepsTheCommandTheFileManagerNamed) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"--encrypt", "/a/x.sec"}, true},
+      {{"--decrypt", "/a/report.pdf"}, false},
+      {{"--encrypt", "--", "--decrypt"}, true},
+      {{"--decrypt", "--encrypt"}, false},
+  };
+  for (const auto& [args, encrypt] : cases) {
+    const StartArguments got = ParseStartArguments(args);
+    EXPECT_EQ(got.kind, Kind::Files) << testing::PrintToString(args);
+    EXPECT_EQ(got.encrypt, encrypt) << testing::PrintToString(args);
+  }
+}
+
 TEST(StartArguments, RefusesWhatItCannotTakeWithAReason) {
   const std::vector<std::string> cases[] = {
       {"--encrypt"},                // no files

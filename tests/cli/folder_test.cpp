@@ -22,6 +22,11 @@ std::string Text(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A reference container or plaintext (tests/containers/data).
+Bytes Reference(const std::string& name) {
+  return ReadFile(std::string(kFixtures) + "/" + name);
+}
+
 // A tree of names with spaces, Unicode and a leading dash, an empty folder
 // and a container from an earlier run.
 class CliFolders : public Cli {
@@ -146,6 +151,79 @@ TEST_F(CliFolders, HiddenNamesAreDecryptedWithOrWithoutTheOption) {
               plain["My Docs/sub dir/\xC3\xBC.pdf"]);
     EXPECT_EQ(Text(ReadFile(dir / "My Docs/sub dir/{template}")), "a plain file named in braces\n");
     fs::remove(dir / "My Docs/sub dir/{template}");
+  }
+}
+
+// A hidden-name container is encrypted already, with hidden names on or off:
+// a plain run over a folder that a hidden-names run encrypted (or one that
+// overlaps it) leaves the braced containers alone, named or walked, and the
+// folder then decrypts back whole. A file merely named in braces is still
+// encrypted, as any plain file is.
+TEST_F(CliFolders, HiddenNameContainersAreNeverEncryptedTwice) {
+  ASSERT_EQ(WithPassword({"-r", "--hide-names", "encrypt", "My Docs/sub dir"}).status, 0);
+  const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
+  WriteFile(dir / guid, Reference(guid));
+  const std::string braced = "a plain file named in braces, long enough to be verified as text\n";
+  WriteFile(dir / "My Docs/{template}", braced);
+
+  Result r = WithPassword({"encrypt", guid});
+  EXPECT_EQ(r.status, 1) << r.err;  // nothing encrypted
+  EXPECT_EQ(r.Log(), (Lines{"Skipping encryption of " + guid,
+                            "0 encrypted, 1 skipped, 0 kept unverified, 0 failed"}));
+  r = WithPassword({"-r", "encrypt", "My Docs"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const Lines log = r.Log();
+  EXPECT_EQ(log.at(log.size() - 2), "3 files in the folders left as they are: encrypted already");
+  EXPECT_EQ(log.back(), "3 encrypted, 0 skipped, 0 kept unverified, 0 failed");
+  const auto after = Snapshot(dir / "My Docs");
+  EXPECT_EQ(after.count("{template}.noext.sec"), 1u);
+  for (const auto& [path, what] : after) {
+    EXPECT_TRUE(path == "{template}.noext.sec" || !path.ends_with("}.noext.sec")) << path;
+  }
+
+  for (const std::string& target : {std::string("My Docs"), guid}) {
+    r = WithPassword({"-r", "decrypt", target});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& line : r.Log()) EXPECT_EQ(line.find("probably wrong"), std::string::npos);
+  }
+  for (const auto& [path, bytes] : plain) EXPECT_EQ(ReadFile(dir / path), bytes) << path;
+  EXPECT_EQ(Text(ReadFile(dir / "My Docs/{template}")), braced);
+  EXPECT_EQ(ReadFile(dir / "archive.tar.gz"), Reference("archive.tar.gz.expected"));
+}
+
+// A container whose content is a container (a hidden-name container
+// encrypted again, by an older run or another program) deciphers to random
+// data by nature: it is written, and said to be a container, never withheld
+// as a wrong password's noise. A hidden name inside that the same password
+// reads proves the password, and the outer container goes.
+TEST_F(Cli, AContainerThatDecryptsToAContainerIsWrittenAndSaidToBeOne) {
+  const std::string guid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
+  const std::string outer = guid + ".noext.sec";
+  struct Case {
+    const char* password;  // the outer container's; the inner one's is "correct horse"
+    bool proven;
+    int status;
+  };
+  for (const Case c : {Case{"correct horse", true, 0}, Case{"another password", false, 3}}) {
+    SCOPED_TRACE(c.password);
+    WriteFile(dir / "pw", std::string(c.password) + "\n");
+    WriteFile(dir / outer, ref::Seal(c.password, Reference(guid), RandomBytes(128, 7)));
+    const Result verified = WithPassword({"verify", outer});
+    EXPECT_EQ(verified.Log().at(0), "Note: " + outer + " [" + guid +
+                                        "] decrypts to an encrypted file (its name says so, and "
+                                        "its content is random data): nothing in it proves the "
+                                        "password right or wrong");
+    const Result r = WithPassword({"decrypt", outer});
+    EXPECT_EQ(ReadFile(dir / guid), Reference(guid));
+    const Lines log = r.Log();
+    const auto said = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.starts_with("Note: " + guid + " is itself an encrypted file");
+    });
+    EXPECT_NE(said, log.end()) << r.err;
+    EXPECT_EQ(fs::exists(dir / outer), !c.proven);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    fs::remove(dir / guid);
+    fs::remove(dir / outer);
   }
 }
 

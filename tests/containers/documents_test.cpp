@@ -79,11 +79,15 @@ TEST_F(Documents, SavedTextIsUtf16LeWithLfOnly) {
   EXPECT_EQ(PlaintextOf(theirs), ref::Utf16Le(u"one\ntwo\nthree\n\U0001F511"));
 }
 
+// A text file whose bytes are not all text still reads (what formed no
+// character becomes U+FFFD), but not clean: the document saved from it would
+// not hold the file's bytes, and the reader says so.
 TEST_F(Documents, TextFilesLoadWithTheirByteOrderMarkAndNoPassword) {
   struct Case {
     const char* name;
     std::string bytes;
     const char* text;
+    bool clean = true;
   };
   const Case cases[] = {
       {"le.txt", "\xFF\xFE" + ref::Utf16Le(u"a\xE4\r\nb"), "a\xC3\xA4\nb"},
@@ -98,7 +102,8 @@ TEST_F(Documents, TextFilesLoadWithTheirByteOrderMarkAndNoPassword) {
        "a\xFF"
        "b",
        "a\xEF\xBF\xBD"
-       "b"},
+       "b",
+       false},
   };
   host.password = "  ";
   for (const auto& c : cases) {
@@ -107,10 +112,11 @@ TEST_F(Documents, TextFilesLoadWithTheirByteOrderMarkAndNoPassword) {
     const auto opened = session.OpenDocument(dir / c.name);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->text, c.text);
-    EXPECT_TRUE(opened->clean);
+    EXPECT_EQ(opened->clean, c.clean);
   }
   EXPECT_EQ(host.passwordMissingCalls, 0);
-  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(host.log, (std::vector<std::string>{"WARNING: broken.txt is not plain text: its bytes "
+                                                "are not text (not UTF-8 or UTF-16)"}));
 }
 
 TEST_F(Documents, OtherNamesAndEmptyFilesOpenNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "test_support.h"
 
@@ -10,29 +11,30 @@ using quillbox::containers::testing::TempDir;
 using quillbox::containers::testing::WriteFile;
 
 TEST(FileNames, TextAndDocumentNames) {
+  using Kind = qc::FileKind;
   struct Case {
     const char* path;
     bool text, document;
-    qc::NameClass kind;
+    Kind kind;
   };
   const Case cases[] = {
-      {"notes.txt", true, false, qc::NameClass::NotEncrypted},
-      {"/x/notes.TXT", true, false, qc::NameClass::NotEncrypted},
-      {"notes", false, false, qc::NameClass::NotEncrypted},
-      {"/x/diary.sec", false, true, qc::NameClass::Document},
-      {"/x/diary.SEC", false, false, qc::NameClass::NotEncrypted},
-      {"/x/report.pdf.sec", false, false, qc::NameClass::FileContainer},
-      {"/x/notes.noext.sec", false, false, qc::NameClass::FileContainer},
-      {"/x/file..sec", false, false, qc::NameClass::FileContainer},
-      {"/x/.sec", false, false, qc::NameClass::NotEncrypted},
-      {"/x/.hidden.sec", false, true, qc::NameClass::Document},
-      {"/a.b/diary.sec", false, true, qc::NameClass::Document},
+      {"notes.txt", true, false, Kind::Text},
+      {"/x/notes.TXT", true, false, Kind::Text},
+      {"notes", false, false, Kind::Plain},
+      {"/x/diary.sec", false, true, Kind::Document},
+      {"/x/diary.SEC", false, false, Kind::OtherCaseContainer},
+      {"/x/report.pdf.sec", false, false, Kind::FileContainer},
+      {"/x/notes.noext.sec", false, false, Kind::FileContainer},
+      {"/x/file..sec", false, false, Kind::FileContainer},
+      {"/x/.sec", false, false, Kind::Plain},
+      {"/x/.hidden.sec", false, true, Kind::Document},
+      {"/a.b/diary.sec", false, true, Kind::Document},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(qc::IsTextFileName(c.path), c.text);
     EXPECT_EQ(qc::IsDocumentName(c.path), c.document);
-    EXPECT_EQ(qc::ClassifyName(c.path), c.kind);
+    EXPECT_EQ(qc::KindOfName(c.path), c.kind);
   }
 }
 
@@ -78,7 +80,7 @@ TEST(FileNames, ContainerAndPlainPathsAreInverse) {
   for (const auto& c : cases) {
     EXPECT_EQ(qc::ContainerPathFor(c.plain), c.container);
     EXPECT_EQ(qc::PlainPathFor(c.container), c.plain);
-    EXPECT_EQ(qc::ClassifyName(c.container), qc::NameClass::FileContainer);
+    EXPECT_EQ(qc::KindOfName(c.container), qc::FileKind::FileContainer);
   }
   EXPECT_EQ(qc::Rot13("AZaz09-N\xC3\xA4"), "NMnm09-A\xC3\xA4");
   // What the Windows edition writes for a.abrkg stays readable, as the name it carries.
@@ -120,9 +122,10 @@ TEST(FileNames, AlreadyEncryptedAndHiddenNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(qc::IsAlreadyEncrypted(c.path, false), c.plainOption);
-    EXPECT_EQ(qc::IsAlreadyEncrypted(c.path, true), c.hiddenOption);
-    EXPECT_EQ(qc::LooksLikeHiddenName(c.path), c.hidden);
+    const qc::FileKind kind = qc::KindOfName(c.path);
+    EXPECT_EQ(qc::NameSaysEncrypted(kind, false), c.plainOption);
+    EXPECT_EQ(qc::NameSaysEncrypted(kind, true), c.hiddenOption);
+    EXPECT_EQ(kind == qc::FileKind::HiddenNameContainer, c.hidden);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "containers/file_kind.h"
 #include "containers/file_names.h"
 #include "containers/hidden_names.h"
 #include "fuzz_support.h"
@@ -59,7 +60,7 @@ void NameBothWays(const std::string& name) {
     FUZZ_CHECK(name != "." && name != "..");
     FUZZ_CHECK(name.find('/') == std::string::npos && name.find('\0') == std::string::npos);
     FUZZ_CHECK(quillbox::platform::IsValidUtf8(name));
-    FUZZ_CHECK(qc::ClassifyName(name) == qc::NameClass::FileContainer);
+    FUZZ_CHECK(qc::KindOfName(name) == qc::FileKind::FileContainer);
 
     const Bytes trailer = qc::NameTrailer(qf::kPassword, name);
     FUZZ_CHECK(trailer.size() == name.size() + qc::kNonceSize + 1);
@@ -74,8 +75,11 @@ void NameBothWays(const std::string& name) {
   }
   // The plain-name rules answer for any path without failing.
   const std::string path = "/folder/" + name;
-  if (qc::IsDocumentName(path)) FUZZ_CHECK(qc::ClassifyName(path) == qc::NameClass::Document);
-  if (qc::ClassifyName(path) == qc::NameClass::FileContainer) qc::PlainPathFor(path);
+  const qc::FileKind kind = qc::KindOfName(path);
+  if (qc::IsDocumentName(path) && kind != qc::FileKind::Temporary) {
+    FUZZ_CHECK(kind == qc::FileKind::Document);
+  }
+  if (kind == qc::FileKind::FileContainer) qc::PlainPathFor(path);
   qc::ContainerPathFor(path);
   qc::DocumentNameFor(path);
   FUZZ_CHECK(qc::Rot13(qc::Rot13(name)) == name);
