@@ -487,6 +487,9 @@ bool IsHarmless(const Operation& op, const Point& point) {
   // It only starts the writeback early; the sync that follows it reports any
   // failure.
   if (point.call == "sync_file_range") return true;
+  // The mark on an output that nothing verifies only lets a later run replace
+  // it; unmarked, the log says so and a later run writes beside it.
+  if (point.call == "fsetxattr") return true;
   // A folder that secure deletion emptied but could not remove is kept and
   // the log says why; the files in it are gone as asked.
   if (op.kind == Kind::Shred && (point.call == "unlinkat" || point.call == "rmdir"))

@@ -43,6 +43,7 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #define EXPORT __attribute__((visibility("default")))
@@ -391,6 +392,16 @@ EXPORT int utimensat(int dirfd, const char* path, const struct timespec times[2]
 }
 
 /* ---- durability ---- */
+
+/* Extended attributes: a decrypted file that nothing verifies carries one. */
+EXPORT int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  if (point_fd("fsetxattr", fd)) return -1;
+  return REAL(fsetxattr)(fd, name, value, size, flags);
+}
+EXPORT int fremovexattr(int fd, const char* name) {
+  if (point_fd("fremovexattr", fd)) return -1;
+  return REAL(fremovexattr)(fd, name);
+}
 
 /* Counts a call that made something durable, once it has returned. */
 static int synced(int result) {
