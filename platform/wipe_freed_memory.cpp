@@ -67,6 +67,9 @@ bool HasOwnMapping(const void* block) {
 // of a second). In a mapping of its own it grows in place (mremap), and goes
 // back to the system whole. Below this size the heap's reuse is what keeps
 // small allocations cheap, and a move or a wipe costs a few milliseconds.
+// The library's own mapping size is left to rise as it does (as large blocks
+// are freed): the large buffers that made that costly, the file streams' and
+// the copy buffers, wipe what they held and skip the wipe here.
 constexpr std::size_t kOwnMappingSize = 4 << 20;
 
 // A block in a mapping of its own, laid out as the C library lays out the
@@ -74,7 +77,8 @@ constexpr std::size_t kOwnMappingSize = 4 << 20;
 // with the mapped mark), so that its free, realloc and malloc_usable_size
 // take it as one of theirs: free unmaps it, realloc moves its pages with
 // mremap. Fresh pages from the system read as zeros. Null when the system
-// has no mapping to give; the caller then asks the C library.
+// has no mapping to give; the caller then asks the C library. The library's
+// statistics of its mappings (malloc_stats) see these only as they go.
 void* MapOwnBlock(std::size_t size) {
   constexpr std::size_t kHeader = 2 * sizeof(std::size_t);
   const auto page = static_cast<std::size_t>(getpagesize());
