@@ -21,10 +21,6 @@ constexpr std::uint64_t kProgressStep = 4 << 20;
 
 }  // namespace
 
-CopyBuffer::~CopyBuffer() {
-  platform::secure_zero(bytes_.get(), used_);
-}
-
 void CopyBytes(platform::Stream& source, platform::Stream& destination, std::uint64_t count,
                CopyBuffer& buffer) {
   while (count > 0) {

@@ -17,6 +17,7 @@
 #include "platform/folder.h"
 #include "platform/stream.h"
 #include "platform/wiped.h"
+#include "platform/wiped_block.h"
 
 namespace quillbox::containers {
 
@@ -27,17 +28,13 @@ namespace quillbox::containers {
 class CopyBuffer {
  public:
   static constexpr std::size_t kSize = 1 << 20;
-  CopyBuffer() : bytes_(new std::uint8_t[kSize]) {}
-  ~CopyBuffer();
-  CopyBuffer(const CopyBuffer&) = delete;
-  CopyBuffer& operator=(const CopyBuffer&) = delete;
-  std::uint8_t* Data() { return bytes_.get(); }
+  CopyBuffer() : bytes_(kSize) {}
+  std::uint8_t* Data() { return bytes_.Data(); }
   // The first `count` bytes hold data now: they are wiped at the end.
-  void Used(std::size_t count) { used_ = std::max(used_, count); }
+  void Used(std::size_t count) { bytes_.Used(count); }
 
  private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
-  std::size_t used_ = 0;
+  platform::WipedBlock bytes_;
 };
 
 // Copies exactly `count` bytes from `source`'s position to `destination`'s

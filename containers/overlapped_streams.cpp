@@ -12,8 +12,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/secure_zero.h"
 #include "platform/wiped.h"
+#include "platform/wiped_block.h"
 
 namespace quillbox::containers {
 namespace {
@@ -47,13 +47,14 @@ struct HandoverSlot {
 class Handover {
  public:
   // One allocation for all the buffers: one mapping to make and to undo.
-  Handover() : memory_(new std::uint8_t[kSlots * kSlotSize]) {
+  // Every slot may carry file data: all of it is wiped at the end.
+  Handover() : memory_(kSlots * kSlotSize) {
+    memory_.Used(memory_.Size());
     for (std::size_t i = 0; i < kSlots; ++i) {
-      slots_[i].bytes = memory_.get() + i * kSlotSize;
+      slots_[i].bytes = memory_.Data() + i * kSlotSize;
       empty_.push_back(&slots_[i]);
     }
   }
-  ~Handover() { platform::secure_zero(memory_.get(), kSlots * kSlotSize); }
   Handover(const Handover&) = delete;
   Handover& operator=(const Handover&) = delete;
 
@@ -110,7 +111,7 @@ class Handover {
     changed_.notify_all();
   }
 
-  std::unique_ptr<std::uint8_t[]> memory_;
+  platform::WipedBlock memory_;
   std::array<HandoverSlot, kSlots> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;

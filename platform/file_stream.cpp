@@ -85,7 +85,7 @@ void FileStream::OpenAt(const FileAt& at, FileMode mode) {
   // Not cleared: only what is read or written into it is ever looked at, and
   // each use wipes what it put there. Clearing it cost more than small files'
   // whole encryption.
-  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
+  buffer_.emplace(kBufferSize);
 }
 
 void FileStream::Lock(const char* verb, bool forWriting) {
@@ -152,7 +152,7 @@ void FileStream::WriteThrough(const std::uint8_t* data, std::size_t count, std::
 
 void FileStream::DropReadAhead() {
   if (!buffer_dirty_) {
-    secure_zero(buffer_.get(), buffer_length_);
+    secure_zero(buffer_->Data(), buffer_length_);
     buffer_length_ = 0;
   }
 }
@@ -164,8 +164,8 @@ void FileStream::Flush() {
   const std::size_t length = buffer_length_;
   buffer_dirty_ = false;
   buffer_length_ = 0;
-  WriteThrough(buffer_.get(), length, buffer_offset_);
-  secure_zero(buffer_.get(), length);
+  WriteThrough(buffer_->Data(), length, buffer_offset_);
+  secure_zero(buffer_->Data(), length);
 }
 
 std::size_t FileStream::Read(void* buffer, std::size_t count) {
@@ -179,7 +179,7 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
     if (inside) {
       const std::size_t at = static_cast<std::size_t>(position_ - buffer_offset_);
       const std::size_t n = std::min(count - done, buffer_length_ - at);
-      std::memcpy(out + done, buffer_.get() + at, n);
+      std::memcpy(out + done, buffer_->Data() + at, n);
       done += n;
       position_ += n;
       continue;
@@ -193,7 +193,13 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
       break;
     }
     buffer_offset_ = position_;
-    buffer_length_ = ReadThrough(buffer_.get(), kBufferSize, position_);
+    try {
+      buffer_length_ = ReadThrough(buffer_->Data(), kBufferSize, position_);
+    } catch (...) {
+      buffer_->Used(kBufferSize);  // what came before the failure is in it
+      throw;
+    }
+    buffer_->Used(buffer_length_);
     if (buffer_length_ == 0) break;
   }
   return done;
@@ -219,8 +225,9 @@ void FileStream::Write(const void* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     const std::size_t n = std::min(count - done, kBufferSize - buffer_length_);
-    std::memcpy(buffer_.get() + buffer_length_, in + done, n);
+    std::memcpy(buffer_->Data() + buffer_length_, in + done, n);
     buffer_length_ += n;
+    buffer_->Used(buffer_length_);
     done += n;
     position_ += n;
     if (buffer_length_ == kBufferSize) {

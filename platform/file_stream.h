@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/wiped_block.h"
 
 namespace quillbox::platform {
 
@@ -95,8 +97,10 @@ class FileStream final : public File {
   int fd_ = -1;
   std::uint64_t position_ = 0;
 
-  // One buffer serves either read-ahead or pending writes, never both.
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  // One buffer serves either read-ahead or pending writes, never both. Made
+  // when the file is open; each use wipes what it put there, and the end
+  // wipes as far as it was ever used (a read or write that failed midway).
+  std::optional<WipedBlock> buffer_;
   std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
   std::size_t buffer_length_ = 0;    // valid bytes (read-ahead) or pending bytes (writes)
   bool buffer_dirty_ = false;        // true while it holds pending writes

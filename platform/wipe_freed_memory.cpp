@@ -4,14 +4,17 @@
 // clipboard conversions and the standard library's strings, none of which
 // wipe what they free.
 //
-// The unit replaces free, realloc and reallocarray for the whole process.
-// Definitions in the executable take precedence over the C library's for
-// every shared library the process loads (the toolkit, libstdc++, whose
-// operator delete calls free), so linking this object into a program is all
-// it takes. The C library's allocator stays in charge of the heap: malloc,
-// calloc and the aligned allocations hand out its blocks unchanged, only the
-// way back is ours. Blocks are wiped to their usable size, which covers the
-// slack behind the size that was asked for.
+// The unit replaces free, realloc and reallocarray for the whole process,
+// and malloc and calloc for large blocks. Definitions in the executable take
+// precedence over the C library's for every shared library the process
+// loads (the toolkit, libstdc++, whose operator delete calls free), so
+// linking this object into a program is all it takes. The C library's
+// allocator stays in charge of the heap: malloc, calloc and the aligned
+// allocations hand out its blocks unchanged, only the way back is ours, and
+// a block of kOwnMappingSize or more always gets a mapping of its own (see
+// there). Blocks are wiped to their usable size, which covers the slack
+// behind the size that was asked for. Our own large buffers, which wipe what
+// they held, are given back without that wipe (wiped_block.h).
 //
 // What it cannot reach: blocks the C library frees inside itself (its stdio
 // buffers, getline's growth), which do not go through the exported names.
@@ -24,15 +27,20 @@
 #include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/secure_zero.h"
+#include "platform/wiped_block.h"
 
 // The C library's own entry points, exported beside the public names.
 extern "C" {
 void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
 void __libc_free(void* block);
 }
@@ -50,18 +58,64 @@ bool HasOwnMapping(const void* block) {
   return (static_cast<const std::size_t*>(block)[-1] & kIsMmapped) != 0;
 }
 
-// The C library raises the size from which blocks get a mapping of their
-// own each time such a block is freed (up to 32 MiB), which would move the
-// program's large buffers into the heap, where every free wipes all of them:
-// measured, that doubled the processor time of a folder of small files. A
-// fixed size keeps them in their own mappings.
-[[gnu::constructor]] void KeepLargeBlocksMapped() {
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+// From this size up a block always has a mapping of its own. The C library
+// maps only the requests its free lists cannot serve, and once a large
+// document's many small blocks have been freed they serve anything: a text
+// that grows by doubling (the editor's document, its block table) then moves
+// within the heap at each step, its old copy wiped, up to a copy and a wipe
+// of 64 MiB at once on the window's thread (the window stopped for a fifth
+// of a second). In a mapping of its own it grows in place (mremap), and goes
+// back to the system whole. Below this size the heap's reuse is what keeps
+// small allocations cheap, and a move or a wipe costs a few milliseconds.
+// The library's own mapping size is left to rise as it does (as large blocks
+// are freed): the large buffers that made that costly, the file streams' and
+// the copy buffers, wipe what they held and skip the wipe here.
+constexpr std::size_t kOwnMappingSize = 4 << 20;
+
+// A block in a mapping of its own, laid out as the C library lays out the
+// blocks it maps itself (the chunk header: no offset, then the mapping's size
+// with the mapped mark), so that its free, realloc and malloc_usable_size
+// take it as one of theirs: free unmaps it, realloc moves its pages with
+// mremap. Fresh pages from the system read as zeros. Null when the system
+// has no mapping to give; the caller then asks the C library. The library's
+// statistics of its mappings (malloc_stats) see these only as they go.
+void* MapOwnBlock(std::size_t size) {
+  constexpr std::size_t kHeader = 2 * sizeof(std::size_t);
+  const auto page = static_cast<std::size_t>(getpagesize());
+  if (size > SIZE_MAX - kHeader - page) return nullptr;
+  const std::size_t total = (size + kHeader + page - 1) & ~(page - 1);
+  void* mapping = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  auto* header = static_cast<std::size_t*>(mapping);
+  header[0] = 0;
+  header[1] = total | 0x2;
+  return header + 2;
 }
 
 }  // namespace
 
+// Our own large buffers wipe what they held (wiped_block.h): they skip the
+// wipe of their whole size here.
+void quillbox::platform::ReleaseWiped(void* block) noexcept {
+  __libc_free(block);
+}
+
 extern "C" {
+
+void* malloc(std::size_t size) noexcept {
+  if (size >= kOwnMappingSize) {
+    if (void* block = MapOwnBlock(size)) return block;
+  }
+  return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept {
+  std::size_t bytes = 0;
+  if (!__builtin_mul_overflow(count, size, &bytes) && bytes >= kOwnMappingSize) {
+    if (void* block = MapOwnBlock(bytes)) return block;
+  }
+  return __libc_calloc(count, size);
+}
 
 void free(void* block) noexcept {
   if (block == nullptr) return;
@@ -74,7 +128,7 @@ void free(void* block) noexcept {
 // the old one wiped. A block that shrinks keeps its place: its tail, which
 // the library may split off as a free block, is wiped first.
 void* realloc(void* block, std::size_t size) noexcept {
-  if (block == nullptr) return __libc_malloc(size);
+  if (block == nullptr) return malloc(size);
   if (size == 0) {
     free(block);
     return nullptr;
@@ -87,7 +141,7 @@ void* realloc(void* block, std::size_t size) noexcept {
     quillbox::platform::secure_zero(static_cast<char*>(block) + size, usable - size);
     return __libc_realloc(block, size);
   }
-  void* moved = __libc_malloc(size);
+  void* moved = malloc(size);
   // On failure the old block stays as it was, as realloc promises.
   if (moved == nullptr) return nullptr;
   memcpy(moved, block, usable);

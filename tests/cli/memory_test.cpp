@@ -1,6 +1,9 @@
-// What seal and open leave in memory: the program's memory is read at its
-// last moment (through ptrace's exit stop and /proc/PID/mem), and neither
-// the text nor the password may be found there, in UTF-8 or UTF-16.
+// What seal and open, and a folder's encryption and decryption, leave in memory:
+// the program's memory is read at its last moment (through ptrace's exit stop
+// and /proc/PID/mem), and neither the text nor the password may be found
+// there, in UTF-8 or UTF-16.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -92,6 +95,35 @@ TEST_F(CliMemory, SealAndOpenLeaveNoPlaintext) {
   // The text did go through: open wrote all of it.
   const std::string out = ReadText(dir / "output");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3000);
+}
+
+// A folder of small text files encrypted and decrypted: the files' own
+// buffers (read-ahead, pending writes, the overwrite's copy buffer) are kept
+// in the heap and wipe what they held themselves, so nothing of the text may
+// be left when either command ends.
+TEST_F(CliMemory, FolderEncryptAndDecryptLeaveNoPlaintext) {
+  ASSERT_EQ(mkdir((dir / "docs").c_str(), 0700), 0);
+  for (int file = 0; file < 4; ++file) {
+    std::string text;
+    for (int i = 0; i < 600; ++i) {
+      text += std::string("Qz7-memory") + "-line " + std::to_string(file * 1000 + i) + "\n";
+    }
+    WriteFile(dir / ("docs/f" + std::to_string(file)), text);
+  }
+  const Leftovers encrypted = Run({"-r", "encrypt", "docs"}, "/dev/null");
+  ASSERT_EQ(encrypted.status, 0) << ReadText(dir / "output");
+  ASSERT_TRUE(encrypted.scanned);
+  EXPECT_EQ(encrypted.text, 0u);
+  EXPECT_EQ(encrypted.password, 0u);
+
+  const Leftovers decrypted = Run({"-r", "decrypt", "docs"}, "/dev/null");
+  ASSERT_EQ(decrypted.status, 0) << ReadText(dir / "output");
+  ASSERT_TRUE(decrypted.scanned);
+  EXPECT_EQ(decrypted.text, 0u);
+  EXPECT_EQ(decrypted.password, 0u);
+  // The text did go through both ways.
+  const std::string back = ReadText(dir / "docs/f3");
+  EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 600);
 }
 
 // The names given on the command line are not shown to other users while

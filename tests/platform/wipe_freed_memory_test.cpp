@@ -8,13 +8,20 @@
 // takes its first 16 bytes (two pointers), so only the bytes behind those are
 // checked.
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/wiped_block.h"
 
 namespace {
 
@@ -82,6 +89,91 @@ TEST(WipeFreedMemory, ReallocKeepsTheTextAndWipesWhatItLeaves) {
   std::free(shrunk);
   std::free(guard);
   std::free(neighbour);
+}
+
+// Our own large buffers wipe as far as they were used and hand the block back
+// without the wipe of its whole size: behind the used part the bytes are
+// still there (the pattern stands for what was never used), so the release
+// did not go through the wiping free.
+TEST(WipeFreedMemory, WipedBlockWipesWhatItUsedAndSkipsTheRest) {
+  void* neighbour = std::malloc(32);
+  std::uintptr_t address = 0;
+  std::size_t usable = 0;
+  void* guard = nullptr;
+  {
+    quillbox::platform::WipedBlock block(5000);
+    guard = std::malloc(32);  // the block does not border the top of the heap
+    usable = malloc_usable_size(block.Data());
+    std::memset(block.Data(), 0xA5, usable);
+    block.Used(1000);
+    address = reinterpret_cast<std::uintptr_t>(block.Data());
+  }
+  EXPECT_EQ(NonZeroAfterBookkeeping(address, 1000), 0u);
+  // The last word is the next block's record of this one's size.
+  const volatile auto* bytes = reinterpret_cast<const volatile std::uint8_t*>(address);
+  std::size_t kept = 0;
+  for (std::size_t i = 1000; i + 8 < usable; ++i) kept += bytes[i] == 0xA5;
+  EXPECT_EQ(kept, usable - 8 - 1000);
+  std::free(guard);
+  std::free(neighbour);
+}
+
+// Whether `block` starts a mapping of its own (behind the allocator's header,
+// within the mapping's first page) that holds `size` bytes.
+bool InOwnMapping(const void* block, std::size_t size) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream range(line);
+    std::uintptr_t start = 0, end = 0;
+    char dash = 0;
+    range >> std::hex >> start >> dash >> end;
+    if (address >= start && address < end) {
+      return address - start < 4096 && end - address >= size;
+    }
+  }
+  return false;
+}
+
+bool Mapped(const void* block) {
+  const auto page = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t{4095};
+  return msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0;
+}
+
+// From a few mebibytes up a block has a mapping of its own even where the
+// heap could serve it (here: 32 MiB of small blocks freed just before): a
+// text that grows keeps its place and its bytes (the system moves its pages)
+// instead of being copied and wiped at each step, and its free gives the
+// mapping back whole.
+TEST(WipeFreedMemory, LargeBlocksHaveMappingsOfTheirOwn) {
+  std::vector<void*> small(8192);
+  for (void*& block : small) block = std::malloc(4000);
+  void* guard = std::malloc(32);  // the freed blocks stay in the heap
+  for (void* block : small) std::free(block);
+
+  auto* text = static_cast<char*>(std::malloc(1000));
+  std::memset(text, 'a', 1000);
+  for (const std::size_t size : {std::size_t{6} << 20, std::size_t{24} << 20}) {
+    SCOPED_TRACE(size);
+    text = static_cast<char*>(std::realloc(text, size));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(InOwnMapping(text, size));
+    EXPECT_EQ(std::string(text, 1000), std::string(1000, 'a'));
+  }
+  auto* zeros = static_cast<std::uint8_t*>(std::calloc(1, 8 << 20));
+  ASSERT_NE(zeros, nullptr);
+  EXPECT_TRUE(InOwnMapping(zeros, 8 << 20));
+  EXPECT_EQ(zeros[0] | zeros[(8 << 20) - 1], 0);
+  void* fresh = std::malloc(5 << 20);
+  EXPECT_TRUE(InOwnMapping(fresh, 5 << 20));
+
+  std::free(text);
+  std::free(zeros);
+  std::free(fresh);
+  EXPECT_FALSE(Mapped(text));
+  EXPECT_FALSE(Mapped(zeros));
+  std::free(guard);
 }
 
 }  // namespace
