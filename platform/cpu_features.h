@@ -12,6 +12,11 @@ struct CpuFeatures {
   // These two only where the operating system also saves the 256-bit registers.
   bool avx2 = false;
   bool vaes = false;  // AES rounds on 256-bit registers, two blocks per instruction
+  // Registers in use that the operating system saves: the 256-bit ones (AVX),
+  // and the 512-bit ones with the sixteen more of them (AVX-512). Whatever
+  // clears registers of secrets must clear these.
+  bool ymm = false;
+  bool zmm = false;
 };
 
 // What the processor reports (cpuid), read once.

@@ -4,10 +4,10 @@
 #include <string.h>
 #include <sys/resource.h>
 
-#include <cpuid.h>
-
 #include <algorithm>
 #include <cstdint>
+
+#include "platform/cpu_features.h"
 
 namespace quillbox::platform {
 
@@ -24,34 +24,11 @@ void secure_fill(void* data, std::size_t size, std::uint8_t value) {
   __asm__ __volatile__("" : : "r"(data) : "memory");
 }
 
-namespace {
-
-struct VectorState {
-  bool avx = false;     // 256-bit registers, saved by the system
-  bool avx512 = false;  // 512-bit registers and the sixteen more of them
-};
-
-// What the processor has and the system saves on a switch (XCR0): only
-// registers the system knows of can be used, and so need clearing.
-VectorState DetectVectorState() {
-  VectorState state;
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return state;
-  const bool osxsave = (c & bit_OSXSAVE) != 0;
-  if (!osxsave || (c & bit_AVX) == 0) return state;
-  std::uint32_t low = 0, high = 0;
-  __asm__ __volatile__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  state.avx = (low & 0x6) == 0x6;  // SSE and AVX state
-  if (!state.avx || !__get_cpuid_count(7, 0, &a, &b, &c, &d)) return state;
-  state.avx512 = (b & bit_AVX512F) != 0 && (low & 0xE0) == 0xE0;  // opmask, ZMM_Hi256, Hi16_ZMM
-  return state;
-}
-
-}  // namespace
-
 void secure_zero_vector_registers() {
-  static const VectorState state = DetectVectorState();
-  if (state.avx512) {
+  // What the processor has, not what the fast paths may use: a register in
+  // use holds what it holds whatever the switches say.
+  const CpuFeatures& state = DetectedFeatures();
+  if (state.zmm) {
     // The compiler never uses these without AVX-512 code generation, but the
     // C library's string functions do.
     __asm__ __volatile__(
@@ -65,7 +42,7 @@ void secure_zero_vector_registers() {
         "vpxord %%zmm30, %%zmm30, %%zmm30\n\tvpxord %%zmm31, %%zmm31, %%zmm31" ::
             : "memory");
   }
-  if (state.avx) {
+  if (state.ymm) {
     // Clears the sixteen registers whole (all 512 bits where there are).
     __asm__ __volatile__("vzeroall" ::
                              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
