@@ -1,10 +1,17 @@
 #include "containers/device_group.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "containers/file_names.h"
@@ -77,15 +84,108 @@ MovedAside::Result MovedAside::await_resume() {
   return {State::NotSynced, error};
 }
 
+namespace {
+
+// The programs that may hold removed files to their last close, tried in
+// order: any that reads its input to the end and does nothing else.
+constexpr const char* kHolders[] = {"/usr/bin/cat", "/bin/cat"};
+
+// Lets `pid` be reaped whenever it ends, without anyone waiting for it: a
+// process that ends first leaves it to the system.
+void ReapLater(pid_t pid) {
+  try {
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: it stays a zombie until this process ends.
+  }
+}
+
+// Starts a holder with `files`' descriptors (the same numbers) and its input
+// the reading end of `pipe`: nothing else of this process, no memory of it
+// (spawned, not forked, so no copy of a key or a password ever outlives the
+// page it was wiped in) and no handler or blocked signal. -1 when none could
+// be started.
+pid_t StartHolder(const std::vector<std::unique_ptr<platform::File>>& files, int input) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return -1;
+  }
+  bool ready = true;
+  for (const auto& file : files) {
+    const int descriptor = file->Descriptor();
+    // The standard streams are the holder's own; a file there stays here.
+    // The same number kept clears close-on-exec for the holder alone.
+    ready = ready && descriptor > STDERR_FILENO &&
+            posix_spawn_file_actions_adddup2(&actions, descriptor, descriptor) == 0;
+  }
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  ready =
+      ready && posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO) == 0 &&
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+      posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+      posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+  pid_t pid = -1;
+  char name[] = "cat";
+  char* const arguments[] = {name, nullptr};
+  char* const environment[] = {nullptr};
+  for (const char* program : kHolders) {
+    if (!ready) break;
+    if (posix_spawn(&pid, program, &actions, &attributes, arguments, environment) == 0) break;
+    pid = -1;
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Hands the last descriptors of removed `files` to a holder and closes this
+// process's own: their blocks are released when the holder ends. The holder
+// reads a pipe that is closed only once our descriptors are, so its are the
+// last whatever the scheduling, and it ends by itself whatever becomes of
+// this process. False, with `files` untouched, when no holder could be
+// started.
+bool CloseElsewhere(std::vector<std::unique_ptr<platform::File>>& files) {
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return false;
+  const pid_t pid = StartHolder(files, pipe[0]);
+  ::close(pipe[0]);
+  if (pid < 0) {
+    ::close(pipe[1]);
+    return false;
+  }
+  files.clear();
+  ::close(pipe[1]);
+  ReapLater(pid);
+  return true;
+}
+
+void CloseHere(std::unique_ptr<platform::File> file) {
+  try {
+    file->Close();
+  } catch (const platform::EFileError&) {
+  }
+}
+
+}  // namespace
+
 void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file) {
+  const bool large = file.Identity().size >= kCloseElsewhereBytes;
+  std::vector<std::unique_ptr<platform::File>> open;
+  if (auto released = file.Release()) open.push_back(std::move(released));
+  if (open.empty() || (large && CloseElsewhere(open))) return;
   if (group == nullptr) {
-    try {
-      file.Close();
-    } catch (const platform::EFileError&) {
-    }
+    CloseHere(std::move(open.front()));
     return;
   }
-  if (auto open = file.Release()) group->removed_.push_back(std::move(open));
+  group->removed_.push_back(std::move(open.front()));
 }
 
 DeviceGroup::~DeviceGroup() {

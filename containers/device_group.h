@@ -117,10 +117,19 @@ class MovedAside {
 
 // Closes a file the task has removed. The last close of a removed file
 // frees its blocks, which on a file system mounted with discard waits for
-// the device to drop them; in a group that happens on a thread of its own,
-// which neither the batch nor the group's other tasks wait for. A close error
-// of a removed file is of no concern: what it held is meant to be gone.
+// the device to drop them (about half a second a gibibyte). A large file
+// (kCloseElsewhereBytes on) is handed to a short-lived process of its own,
+// which holds its last descriptor and ends at once, so that the wait falls on
+// nobody: not the batch, not the group, not even this process's end. Smaller
+// files, or a large one when no process can be started, are closed in a
+// group on a thread of its own, which neither the batch nor the group's other
+// tasks wait for, and without a group here. A close error of a removed file is
+// of no concern: what it held is meant to be gone.
 void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file);
+
+// From this size on a removed file is closed by a process of its own: below
+// it, the blocks' release costs less than starting one.
+inline constexpr std::uint64_t kCloseElsewhereBytes = 8 << 20;
 
 class DeviceGroup {
  public:

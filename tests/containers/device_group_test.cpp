@@ -1,9 +1,17 @@
 // DeviceGroup: the waits of several file operations for the device, served
 // together, each operation going on in its own order, and no failure of a
 // file's writing ever answered as a success.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,10 +20,14 @@
 
 #include "containers/device_group.h"
 #include "containers/file_task.h"
+#include "platform/checked_file.h"
+#include "platform/file_opener.h"
 #include "platform/file_stream.h"
+#include "test_support.h"
 
 namespace qc = quillbox::containers;
 namespace platform = quillbox::platform;
+using qc::testing::TempDir;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -202,4 +214,75 @@ TEST(DeviceGroup, AGroupWaitingForTheDeviceLeavesTheCallerFreeForTheNext) {
   EXPECT_EQ(resumedOn, std::this_thread::get_id());
   EXPECT_NE(gated.syncThread, std::this_thread::get_id());
   EXPECT_EQ(first.Size(), 0u);
+}
+
+namespace {
+
+// Whether a descriptor of this process other than `except` is open on `file`.
+bool HeldHere(const struct stat& file, int except) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  bool held = false;
+  while (const dirent* entry = ::readdir(fds)) {
+    const int fd = std::atoi(entry->d_name);
+    struct stat seen {};
+    if (entry->d_name[0] == '.' || fd == except || fd == ::dirfd(fds)) continue;
+    if (::fstat(fd, &seen) == 0 && seen.st_dev == file.st_dev && seen.st_ino == file.st_ino) {
+      held = true;
+    }
+  }
+  ::closedir(fds);
+  return held;
+}
+
+}  // namespace
+
+// A removed file's descriptor leaves this process: a large one at once, with
+// or without a group (a process of its own holds it to its last close), a
+// small one in a group at the group's end. Whoever closes it, it is closed:
+// the lock the file was opened with, which lasts until its last close, comes
+// free.
+TEST(DeviceGroup, ARemovedFileIsClosedAndALargeOneLeavesThisProcessAtOnce) {
+  struct Case {
+    const char* name;
+    off_t size;
+    bool grouped;
+    bool heldUntilTheGroupEnds;
+  };
+  const Case cases[] = {
+      {"small, alone", 4096, false, false},
+      {"small, in a group", 4096, true, true},
+      {"large, alone", off_t{qc::kCloseElsewhereBytes}, false, false},
+      {"large, in a group", off_t{qc::kCloseElsewhereBytes}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const int made = ::open((dir / "f").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_EQ(::ftruncate(made, c.size), 0);
+    ::close(made);
+    const auto folder = platform::Folder::Holding(dir / "f");
+    std::optional<qc::DeviceGroup> group;
+    if (c.grouped) group.emplace();
+    platform::CheckedFile file(folder, "f", platform::SystemFileOpener(),
+                               platform::FileMode::ReadWrite);
+    struct stat identity {};
+    ASSERT_EQ(::fstat(file.Descriptor(), &identity), 0);
+    // An open file of our own, apart from the one removed, to try its lock.
+    const int watch = ::open(("/proc/self/fd/" + std::to_string(file.Descriptor())).c_str(),
+                             O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_TRUE(file.Remove());
+
+    qc::CloseRemoved(group ? &*group : nullptr, file);
+    EXPECT_EQ(HeldHere(identity, watch), c.heldUntilTheGroupEnds);
+    group.reset();
+    EXPECT_FALSE(HeldHere(identity, watch));
+    bool free = false;
+    for (int i = 0; i < 1000 && !free; ++i) {
+      free = ::flock(watch, LOCK_EX | LOCK_NB) == 0;
+      if (!free) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(free) << "the removed file's last descriptor was never closed";
+    ::close(watch);
+  }
 }
