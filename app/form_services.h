@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/window_state.h"
-#include "containers/host.h"
+#include "containers/core/host.h"
 
 class QWidget;
 

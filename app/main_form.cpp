@@ -347,7 +347,7 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FormClose() {
-  session_->ContainerBuffer.Clear();
+  session_->ClearContainerBuffer();
   ClearSecretClipboard();
   AboutForm->hide();
 }

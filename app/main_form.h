@@ -22,8 +22,8 @@
 #include "app/editor/editor_part.h"
 #include "app/form_services.h"
 #include "app/window_state.h"
-#include "containers/confirmed_passwords.h"
-#include "containers/session.h"
+#include "containers/passwords/confirmed_passwords.h"
+#include "containers/session/session.h"
 
 class QAction;
 class QLineEdit;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "containers/password_verifier.h"
+#include "containers/passwords/password_verifier.h"
 
 namespace quillbox::app {
 

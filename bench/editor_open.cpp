@@ -32,8 +32,8 @@
 #include <string>
 
 #include "app/main_form.h"
-#include "containers/document_text.h"
-#include "containers/sealing.h"
+#include "containers/format/document_text.h"
+#include "containers/format/sealing.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
 

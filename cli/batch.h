@@ -1,6 +1,6 @@
 // The files of one encrypt, decrypt, verify or shred command: the files named on the
 // command line and, with -r, what the named folders hold (see
-// containers/file_batch.h for how a batch treats them). Here: what only the
+// containers/batch/file_batch.h for how a batch treats them). Here: what only the
 // command line does, that is complaining about a named path that is not a
 // file, leaving the password file alone, stopping on an ending signal (see
 // interrupt.h), and the exit status.
@@ -11,9 +11,9 @@
 
 #include "cli/cli_host.h"
 #include "cli/options.h"
-#include "containers/batch_summary.h"
-#include "containers/file_batch.h"
-#include "containers/outcome.h"
+#include "containers/batch/batch_summary.h"
+#include "containers/batch/file_batch.h"
+#include "containers/core/outcome.h"
 
 namespace quillbox::cli {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "containers/host.h"
+#include "containers/core/host.h"
 #include "platform/wiped.h"
 
 namespace quillbox::cli {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "containers/password_strength.h"
+#include "containers/passwords/password_strength.h"
 
 namespace quillbox::cli {
 

@@ -1,10 +1,13 @@
 # Fails when a folder includes a layer it must not reach: the window (app/)
 # and the command line (cli/) use the ciphers and hashes only through
-# containers/, the developer tools (tools/) never build on the tests, and the
-# window's parts (app/editor/, app/batch/, app/lock/) reach neither the main
-# window nor each other, only the FormServices interface.
+# containers/, and no containers header they include brings them in; each
+# room of containers/ includes only the rooms below it; the developer tools
+# (tools/) never build on the tests, and the window's parts (app/editor/,
+# app/batch/, app/lock/) reach neither the main window nor each other, only
+# the FormServices interface.
 #
 #   cmake -DROOT=<source folder> -P cmake/check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
@@ -26,6 +29,64 @@ endmacro()
 
 check_layer(app "cipher/|hash/")
 check_layer(cli "cipher/|hash/")
+
+# The rooms of containers/, lowest first (see containers/CMakeLists.txt).
+set(rooms core verdict passwords format files batch session)
+set(above "${rooms}")
+foreach(room IN LISTS rooms)
+  list(POP_FRONT above)
+  if(above)
+    list(JOIN above "|" names)
+    check_layer(containers/${room} "containers/(${names})/")
+  endif()
+endforeach()
+# Every file of containers/ lives in a room, so that the order covers it.
+file(GLOB loose "${ROOT}/containers/*.h" "${ROOT}/containers/*.cpp")
+foreach(source IN LISTS loose)
+  file(RELATIVE_PATH name "${ROOT}" "${source}")
+  list(APPEND violations "${name}: outside the rooms of containers/")
+endforeach()
+file(GLOB entries LIST_DIRECTORIES true "${ROOT}/containers/*")
+foreach(entry IN LISTS entries)
+  get_filename_component(room "${entry}" NAME)
+  if(IS_DIRECTORY "${entry}" AND NOT room IN_LIST rooms)
+    list(APPEND violations "containers/${room}/: a room missing from the order")
+  endif()
+endforeach()
+
+# The containers headers that `folder` includes, and the ones those include in
+# turn, must not bring in the ciphers or hashes.
+macro(check_reached folder)
+  file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  set(queue "")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"containers/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE ".*\"(containers/[^\"]+)\".*" "\\1" header "${line}")
+      list(APPEND queue "${header}")
+    endforeach()
+  endforeach()
+  set(reached "")
+  while(queue)
+    list(POP_FRONT queue header)
+    if(header IN_LIST reached OR NOT EXISTS "${ROOT}/${header}")
+      continue()
+    endif()
+    list(APPEND reached "${header}")
+    file(STRINGS "${ROOT}/${header}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(containers|cipher|hash)/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" included "${line}")
+      if(included MATCHES "^containers/")
+        list(APPEND queue "${included}")
+      else()
+        list(APPEND violations "${folder}/ reaches ${included} through ${header}")
+      endif()
+    endforeach()
+  endwhile()
+endmacro()
+
+check_reached(app)
+check_reached(cli)
 check_layer(tools "tests/")
 check_layer(app/editor "app/(main_form|batch/batch_part|lock/lock_part)[.]h")
 check_layer(app/batch "app/(main_form|editor/editor_part|lock/lock_part)[.]h")

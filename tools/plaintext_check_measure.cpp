@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "cipher/rijndael.h"
-#include "containers/document_text.h"
-#include "containers/plaintext_check.h"
-#include "containers/sealing.h"
+#include "containers/format/document_text.h"
+#include "containers/format/sealing.h"
+#include "containers/verdict/plaintext_check.h"
 #include "platform/memory_stream.h"
 
 namespace qc = quillbox::containers;

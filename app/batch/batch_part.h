@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/batch/batch_progress.h"
-#include "containers/file_batch.h"
+#include "containers/batch/file_batch.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -3,8 +3,8 @@
 #include "app/batch/batch_part.h"
 #include "app/dialogs/dialogs.h"
 #include "app/form_services.h"
-#include "containers/file_batch.h"
-#include "containers/file_names.h"
+#include "containers/batch/file_batch.h"
+#include "containers/format/file_names.h"
 #include "platform/file_name.h"
 
 namespace quillbox::app {

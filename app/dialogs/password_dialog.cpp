@@ -13,8 +13,8 @@
 
 #include "app/dialogs/password_field.h"
 #include "app/editor/secret_clipboard.h"
-#include "containers/password_generator.h"
-#include "containers/password_strength.h"
+#include "containers/passwords/password_generator.h"
+#include "containers/passwords/password_strength.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::app {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "containers/host.h"
+#include "containers/core/host.h"
 #include "platform/wiped.h"
 
 namespace quillbox::app {

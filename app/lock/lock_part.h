@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "containers/password_verifier.h"
-#include "containers/sealed_bytes.h"
+#include "containers/passwords/password_verifier.h"
+#include "containers/passwords/sealed_bytes.h"
 
 class QAction;
 class QMenu;
@@ -63,7 +63,7 @@ class TLockPart : public QObject {
   FormServices& form_;
   containers::PasswordVerifier lockVerifier_;
   // The editor's content while locked with a password (see
-  // containers/sealed_bytes.h); empty otherwise.
+  // containers/passwords/sealed_bytes.h); empty otherwise.
   containers::SealedBytes sealedContent_;
   // Whether unlocking gives the password field back its password (false for
   // a lock that had a password of its own).

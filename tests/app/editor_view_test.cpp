@@ -18,8 +18,8 @@
 
 #include "app/editor/find_bar.h"
 #include "app/lock/lock_panel.h"
-#include "containers/document_text.h"
-#include "containers/sealing.h"
+#include "containers/format/document_text.h"
+#include "containers/format/sealing.h"
 #include "platform/file_stream.h"
 #include "window_fixture.h"
 

@@ -16,7 +16,7 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "containers/file_names.h"
+#include "containers/format/file_names.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;

@@ -95,7 +95,7 @@ void FrameTest::startState() {
   QCOMPARE(QApplication::focusWidget(), w[pwEdit]);
   QVERIFY(w[MemoLog]->toPlainText().isEmpty());
   QVERIFY(w.Status().isEmpty());
-  QCOMPARE(w->session().ContainerBuffer.Size(), 0u);
+  QCOMPARE(w->session().ContainerBufferSize(), 0u);
   QVERIFY(!w[AboutForm]->isVisible());
 
   // The first tab comes back whenever the window is shown again.
@@ -658,7 +658,7 @@ void FrameTest::closingAsksAboutChanges() {
   QVERIFY(w.dialogs().Of("error").empty());
   if (closed) {
     // The buffer is emptied.
-    QCOMPARE(w->session().ContainerBuffer.Size(), 0u);
+    QCOMPARE(w->session().ContainerBufferSize(), 0u);
   } else {
     QCOMPARE(w.EditorText(), QString("unsaved"));
   }

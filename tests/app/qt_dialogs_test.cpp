@@ -19,7 +19,7 @@
 #include "app/dialogs/password_dialog.h"
 #include "app/dialogs/qt_dialogs.h"
 #include "app/editor/secret_clipboard.h"
-#include "containers/password_generator.h"
+#include "containers/passwords/password_generator.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "cli_fixture.h"
-#include "containers/batch_summary.h"
-#include "containers/file_batch.h"
-#include "containers/session.h"
+#include "containers/batch/batch_summary.h"
+#include "containers/batch/file_batch.h"
+#include "containers/session/session.h"
 
 namespace qc = quillbox::containers;
 namespace ref = quillbox::containers::testing::reference;

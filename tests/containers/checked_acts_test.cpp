@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/limits.h"
-#include "containers/plaintext_check.h"
-#include "containers/session.h"
+#include "containers/format/limits.h"
+#include "containers/session/session.h"
+#include "containers/verdict/plaintext_check.h"
 #include "platform/file_system.h"
 #include "platform/temporary_name.h"
 #include "test_support.h"

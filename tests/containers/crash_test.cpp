@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/session.h"
+#include "containers/session/session.h"
 #include "test_support.h"
 
 namespace qc = quillbox::containers;

@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/device_group.h"
-#include "containers/file_task.h"
+#include "containers/files/device_group.h"
+#include "containers/files/file_task.h"
 #include "platform/checked_file.h"
 #include "platform/file_opener.h"
 #include "platform/file_stream.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/document_text.h"
-#include "containers/session.h"
+#include "containers/format/document_text.h"
+#include "containers/session/session.h"
 #include "platform/file_stream.h"
 #include "platform/utf.h"
 #include "test_support.h"
@@ -58,7 +58,7 @@ TEST_F(Documents, ReferenceDocumentsOpenToTheirText) {
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->text, c.text);
     EXPECT_TRUE(opened->clean);
-    EXPECT_EQ(session.ContainerBuffer.Size(), 0u);
+    EXPECT_EQ(session.ContainerBufferSize(), 0u);
   }
   EXPECT_TRUE(host.log.empty());
 }
@@ -68,7 +68,7 @@ TEST_F(Documents, SavedTextIsUtf16LeWithLfOnly) {
   EXPECT_EQ(ReadFile(dir / "hi.sec").size(), 134u);
   EXPECT_EQ(PlaintextOf(dir / "hi.sec"), std::string("H\0i\0\n\0", 6));
   EXPECT_EQ(host.log, std::vector<std::string>{"File saved as " + (dir / "hi.sec")});
-  EXPECT_EQ(session.ContainerBuffer.Size(), 134u);  // still holds what was written
+  EXPECT_EQ(session.ContainerBufferSize(), 134u);  // still holds what was written
 
   // Windows line breaks become LF on opening and stay LF on the next save.
   const std::string theirs = TheirDocument("crlf.sec", u"one\r\ntwo\rthree\r\n\U0001F511");

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/output_file.h"
-#include "containers/session.h"
+#include "containers/files/output_file.h"
+#include "containers/session/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "test_support.h"
@@ -109,7 +109,7 @@ TEST_F(DecryptFile, ReferenceContainersGiveBackTheirFiles) {
     }
   }
   EXPECT_TRUE(staging.Names().empty());
-  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+  EXPECT_FALSE(session.CipherInitialized());
 }
 
 // A verification reaches the verdict the decryption of the same container
@@ -154,7 +154,7 @@ TEST_F(DecryptFile, VerifyReachesTheDecryptionsVerdictWritingNothing) {
     EXPECT_TRUE(staging.Names().empty());
     EXPECT_EQ(session.DecryptFile(folder / c.container), verdict);
   }
-  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+  EXPECT_FALSE(session.CipherInitialized());
 }
 
 TEST_F(DecryptFile, LargeContainersPassThroughTheStagingWindowIntact) {
@@ -354,7 +354,7 @@ TEST_F(DecryptFile, FailuresRemoveWhatWasMadeAndKeepTheContainer) {
   EXPECT_EQ(dir.Names(), Lines{"data.cqs.sec"});
   EXPECT_EQ(ReadFile(dir / "data.cqs.sec"), container);
   EXPECT_TRUE(staging.Names().empty());
-  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+  EXPECT_FALSE(session.CipherInitialized());
 }
 
 TEST_F(DecryptFile, StagingFileHasNoNameOthersCanListAndLeavesTheirFilesAlone) {

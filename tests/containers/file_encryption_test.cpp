@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/output_file.h"
-#include "containers/overlapped_streams.h"
-#include "containers/session.h"
+#include "containers/files/output_file.h"
+#include "containers/files/overlapped_streams.h"
+#include "containers/session/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/temporary_name.h"
@@ -72,7 +72,7 @@ TEST_F(EncryptFile, ReplacesThePlainFileWithItsContainer) {
     EXPECT_EQ(ReadFile(folder / c.container).size(), c.size + 128);
     EXPECT_EQ(Decrypted(folder / c.container), plain);
   }
-  EXPECT_FALSE(session.RijndaelCipher.Initialized());
+  EXPECT_FALSE(session.CipherInitialized());
 }
 
 TEST_F(EncryptFile, LargeFilesReportProgressWithinTheFile) {
@@ -401,7 +401,7 @@ TEST_F(EncryptFile, WriteFailureWhileEncipheringEndsTheCommandAndRemovesTheConta
     }
     EXPECT_EQ(dir.Names(), Lines{"data.bin"});
     EXPECT_EQ(ReadFile(dir / "data.bin"), plain);
-    EXPECT_FALSE(failing.RijndaelCipher.Initialized());
+    EXPECT_FALSE(failing.CipherInitialized());
     EXPECT_EQ(ThreadCount(), threads);
   }
 }

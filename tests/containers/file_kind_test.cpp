@@ -1,10 +1,10 @@
 // What a file is, by its name and, where the name says encrypted, by its
 // content: the one answer the batches, the command line and the window share.
-#include "containers/file_kind.h"
+#include "containers/format/file_kind.h"
 
 #include <gtest/gtest.h>
 
-#include "containers/session.h"
+#include "containers/session/session.h"
 #include "platform/file_opener.h"
 #include "platform/folder.h"
 #include "test_support.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/file_kind.h"
-#include "containers/file_names.h"
+#include "containers/format/file_kind.h"
+#include "containers/format/file_names.h"
 #include "test_support.h"
 
 namespace qc = quillbox::containers;

@@ -1,7 +1,7 @@
 // The folder walk: order, what is skipped and why, links never followed,
 // folders that cannot be read, and the checks that notice a folder replaced
 // by a link after the walk.
-#include "containers/folder_walk.h"
+#include "containers/batch/folder_walk.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

@@ -2,7 +2,7 @@
 // descriptors: three descriptors a file at most, some left for the rest.
 #include <gtest/gtest.h>
 
-#include "containers/file_batch.h"
+#include "containers/batch/file_batch.h"
 
 namespace qc = quillbox::containers;
 

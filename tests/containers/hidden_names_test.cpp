@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/file_batch.h"
-#include "containers/hidden_names.h"
-#include "containers/output_file.h"
-#include "containers/session.h"
+#include "containers/batch/file_batch.h"
+#include "containers/files/output_file.h"
+#include "containers/format/hidden_names.h"
+#include "containers/session/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "test_support.h"

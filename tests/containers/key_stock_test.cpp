@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/key_stock.h"
-#include "containers/keying.h"
+#include "containers/format/key_stock.h"
+#include "containers/format/keying.h"
 #include "hash/converters.h"
 
 namespace qc = quillbox::containers;

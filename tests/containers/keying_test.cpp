@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "cipher/rijndael.h"
-#include "containers/keying.h"
-#include "containers/sealing.h"
+#include "containers/format/keying.h"
+#include "containers/format/sealing.h"
 #include "hash/converters.h"
 #include "platform/memory_stream.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // ReadAheadStream and WriteBehindStream: every byte in order whatever the
 // pieces, a failure on the helper thread raised on the caller's as what it
 // was, and no helper thread left behind on any way out.
-#include "containers/overlapped_streams.h"
+#include "containers/files/overlapped_streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 
 #include "cipher/rijndael.h"
 #include "cipher/sha256_component.h"
-#include "containers/output_file.h"
+#include "containers/files/output_file.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
 #include "test_support.h"

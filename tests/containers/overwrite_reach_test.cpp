@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/overwrite_reach.h"
-#include "containers/session.h"
+#include "containers/files/overwrite_reach.h"
+#include "containers/session/session.h"
 #include "platform/file_system.h"
 #include "test_support.h"
 

@@ -2,8 +2,8 @@
 // lock checks against, and the passwords already confirmed in this run.
 #include <gtest/gtest.h>
 
-#include "containers/confirmed_passwords.h"
-#include "containers/password_verifier.h"
+#include "containers/passwords/confirmed_passwords.h"
+#include "containers/passwords/password_verifier.h"
 
 namespace qc = quillbox::containers;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "containers/password_generator.h"
-#include "containers/password_strength.h"
+#include "containers/passwords/password_generator.h"
+#include "containers/passwords/password_strength.h"
 #include "test_support.h"
 
 namespace qc = quillbox::containers;

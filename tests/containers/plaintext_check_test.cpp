@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/document_text.h"
-#include "containers/plaintext_check.h"
+#include "containers/format/document_text.h"
+#include "containers/verdict/plaintext_check.h"
 #include "test_support.h"
 #include "tests/support/bytes.h"
 

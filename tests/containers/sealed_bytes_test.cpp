@@ -1,7 +1,7 @@
 // Bytes sealed in memory under a random key wrapped for each password: each
 // of the passwords opens them, any other opens nothing, and the sealed form
 // holds neither the bytes nor the passwords.
-#include "containers/sealed_bytes.h"
+#include "containers/passwords/sealed_bytes.h"
 
 #include <algorithm>
 #include <string>

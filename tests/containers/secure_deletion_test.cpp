@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/secure_deletion.h"
-#include "containers/session.h"
+#include "containers/files/secure_deletion.h"
+#include "containers/session/session.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/temporary_name.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "containers/host.h"
+#include "containers/core/host.h"
 
 namespace quillbox::containers::testing {
 

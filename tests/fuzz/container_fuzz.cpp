@@ -4,10 +4,10 @@
 // ones. The plaintext then goes through the verdict and the document
 // decoder, as a decryption would take it.
 #include "cipher/rijndael.h"
-#include "containers/document_text.h"
-#include "containers/keying.h"
-#include "containers/plaintext_check.h"
-#include "containers/sealing.h"
+#include "containers/format/document_text.h"
+#include "containers/format/keying.h"
+#include "containers/format/sealing.h"
+#include "containers/verdict/plaintext_check.h"
 #include "fuzz_support.h"
 
 namespace qc = quillbox::containers;

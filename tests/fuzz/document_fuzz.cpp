@@ -6,8 +6,8 @@
 
 #include "cipher/base64.h"
 #include "cipher/cipher.h"
-#include "containers/document_text.h"
-#include "containers/text_loader.h"
+#include "containers/format/document_text.h"
+#include "containers/session/text_loader.h"
 #include "fuzz_support.h"
 #include "platform/utf.h"
 

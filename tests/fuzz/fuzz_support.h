@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "containers/host.h"
+#include "containers/core/host.h"
 #include "platform/file.h"
 #include "platform/memory_stream.h"
 

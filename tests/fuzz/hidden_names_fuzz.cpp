@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <string>
 
-#include "containers/file_kind.h"
-#include "containers/file_names.h"
-#include "containers/hidden_names.h"
+#include "containers/format/file_kind.h"
+#include "containers/format/file_names.h"
+#include "containers/format/hidden_names.h"
 #include "fuzz_support.h"
 #include "platform/utf.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "containers/plaintext_check.h"
+#include "containers/verdict/plaintext_check.h"
 #include "fuzz_support.h"
 
 namespace qc = quillbox::containers;
