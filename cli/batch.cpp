@@ -21,24 +21,6 @@ bool CheckIsFile(const std::string& path) {
   return false;
 }
 
-BatchKind KindOf(Command command) {
-  switch (command) {
-    case Command::Encrypt:
-      return BatchKind::Encrypt;
-    case Command::Decrypt:
-      return BatchKind::Decrypt;
-    case Command::Verify:
-      return BatchKind::Verify;
-    case Command::Shred:
-    case Command::Seal:
-    case Command::Open:
-    case Command::Help:
-    case Command::Version:
-      break;
-  }
-  return BatchKind::Delete;
-}
-
 }  // namespace
 
 int StatusOf(const containers::BatchSummary& summary) {
@@ -53,10 +35,8 @@ void Complain(const std::string& message) {
   std::fprintf(stderr, "quillbox-cli: %s\n", platform::Escaped(message).c_str());
 }
 
-Batch::Batch(const Options& options, CliHost& host)
-    : kind_(KindOf(options.command)),
-      host_(host),
-      files_(options.files, kind_, host, options.recursive) {
+Batch::Batch(const Options& options, BatchKind kind, CliHost& host)
+    : kind_(kind), host_(host), files_(options.files, kind_, host, options.recursive) {
   files_.CheckNamed = CheckIsFile;
   // Encrypting or shredding the password file would lock the user out of
   // everything the batch encrypts. A descriptor is followed to the file it
