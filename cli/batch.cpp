@@ -4,20 +4,22 @@
 
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/named_entry.h"
 #include "cli/password.h"
 #include "platform/escaped_text.h"
-#include "platform/file_system.h"
 
 namespace quillbox::cli {
 namespace {
 
 using containers::BatchKind;
+using Kind = platform::FolderEntryInfo::Kind;
 
 // What the window's file dialog guarantees: the path names an existing file.
 bool CheckIsFile(const std::string& path) {
-  if (platform::FileExists(path) || platform::IsSymbolicLink(path)) return true;
-  Complain(platform::DirectoryExists(path) ? path + " is a folder; use -r to include what it holds"
-                                           : "cannot find " + path);
+  const NamedEntry named(path);
+  if (IsNamedFile(named)) return true;
+  Complain(named.LeadsTo(Kind::Folder) ? path + " is a folder; use -r to include what it holds"
+                                       : "cannot find " + path);
   return false;
 }
 

@@ -18,6 +18,7 @@
 #include "cli/cli_host.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/named_entry.h"
 #include "cli/password.h"
 #include "cli/password_warning.h"
 #include "cli/terminal.h"
@@ -44,6 +45,7 @@ namespace {
 
 using containers::Outcome;
 using containers::Session;
+using Kind = platform::FolderEntryInfo::Kind;
 
 // Runs `op` on every file of the batch of the row's kind, after the row's
 // question when it has one and --yes was not given.
@@ -167,12 +169,12 @@ bool IsNameOpenTakes(const std::string& target) {
 // device would be read without end. Refused before the password is asked.
 // (Reading checks again on what it opens; this is for the early, clear word.)
 bool IsRegularInput(const Options& options, const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  const NamedEntry input(path);
+  if (!input.target || input.LeadsTo(Kind::File)) return true;
   // A pipe's text (a process substitution among them) can still be sealed,
   // through standard input, where waiting for it is what was asked for.
-  const bool pipe = S_ISFIFO(st.st_mode) && options.command == Command::Seal;
-  Complain(path + " is " + containers::KindOfEntry(st.st_mode) +
+  const bool pipe = input.target->type == S_IFIFO && options.command == Command::Seal;
+  Complain(path + " is " + containers::KindOfEntry(input.target->type) +
            ", not a regular file; nothing was read" +
            (pipe ? " (seal a pipe's text from standard input: seal -o OUT - < PIPE)" : ""));
   return false;
@@ -261,15 +263,14 @@ bool OutputSpares(const Options& options, const std::string& target, const std::
 // is not a regular file (a device, a named pipe, a symbolic link, a folder),
 // --yes or not: a link would be replaced rather than written through, and a
 // device node by a file holding the plaintext.
-bool MayWrite(const Options& options, const std::string& target) {
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    Complain(target + " is " + containers::KindOfEntry(st.st_mode) +
+bool MayWrite(const Options& options, const std::string& target, const NamedEntry& out) {
+  if (out.entry && !out.Is(Kind::File)) {
+    Complain(target + " is " + containers::KindOfEntry(out.entry->type) +
              ", not a regular file; it is never replaced (write to standard output, or to a " +
              "regular file)");
     return false;
   }
-  if (!platform::EntryExists(target) || options.yes) return true;
+  if (!out.entry || options.yes) return true;
   Complain(target + " exists already; replace it with --yes");
   return false;
 }
@@ -279,16 +280,14 @@ bool MayWrite(const Options& options, const std::string& target) {
 // copy of the diary with the export. An encrypted file is known by its name,
 // or by its bytes (random throughout, as every container's are, whatever it
 // is called); one that cannot be read to tell is left alone as well.
-bool SparesContainer(const std::string& target) {
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+bool SparesContainer(const std::string& target, const NamedEntry& out) {
+  if (!out.Is(Kind::File)) return true;
   std::string why;
   if (HasContainerName(target)) {
     why = " has the name of an encrypted file";
   } else {
-    const platform::Folder folder = platform::Folder::Holding(target);
-    if (!containers::HasContainerLook(folder, platform::FileNameOf(target),
-                                      platform::SystemFileOpener())) {
+    // Read through the folder it was seen in, not by its path again.
+    if (!containers::HasContainerLook(*out.folder, out.name, platform::SystemFileOpener())) {
       return true;
     }
     why = " looks like an encrypted file (its bytes are random throughout, or it cannot be read)";
@@ -307,7 +306,7 @@ int Seal(const CommandRow&, const Options& options, Session& session, CliHost& h
     return kCommandFailed;
   }
   if (!IsNameOpenTakes(target)) return kCommandFailed;
-  if (!MayWrite(options, target)) return kSomeNotDone;
+  if (!MayWrite(options, target, NamedEntry(target))) return kSomeNotDone;
   std::optional<std::string> read = SealInput(options);
   if (!read) return kSomeNotDone;
   const platform::WipedText text(std::move(*read));
@@ -369,7 +368,8 @@ int Deliver(const Options& options, const std::string& document,
   const std::string& text = opened.text;
   const bool clean = opened.clean;
   const int status = clean ? kAllDone : kSomeNotDone;
-  const bool replacing = !WritesToStandardOutput(options) && platform::EntryExists(*options.output);
+  const bool replacing =
+      !WritesToStandardOutput(options) && NamedEntry(*options.output).entry.has_value();
   // What did not decode cleanly is most likely a wrong password's noise: it
   // never takes the place of a file, whatever --yes says.
   if (!clean && replacing) {
@@ -406,8 +406,8 @@ int Deliver(const Options& options, const std::string& document,
 
 int Open(const CommandRow&, const Options& options, Session& session, CliHost& host) {
   const std::string& path = options.files[0];
-  if (!platform::FileExists(path) && !platform::IsSymbolicLink(path)) {
-    Complain(platform::DirectoryExists(path) ? path + " is a folder" : "cannot find " + path);
+  if (const NamedEntry input(path); !IsNamedFile(input)) {
+    Complain(input.LeadsTo(Kind::Folder) ? path + " is a folder" : "cannot find " + path);
     return kSomeNotDone;
   }
   if (!WritesToStandardOutput(options)) {
@@ -415,8 +415,9 @@ int Open(const CommandRow&, const Options& options, Session& session, CliHost& h
                       " is the document itself; its text goes to another file")) {
       return kCommandFailed;
     }
-    if (!SparesContainer(*options.output)) return kCommandFailed;
-    if (!MayWrite(options, *options.output)) return kSomeNotDone;
+    const NamedEntry out(*options.output);
+    if (!SparesContainer(*options.output, out)) return kCommandFailed;
+    if (!MayWrite(options, *options.output, out)) return kSomeNotDone;
   }
   const std::optional<containers::OpenedDocument> opened = session.OpenDocument(path);
   if (!opened) {
