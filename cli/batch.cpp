@@ -4,39 +4,23 @@
 
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/named_entry.h"
 #include "cli/password.h"
 #include "platform/escaped_text.h"
-#include "platform/file_system.h"
 
 namespace quillbox::cli {
 namespace {
 
 using containers::BatchKind;
+using Kind = platform::FolderEntryInfo::Kind;
 
 // What the window's file dialog guarantees: the path names an existing file.
 bool CheckIsFile(const std::string& path) {
-  if (platform::FileExists(path) || platform::IsSymbolicLink(path)) return true;
-  Complain(platform::DirectoryExists(path) ? path + " is a folder; use -r to include what it holds"
-                                           : "cannot find " + path);
+  const NamedEntry named(path);
+  if (IsNamedFile(named)) return true;
+  Complain(named.LeadsTo(Kind::Folder) ? path + " is a folder; use -r to include what it holds"
+                                       : "cannot find " + path);
   return false;
-}
-
-BatchKind KindOf(Command command) {
-  switch (command) {
-    case Command::Encrypt:
-      return BatchKind::Encrypt;
-    case Command::Decrypt:
-      return BatchKind::Decrypt;
-    case Command::Verify:
-      return BatchKind::Verify;
-    case Command::Shred:
-    case Command::Seal:
-    case Command::Open:
-    case Command::Help:
-    case Command::Version:
-      break;
-  }
-  return BatchKind::Delete;
 }
 
 }  // namespace
@@ -53,10 +37,8 @@ void Complain(const std::string& message) {
   std::fprintf(stderr, "quillbox-cli: %s\n", platform::Escaped(message).c_str());
 }
 
-Batch::Batch(const Options& options, CliHost& host)
-    : kind_(KindOf(options.command)),
-      host_(host),
-      files_(options.files, kind_, host, options.recursive) {
+Batch::Batch(const Options& options, BatchKind kind, CliHost& host)
+    : kind_(kind), host_(host), files_(options.files, kind_, host, options.recursive) {
   files_.CheckNamed = CheckIsFile;
   // Encrypting or shredding the password file would lock the user out of
   // everything the batch encrypts. A descriptor is followed to the file it

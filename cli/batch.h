@@ -22,7 +22,7 @@ class Batch {
   using Operation = containers::FileBatch::Operation;
 
   // Walks the folders among the files of `options` (with -r).
-  Batch(const Options& options, CliHost& host);
+  Batch(const Options& options, containers::BatchKind kind, CliHost& host);
 
   std::size_t FileCount() const { return files_.FileCount(); }
   const containers::FileBatch& Files() const { return files_; }

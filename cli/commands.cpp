@@ -18,6 +18,7 @@
 #include "cli/cli_host.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/named_entry.h"
 #include "cli/password.h"
 #include "cli/password_warning.h"
 #include "cli/terminal.h"
@@ -44,28 +45,71 @@ namespace {
 
 using containers::Outcome;
 using containers::Session;
+using Kind = platform::FolderEntryInfo::Kind;
 
-int Shred(const Options& options, Session& session, CliHost& host) {
-  Batch batch(options, host);
-  if (!options.yes) {
-    const auto answer = AskYesNo(containers::SecureDeleteBatchQuestion(
-        options.files[0], options.files.size(), batch.Files()));
+// Runs `op` on every file of the batch of the row's kind, after the row's
+// question when it has one and --yes was not given.
+int RunBatch(const CommandRow& row, const Options& options, CliHost& host,
+             containers::BatchSummary& summary, const Batch::Operation& op) {
+  Batch batch(options, *row.batch, host);
+  if (row.confirmation && !options.yes) {
+    const auto answer = AskYesNo(row.confirmation->question(options, batch.Files()));
     if (!answer) {
       if (!EndingSignal()) Complain("no terminal to ask on; confirm with --yes");
       return kCommandFailed;
     }
     if (!*answer) {
-      host.Log("secure delete canceled");
+      host.Log(row.confirmation->declined);
       return kSomeNotDone;
     }
   }
+  return batch.Run(summary, op);
+}
+
+int Encrypt(const CommandRow& row, const Options& options, Session& session, CliHost& host) {
+  containers::BatchSummary summary("encrypted");
+  return RunBatch(
+      row, options, host, summary,
+      [&](const platform::Folder& folder, const std::string& name, containers::DeviceGroup& group) {
+        return session.EncryptFile(folder, name, group);
+      });
+}
+
+int Decrypt(const CommandRow& row, const Options& options, Session& session, CliHost& host) {
+  containers::BatchSummary summary("decrypted");
+  const auto randomLooking = options.keepRandomOutput ? containers::RandomLooking::Keep
+                                                      : containers::RandomLooking::Withhold;
+  return RunBatch(
+      row, options, host, summary,
+      [&](const platform::Folder& folder, const std::string& name, containers::DeviceGroup& group) {
+        return session.DecryptFile(folder, name, group, randomLooking);
+      });
+}
+
+int Verify(const CommandRow& row, const Options& options, Session& session, CliHost& host) {
+  auto summary = containers::BatchSummary::ForVerification();
+  return RunBatch(
+      row, options, host, summary,
+      [&](const platform::Folder& folder, const std::string& name, containers::DeviceGroup&) {
+        return containers::EndedTask(session.VerifyFile(folder, name));
+      });
+}
+
+std::string ShredQuestion(const Options& options, const containers::FileBatch& files) {
+  return containers::SecureDeleteBatchQuestion(options.files[0], options.files.size(), files);
+}
+
+const Confirmation kShredConfirmation{ShredQuestion, "secure delete canceled"};
+
+int Shred(const CommandRow& row, const Options& options, Session& session, CliHost& host) {
   // The count of deleted files the window also shows comes first, then the summary line,
   // also when an error ends the batch.
   containers::BatchSummary summary("deleted");
-  return batch.Run(summary, [&](const platform::Folder& folder, const std::string& name,
-                                containers::DeviceGroup& group) {
-    return session.SecureDeleteFile(folder, name, group);
-  });
+  return RunBatch(
+      row, options, host, summary,
+      [&](const platform::Folder& folder, const std::string& name, containers::DeviceGroup& group) {
+        return session.SecureDeleteFile(folder, name, group);
+      });
 }
 
 // Standard input to its end; nothing when an ending signal arrives first
@@ -125,12 +169,12 @@ bool IsNameOpenTakes(const std::string& target) {
 // device would be read without end. Refused before the password is asked.
 // (Reading checks again on what it opens; this is for the early, clear word.)
 bool IsRegularInput(const Options& options, const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  const NamedEntry input(path);
+  if (!input.target || input.LeadsTo(Kind::File)) return true;
   // A pipe's text (a process substitution among them) can still be sealed,
   // through standard input, where waiting for it is what was asked for.
-  const bool pipe = S_ISFIFO(st.st_mode) && options.command == Command::Seal;
-  Complain(path + " is " + containers::KindOfEntry(st.st_mode) +
+  const bool pipe = input.target->type == S_IFIFO && options.command == Command::Seal;
+  Complain(path + " is " + containers::KindOfEntry(input.target->type) +
            ", not a regular file; nothing was read" +
            (pipe ? " (seal a pipe's text from standard input: seal -o OUT - < PIPE)" : ""));
   return false;
@@ -219,15 +263,14 @@ bool OutputSpares(const Options& options, const std::string& target, const std::
 // is not a regular file (a device, a named pipe, a symbolic link, a folder),
 // --yes or not: a link would be replaced rather than written through, and a
 // device node by a file holding the plaintext.
-bool MayWrite(const Options& options, const std::string& target) {
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    Complain(target + " is " + containers::KindOfEntry(st.st_mode) +
+bool MayWrite(const Options& options, const std::string& target, const NamedEntry& out) {
+  if (out.entry && !out.Is(Kind::File)) {
+    Complain(target + " is " + containers::KindOfEntry(out.entry->type) +
              ", not a regular file; it is never replaced (write to standard output, or to a " +
              "regular file)");
     return false;
   }
-  if (!platform::EntryExists(target) || options.yes) return true;
+  if (!out.entry || options.yes) return true;
   Complain(target + " exists already; replace it with --yes");
   return false;
 }
@@ -237,16 +280,14 @@ bool MayWrite(const Options& options, const std::string& target) {
 // copy of the diary with the export. An encrypted file is known by its name,
 // or by its bytes (random throughout, as every container's are, whatever it
 // is called); one that cannot be read to tell is left alone as well.
-bool SparesContainer(const std::string& target) {
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+bool SparesContainer(const std::string& target, const NamedEntry& out) {
+  if (!out.Is(Kind::File)) return true;
   std::string why;
   if (HasContainerName(target)) {
     why = " has the name of an encrypted file";
   } else {
-    const platform::Folder folder = platform::Folder::Holding(target);
-    if (!containers::HasContainerLook(folder, platform::FileNameOf(target),
-                                      platform::SystemFileOpener())) {
+    // Read through the folder it was seen in, not by its path again.
+    if (!containers::HasContainerLook(*out.folder, out.name, platform::SystemFileOpener())) {
       return true;
     }
     why = " looks like an encrypted file (its bytes are random throughout, or it cannot be read)";
@@ -256,7 +297,7 @@ bool SparesContainer(const std::string& target) {
   return false;
 }
 
-int Seal(const Options& options, Session& session, CliHost& host) {
+int Seal(const CommandRow&, const Options& options, Session& session, CliHost& host) {
   if (IsContainerInput(options)) return kSomeNotDone;
   const std::string input = FromStandardInput(options) ? "" : options.files[0];
   const std::string target = SealTarget(options);
@@ -265,7 +306,7 @@ int Seal(const Options& options, Session& session, CliHost& host) {
     return kCommandFailed;
   }
   if (!IsNameOpenTakes(target)) return kCommandFailed;
-  if (!MayWrite(options, target)) return kSomeNotDone;
+  if (!MayWrite(options, target, NamedEntry(target))) return kSomeNotDone;
   std::optional<std::string> read = SealInput(options);
   if (!read) return kSomeNotDone;
   const platform::WipedText text(std::move(*read));
@@ -327,7 +368,8 @@ int Deliver(const Options& options, const std::string& document,
   const std::string& text = opened.text;
   const bool clean = opened.clean;
   const int status = clean ? kAllDone : kSomeNotDone;
-  const bool replacing = !WritesToStandardOutput(options) && platform::EntryExists(*options.output);
+  const bool replacing =
+      !WritesToStandardOutput(options) && NamedEntry(*options.output).entry.has_value();
   // What did not decode cleanly is most likely a wrong password's noise: it
   // never takes the place of a file, whatever --yes says.
   if (!clean && replacing) {
@@ -362,10 +404,10 @@ int Deliver(const Options& options, const std::string& document,
   return status;
 }
 
-int Open(const Options& options, Session& session, CliHost& host) {
+int Open(const CommandRow&, const Options& options, Session& session, CliHost& host) {
   const std::string& path = options.files[0];
-  if (!platform::FileExists(path) && !platform::IsSymbolicLink(path)) {
-    Complain(platform::DirectoryExists(path) ? path + " is a folder" : "cannot find " + path);
+  if (const NamedEntry input(path); !IsNamedFile(input)) {
+    Complain(input.LeadsTo(Kind::Folder) ? path + " is a folder" : "cannot find " + path);
     return kSomeNotDone;
   }
   if (!WritesToStandardOutput(options)) {
@@ -373,8 +415,9 @@ int Open(const Options& options, Session& session, CliHost& host) {
                       " is the document itself; its text goes to another file")) {
       return kCommandFailed;
     }
-    if (!SparesContainer(*options.output)) return kCommandFailed;
-    if (!MayWrite(options, *options.output)) return kSomeNotDone;
+    const NamedEntry out(*options.output);
+    if (!SparesContainer(*options.output, out)) return kCommandFailed;
+    if (!MayWrite(options, *options.output, out)) return kSomeNotDone;
   }
   const std::optional<containers::OpenedDocument> opened = session.OpenDocument(path);
   if (!opened) {
@@ -385,71 +428,87 @@ int Open(const Options& options, Session& session, CliHost& host) {
   return Deliver(options, path, *opened, host);
 }
 
-// The file seal or open reads, when it names one.
-std::optional<std::string> NamedInput(const Options& options) {
-  if (options.command != Command::Seal && options.command != Command::Open) return std::nullopt;
-  if (FromStandardInput(options)) return std::nullopt;
+// The file a command that is no batch reads, when it names one.
+std::optional<std::string> NamedInput(const CommandRow& row, const Options& options) {
+  if (row.batch || FromStandardInput(options)) return std::nullopt;
   return options.files[0];
 }
 
-bool NeedsPassword(const Options& options) {
-  switch (options.command) {
-    case Command::Encrypt:
-    case Command::Decrypt:
-    case Command::Verify:
-    case Command::Seal:
-      return true;
-    case Command::Open:
-      return !containers::IsTextFileName(options.files[0]);
-    case Command::Shred:
-    case Command::Help:
-    case Command::Version:
+bool NeedsPassword(const CommandRow& row, const Options& options) {
+  switch (row.password) {
+    case PasswordUse::None:
       return false;
+    case PasswordUse::Always:
+      return true;
+    case PasswordUse::ForDocuments:
+      return !containers::IsTextFileName(options.files[0]);
   }
-  return false;
+  return true;
 }
 
-int RunWithHost(const Options& options, CliHost& host) {
-  Session session(host);
-  containers::BatchSummary encrypted("encrypted"), decrypted("decrypted");
-  switch (options.command) {
-    case Command::Encrypt:
-      return Batch(options, host)
-          .Run(encrypted, [&](const platform::Folder& folder, const std::string& name,
-                              containers::DeviceGroup& group) {
-            return session.EncryptFile(folder, name, group);
-          });
-    case Command::Decrypt:
-      return Batch(options, host)
-          .Run(decrypted, [&](const platform::Folder& folder, const std::string& name,
-                              containers::DeviceGroup& group) {
-            return session.DecryptFile(folder, name, group,
-                                       options.keepRandomOutput
-                                           ? containers::RandomLooking::Keep
-                                           : containers::RandomLooking::Withhold);
-          });
-    case Command::Verify: {
-      auto verified = containers::BatchSummary::ForVerification();
-      return Batch(options, host)
-          .Run(verified, [&](const platform::Folder& folder, const std::string& name,
-                             containers::DeviceGroup&) {
-            return containers::EndedTask(session.VerifyFile(folder, name));
-          });
-    }
-    case Command::Shred:
-      return Shred(options, session, host);
-    case Command::Seal:
-      return Seal(options, session, host);
-    case Command::Open:
-      return Open(options, session, host);
-    case Command::Help:
-    case Command::Version:
-      break;
-  }
-  return kCommandFailed;
+std::string SomeFiles(const Options& options) {
+  return options.files.empty() ? "no files given" : "";
 }
+
+std::string OneTextFile(const Options& options) {
+  const std::size_t n = options.files.size();
+  if (n > 1) return "seal takes one text file at most";
+  const bool fromInput = n == 0 || options.files[0] == "-";
+  if (fromInput && !options.output) return "seal from standard input needs -o OUT";
+  if (options.output == "-") return "seal writes its document to a file; -o - is for open";
+  if (fromInput && options.passwordFd == 0) {
+    return "the text and the password cannot both come from standard input";
+  }
+  return "";
+}
+
+std::string OneDocument(const Options& options) {
+  return options.files.size() != 1 ? "open takes one document" : "";
+}
+
+constexpr unsigned kRecursive = OptionBit(OptionId::Recursive);
 
 }  // namespace
+
+const std::vector<CommandRow>& CommandTable() {
+  using containers::BatchKind;
+  static const std::vector<CommandRow> table = {
+      {Command::Encrypt, "encrypt", "[-r] FILE...", "encrypt each file into a container beside it",
+       PasswordUse::Always, true, nullptr, BatchKind::Encrypt, kRecursive, SomeFiles, Encrypt},
+      {Command::Decrypt, "decrypt", "[-r] FILE...", "turn each container back into its file",
+       PasswordUse::Always, false, nullptr, BatchKind::Decrypt,
+       kRecursive | OptionBit(OptionId::KeepRandomOutput), SomeFiles, Decrypt},
+      {Command::Verify, "verify", "[-r] CONTAINER...",
+       "tell whether the password opens each container,\n"
+       "writing nothing",
+       PasswordUse::Always, false, nullptr, BatchKind::Verify, kRecursive, SomeFiles, Verify},
+      {Command::Shred, "shred", "[-r] FILE...",
+       "overwrite and delete each file (asks first,\n"
+       "unless --yes)",
+       PasswordUse::None, false, &kShredConfirmation, BatchKind::Delete, kRecursive, SomeFiles,
+       Shred},
+      {Command::Seal, "seal", "[-o OUT] [TEXTFILE|-]",
+       "save a text file (or standard input, also\n"
+       "written -) as an encrypted text document; OUT\n"
+       "defaults to TEXTFILE's name with .sec (other\n"
+       "dots in it become dashes)",
+       PasswordUse::Always, true, nullptr, std::nullopt, OptionBit(OptionId::Output), OneTextFile,
+       Seal},
+      {Command::Open, "open", "[-o OUT|-] DOCUMENT",
+       "print a document's text to standard output\n"
+       "(also -o -), or save it as the file OUT",
+       PasswordUse::ForDocuments, false, nullptr, std::nullopt, OptionBit(OptionId::Output),
+       OneDocument, Open},
+  };
+  return table;
+}
+
+const CommandRow* RowOf(Command command) {
+  for (const auto& row : CommandTable()) {
+    if (row.command == command) return &row;
+  }
+  return nullptr;
+}
 
 int Run(const Options& options) {
   if (options.command == Command::Help) {
@@ -460,12 +519,13 @@ int Run(const Options& options) {
     std::printf("quillbox-cli %s (Quillbox L V%s)\n", platform::kVersion, platform::kVersion);
     return kAllDone;
   }
-  if (const auto input = NamedInput(options); input && !IsRegularInput(options, *input)) {
+  const CommandRow& row = *RowOf(options.command);
+  if (const auto input = NamedInput(row, options); input && !IsRegularInput(options, *input)) {
     return kSomeNotDone;
   }
   std::string password;
-  if (NeedsPassword(options)) {
-    const bool twice = options.command == Command::Encrypt || options.command == Command::Seal;
+  if (NeedsPassword(row, options)) {
+    const bool twice = row.typedTwice;
     std::string error;
     auto obtained = ObtainPassword({options.passwordFile, options.passwordFd}, twice, error);
     if (!obtained) {
@@ -485,7 +545,8 @@ int Run(const Options& options) {
   // Stopped before any work began: nothing is started.
   if (EndingSignal()) return ExitStatus(kCommandFailed);
   try {
-    return ExitStatus(RunWithHost(options, host));
+    Session session(host);
+    return ExitStatus(row.run(row, options, session, host));
   } catch (const std::exception& e) {
     Complain(e.what());
     return ExitStatus(kCommandFailed);

@@ -1,61 +1,71 @@
 #include "cli/options.h"
 
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "cli/exit_status.h"
+#include "platform/file_system.h"
+
 namespace quillbox::cli {
 namespace {
 
-bool IsBatch(Command command) {
-  return command == Command::Encrypt || command == Command::Decrypt || command == Command::Verify ||
-         command == Command::Shred;
-}
-
-std::string CheckSeal(const Options& options) {
-  const std::size_t n = options.files.size();
-  if (n > 1) return "seal takes one text file at most";
-  const bool fromInput = n == 0 || options.files[0] == "-";
-  if (fromInput && !options.output) return "seal from standard input needs -o OUT";
-  if (options.output == "-") return "seal writes its document to a file; -o - is for open";
-  if (fromInput && options.passwordFd == 0) {
-    return "the text and the password cannot both come from standard input";
+// Whether `id` was given on the command line.
+bool IsGiven(OptionId id, const Options& options) {
+  switch (id) {
+    case OptionId::Recursive:
+      return options.recursive;
+    case OptionId::PasswordFile:
+      return options.passwordFile.has_value();
+    case OptionId::PasswordFd:
+      return options.passwordFd.has_value();
+    case OptionId::HideNames:
+      return options.hideNames;
+    case OptionId::KeepRandomOutput:
+      return options.keepRandomOutput;
+    case OptionId::Yes:
+      return options.yes;
+    case OptionId::Output:
+      return options.output.has_value();
+    case OptionId::Help:
+    case OptionId::Version:
+      break;
   }
-  return "";
+  return false;
 }
 
-// Checks the operands and options each command takes.
+// "encrypt, decrypt, verify and shred": the commands that take `id`.
+std::string CommandsTaking(OptionId id) {
+  std::vector<std::string> names;
+  for (const auto& c : CommandTable()) {
+    if ((c.takes & OptionBit(id)) != 0) names.emplace_back(c.name);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// "-r" or "--keep-random-output": the shortest spelling.
+std::string ShortestSpelling(const OptionRow& row) {
+  return row.letter != 0 ? std::string("-") + row.letter : std::string("--") + row.name;
+}
+
+// Checks the operands and options of the command, as its row has them.
 std::string CheckOperands(const Options& options) {
   if (options.passwordFile && options.passwordFd) {
     return "give the password with --password-file or --password-fd, not both";
   }
-  if (options.recursive && !IsBatch(options.command)) {
-    return "-r is for encrypt, decrypt, verify and shred";
+  const CommandRow& command = *RowOf(options.command);
+  for (const auto& option : OptionTable()) {
+    if (!IsGiven(option.id, options) || (command.takes & OptionBit(option.id)) != 0) continue;
+    const std::string takers = CommandsTaking(option.id);
+    if (!takers.empty()) return ShortestSpelling(option) + " is for " + takers;
   }
-  if (options.keepRandomOutput && options.command != Command::Decrypt) {
-    return "--keep-random-output is for decrypt";
-  }
-  if (options.output && options.command != Command::Seal && options.command != Command::Open) {
-    return "-o is for seal and open";
-  }
-  const std::size_t n = options.files.size();
-  switch (options.command) {
-    case Command::Encrypt:
-    case Command::Decrypt:
-    case Command::Verify:
-    case Command::Shred:
-      return n == 0 ? "no files given" : "";
-    case Command::Seal:
-      return CheckSeal(options);
-    case Command::Open:
-      return n != 1 ? "open takes one document" : "";
-    case Command::Help:
-    case Command::Version:
-      return "";
-  }
-  return "";
+  return command.checkOperands(options);
 }
 
 // A descriptor number: decimal digits only, small enough for an int.
@@ -169,8 +179,7 @@ std::string Operand(const std::string& arg, bool& haveCommand, Options& options)
 // file and subfolder without asking). Refused before anything is done, since
 // which of the two the person meant cannot be known.
 std::string NamesAFile(const std::string& written) {
-  struct stat st {};
-  if (::lstat(written.c_str(), &st) != 0) return "";
+  if (!platform::EntryExists(written)) return "";
   return written + " is a file here as well as options; write ./" + written +
          " for the file, or put -- before the file names";
 }
@@ -218,28 +227,6 @@ const std::vector<OptionRow>& OptionTable() {
        "seal and open: the file to write (open: - for standard output)"},
       {OptionId::Help, "help", 0, nullptr, "print this help"},
       {OptionId::Version, "version", 0, nullptr, "print the version"},
-  };
-  return table;
-}
-
-const std::vector<CommandRow>& CommandTable() {
-  static const std::vector<CommandRow> table = {
-      {Command::Encrypt, "encrypt", "[-r] FILE...", "encrypt each file into a container beside it"},
-      {Command::Decrypt, "decrypt", "[-r] FILE...", "turn each container back into its file"},
-      {Command::Verify, "verify", "[-r] CONTAINER...",
-       "tell whether the password opens each container,\n"
-       "writing nothing"},
-      {Command::Shred, "shred", "[-r] FILE...",
-       "overwrite and delete each file (asks first,\n"
-       "unless --yes)"},
-      {Command::Seal, "seal", "[-o OUT] [TEXTFILE|-]",
-       "save a text file (or standard input, also\n"
-       "written -) as an encrypted text document; OUT\n"
-       "defaults to TEXTFILE's name with .sec (other\n"
-       "dots in it become dashes)"},
-      {Command::Open, "open", "[-o OUT|-] DOCUMENT",
-       "print a document's text to standard output\n"
-       "(also -o -), or save it as the file OUT"},
   };
   return table;
 }
@@ -355,23 +342,10 @@ std::string Usage() {
       "characters or Unicode noncharacters (U+FFFE) is refused: open would take it for the\n"
       "noise of a wrong password.\n"
       "\n"
-      "Exit status:\n"
-      "  0    every file was processed (and every decrypted file verified); verify:\n"
-      "       the password opens every container\n"
-      "  1    some file was skipped, refused or failed, or looked like random data when\n"
-      "       decrypted and was not written (the log says which and why); verify: some\n"
-      "       container is not one, or decrypts to random data (a wrong password)\n"
-      "  2    usage error, missing, unreadable or not UTF-8 password, an output that is\n"
-      "       an input, or an error that ended the command (a full disk, a folder that\n"
-      "       takes no files); files not reached are untouched\n"
-      "  3    every file was decrypted, but nothing in some of them proves the password\n"
-      "       right: their containers were kept beside them; verify: the same, so the\n"
-      "       password may or may not be the right one\n"
-      "  129  stopped by SIGHUP (the terminal closed)\n"
-      "  130  stopped by SIGINT (Ctrl+C)\n"
-      "  131  stopped by SIGQUIT (Ctrl+\\)\n"
-      "  143  stopped by SIGTERM (kill, timeout, a service stopping); after any of these\n"
-      "       the file in progress was finished and the files not reached yet are untouched\n";
+      "Exit status:\n";
+  for (const auto& status : kExitStatusTable) {
+    AppendColumns(text, std::to_string(status.code), status.help, 7);
+  }
   return text;
 }
 

@@ -97,10 +97,6 @@ bool ApplyAttributes(int descriptor, const FileAttributes& attributes) {
   return ::fchmod(descriptor, attributes.mode & 0777) == 0 && ::futimens(descriptor, times) == 0;
 }
 
-bool TruncateFile(const std::string& path, std::uint64_t size) {
-  return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
-}
-
 bool StartWriteback(int descriptor, std::uint64_t offset, std::uint64_t length) {
   return ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
                            SYNC_FILE_RANGE_WRITE) == 0;

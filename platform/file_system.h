@@ -56,8 +56,6 @@ bool ApplyAttributes(int descriptor, const FileAttributes& attributes);
 // path cannot be examined.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
-// Sets the file's length, cutting or extending with zeros.
-bool TruncateFile(const std::string& path, std::uint64_t size);
 // Starts writing the file's dirty pages in [offset, offset + length) to the
 // device without waiting, so that a later fdatasync finds less to do.
 bool StartWriteback(int descriptor, std::uint64_t offset, std::uint64_t length);

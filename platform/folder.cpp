@@ -33,6 +33,28 @@ std::string NamedPath(std::string path) {
   return named;
 }
 
+namespace {
+
+std::optional<FolderEntryInfo> EntryInfo(int folder, const std::string& name, int flags) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, flags) != 0) return std::nullopt;
+  FolderEntryInfo info;
+  if (S_ISREG(st.st_mode)) {
+    info.kind = FolderEntryInfo::Kind::File;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = FolderEntryInfo::Kind::Folder;
+  } else if (S_ISLNK(st.st_mode)) {
+    info.kind = FolderEntryInfo::Kind::Link;
+  }
+  info.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size), st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  info.links = static_cast<std::uint64_t>(st.st_nlink);
+  info.type = st.st_mode & S_IFMT;
+  return info;
+}
+
+}  // namespace
+
 Folder Folder::Holding(const std::string& path) {
   const std::string part = FolderPart(NamedPath(path));
   const int fd = ::open(part.empty() ? "." : part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -70,20 +92,11 @@ std::string Folder::PathOf(const std::string& name) const {
 }
 
 std::optional<FolderEntryInfo> Folder::Examine(const std::string& name) const {
-  struct stat st {};
-  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  FolderEntryInfo info;
-  if (S_ISREG(st.st_mode)) {
-    info.kind = FolderEntryInfo::Kind::File;
-  } else if (S_ISDIR(st.st_mode)) {
-    info.kind = FolderEntryInfo::Kind::Folder;
-  } else if (S_ISLNK(st.st_mode)) {
-    info.kind = FolderEntryInfo::Kind::Link;
-  }
-  info.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                   static_cast<std::uint64_t>(st.st_size), st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-  info.links = static_cast<std::uint64_t>(st.st_nlink);
-  return info;
+  return EntryInfo(fd_, name, AT_SYMLINK_NOFOLLOW);
+}
+
+std::optional<FolderEntryInfo> Folder::ExamineTarget(const std::string& name) const {
+  return EntryInfo(fd_, name, 0);
 }
 
 bool Folder::LeadsToFile(const std::string& name) const {

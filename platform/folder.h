@@ -28,6 +28,9 @@ struct FolderEntryInfo {
   Kind kind = Kind::Other;
   FileIdentity identity;
   std::uint64_t links = 1;
+  // st_mode's file type bits (S_IFMT): which kind of Other it is, for what a
+  // message says ("a named pipe", "a device").
+  std::uint32_t type = 0;
 };
 
 class Folder {
@@ -54,6 +57,9 @@ class Folder {
 
   // What `name` is; nothing when there is no such entry (or it cannot be examined).
   std::optional<FolderEntryInfo> Examine(const std::string& name) const;
+  // What `name` leads to, links followed. Only for what a message says about
+  // a name a person gave: nothing is ever opened through a link.
+  std::optional<FolderEntryInfo> ExamineTarget(const std::string& name) const;
   // The name leads, links followed, to something that is not a folder. Only
   // for what a message says: nothing is ever opened through a link.
   bool LeadsToFile(const std::string& name) const;

@@ -35,10 +35,6 @@ class BatchSummary {
   // Outputs withheld as random data: the password was probably wrong.
   int RandomLooking() const { return randomLooking_; }
   int Failed() const { return failed_; }
-  // Every file counted was done.
-  bool AllDone() const {
-    return skipped_ == 0 && kept_ == 0 && randomLooking_ == 0 && failed_ == 0;
-  }
 
   std::string Text() const;
 

@@ -179,7 +179,7 @@ TEST(Limits, TheLargestFileRoundTripsWithAndWithoutHiddenNames) {
     qc::Session session{host};
     // Sparse: only the text at the start and the bytes at the end take room.
     WriteFile(dir / "edge.vhd", head);
-    ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "edge.vhd", kSize));
+    ASSERT_TRUE(SetFileSize(dir / "edge.vhd", kSize));
     {
       const int fd = open((dir / "edge.vhd").c_str(), O_WRONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);

@@ -250,7 +250,7 @@ TEST_F(DecryptFile, NamesSizesAndContentsThatAreRefused) {
     const std::string path = folder / c.name;
     WriteFile(path, c.content);
     if (c.sparseSize) {
-      ASSERT_TRUE(quillbox::platform::TruncateFile(path, c.sparseSize));
+      ASSERT_TRUE(SetFileSize(path, c.sparseSize));
     }
     host.hideNames = c.hideNames;
     host.log.clear();
@@ -560,7 +560,7 @@ TEST_F(DecryptFile, HiddenReferenceContainerIsRestoredFirst) {
 TEST_F(DecryptFile, LargestContainerIsDecrypted) {
   if (!SlowTestsEnabled()) GTEST_SKIP() << "4 GiB file; set QUILLBOX_SLOW_TESTS=1";
   WriteFile(dir / "max.vzt.sec", "x");
-  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "max.vzt.sec", 4294967295u));
+  ASSERT_TRUE(SetFileSize(dir / "max.vzt.sec", 4294967295u));
   // Zeros deciphered look like random data.
   EXPECT_NE(session.DecryptFile(dir / "max.vzt.sec", qc::RandomLooking::Keep),
             qc::Outcome::Refused);

@@ -252,7 +252,7 @@ TEST_F(EncryptFile, RefusalsLeaveTheFileAsItWas) {
     SCOPED_TRACE(c.name);
     TempDir folder;
     WriteFile(folder / c.name, c.size ? "x" : "");
-    ASSERT_TRUE(quillbox::platform::TruncateFile(folder / c.name, c.size));
+    ASSERT_TRUE(SetFileSize(folder / c.name, c.size));
     host.log.clear();
     host.hideNames = c.hideNames;
     EXPECT_NE(session.EncryptFile(folder / c.name), qc::Outcome::Done);
@@ -488,7 +488,7 @@ TEST_F(EncryptFile, AFolderThatKeepsEveryNameLeavesThePlainFileWhole) {
 TEST_F(EncryptFile, LargestFileIsEncrypted) {
   if (!SlowTestsEnabled()) GTEST_SKIP() << "4 GiB file; set QUILLBOX_SLOW_TESTS=1";
   WriteFile(dir / "max.img", "x");
-  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "max.img", 4294967295u));
+  ASSERT_TRUE(SetFileSize(dir / "max.img", 4294967295u));
   EXPECT_EQ(session.EncryptFile(dir / "max.img"), qc::Outcome::Done);
   EXPECT_EQ(quillbox::platform::FileSize(dir / "max.vzt.sec"), 4294967295ull + 128);
 }

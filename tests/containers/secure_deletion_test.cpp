@@ -86,12 +86,12 @@ TEST_F(SecureDelete, EmptyFilesAreJustDeleted) {
 TEST_F(SecureDelete, ProgressOnlyAboveOneHundredMebibytes) {
   const std::uint64_t threshold = 104857600;
   WriteFile(dir / "at.img", "x");
-  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "at.img", threshold));
+  ASSERT_TRUE(SetFileSize(dir / "at.img", threshold));
   EXPECT_EQ(session.SecureDeleteFile(dir / "at.img"), qc::Outcome::Done);
   EXPECT_TRUE(host.progress.empty());
 
   WriteFile(dir / "above.img", "x");
-  ASSERT_TRUE(quillbox::platform::TruncateFile(dir / "above.img", threshold + 1));
+  ASSERT_TRUE(SetFileSize(dir / "above.img", threshold + 1));
   EXPECT_EQ(session.SecureDeleteFile(dir / "above.img"), qc::Outcome::Done);
   ASSERT_EQ(host.progress.size(), 104u);  // before each of the full pieces
   for (std::size_t i = 0; i < host.progress.size(); ++i) {

@@ -302,4 +302,8 @@ bool SetAppendOnly(const std::string& folder, bool on) {
   return done;
 }
 
+bool SetFileSize(const std::string& path, std::uint64_t size) {
+  return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
+
 }  // namespace quillbox::containers::testing

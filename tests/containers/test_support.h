@@ -144,4 +144,8 @@ bool SlowTestsEnabled();
 // the flag; false when either is missing.
 bool SetAppendOnly(const std::string& folder, bool on);
 
+// Gives the file at `path` the length `size`, cutting it or extending it
+// with zeros (a sparse file of any size costs no space).
+bool SetFileSize(const std::string& path, std::uint64_t size);
+
 }  // namespace quillbox::containers::testing

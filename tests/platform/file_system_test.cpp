@@ -98,16 +98,15 @@ TEST_F(FileSystem, KindsOfEntries) {
   }
 }
 
-TEST_F(FileSystem, SizeIsSixtyFourBitsAndTruncateCutsOrExtends) {
+TEST_F(FileSystem, SizeIsSixtyFourBits) {
   const auto file = Make("sparse");
   const std::uint64_t five_gib = 5ull << 30;
-  ASSERT_TRUE(qp::TruncateFile(file, five_gib));
+  ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(five_gib)), 0);
   EXPECT_EQ(qp::FileSize(file), five_gib);
-  ASSERT_TRUE(qp::TruncateFile(file, 3));
+  ASSERT_EQ(::truncate(file.c_str(), 3), 0);
   EXPECT_EQ(qp::FileSize(file), 3u);
   EXPECT_EQ(Read(file), std::string("x\0\0", 3));
   EXPECT_EQ(qp::FileSize(Path("missing")), std::nullopt);
-  EXPECT_FALSE(qp::TruncateFile(Path("missing"), 0));
 }
 
 TEST_F(FileSystem, RenameNoReplaceKeepsAnExistingTarget) {
