@@ -1,6 +1,11 @@
 // How long the window takes to open a 50 MB document into its editor, against
 // the bare editor control taking the same text in the same run:
 //
+//   editor-read-decode-50mb-s
+//                            the container steps of the open alone: read,
+//                            decrypt, decode, seconds
+//   editor-first-text-50mb-s from Enter in the password field to the first
+//                            lines of the document painted, seconds
 //   editor-open-50mb-s       Open through the window (read, decrypt, decode,
 //                            show), seconds
 //   editor-open-50mb-bare-s  QPlainTextEdit::setPlainText of the same text
@@ -9,8 +14,9 @@
 //   editor-save-50mb-s       Save of the opened document, seconds
 //   editor-open-50mb-longest-stall-s
 //                            the longest time the window's events waited
-//                            during the open (the bare control takes its
-//                            whole time in one stall)
+//                            during either open, the second of which
+//                            replaces the first one's document (the bare
+//                            control takes its whole time in one stall)
 //   editor-save-50mb-longest-stall-s
 //                            the same during the save
 //
@@ -18,11 +24,13 @@
 // QT_QPA_PLATFORM=offscreen (scripts/bench does).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
@@ -30,6 +38,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "containers/format/document_text.h"
@@ -91,21 +100,31 @@ void Settle(QWidget& window) {
   QApplication::processEvents();
 }
 
-// The container steps of the open alone: read, decrypt, decode.
+// The container steps of the open alone: read, decrypt, decode; each step's
+// share is printed as it ends.
 double DecryptAndDecode(const std::string& path) {
-  QElapsedTimer timer;
+  QElapsedTimer timer, step;
   timer.start();
+  step.start();
+  const auto note = [&](const char* name) {
+    std::printf("editor open step %s: %.3f s\n", name, Seconds(step));
+    step.restart();
+  };
   qp::MemoryStream container;
   {
     qp::FileStream file(path, qp::FileMode::Read);
     container.Reserve(file.Size());
     container.CopyFrom(file, file.Size());
   }
+  note("read");
   quillbox::cipher::TRijndael cipher;
   qp::MemoryStream plain;
   qc::OpenFromBuffer(cipher, container, kPassword, plain);
-  const qc::DecodedDocument decoded = qc::DecodeDocumentPlaintext(plain.Data(), plain.Size());
-  const std::string text = qc::NormaliseLineBreaks(decoded.text);
+  note("derive the key and decipher");
+  qc::DecodedDocument decoded = qc::DecodeDocumentPlaintext(plain.Data(), plain.Size());
+  note("decode");
+  const std::string text = qc::NormaliseLineBreaks(std::move(decoded.text));
+  note("normalise line breaks");
   return Seconds(timer);
 }
 
@@ -142,17 +161,59 @@ double LongestStall(const Act& act) {
   return longestStall;
 }
 
+// The first line of each round's document, so that the round's first text
+// is told from what the editor showed before.
+std::string RoundMark(int round) {
+  return "round " + std::to_string(round + 1);
+}
+
+// Notes the time from `timer`'s start to the first painting of the editor
+// while its first line is `mark`.
+class FirstTextWatch : public QObject {
+ public:
+  FirstTextWatch(QPlainTextEdit& editor, const QString& mark, const QElapsedTimer& timer)
+      : editor_(editor), mark_(mark), timer_(timer) {
+    editor_.viewport()->installEventFilter(this);
+  }
+  ~FirstTextWatch() override { editor_.viewport()->removeEventFilter(this); }
+  double seconds = -1;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (seconds < 0 && event->type() == QEvent::Paint &&
+        editor_.document()->firstBlock().text() == mark_) {
+      seconds = Seconds(timer_);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPlainTextEdit& editor_;
+  const QString mark_;
+  const QElapsedTimer& timer_;
+};
+
+struct WindowOpenTimes {
+  double whole = 0;
+  double firstText = 0;
+  double longestStall = 0;
+};
+
 // Opens the document through the window's Open (the password typed, Enter
 // pressed in the password field), as a file given at start-up opens.
-// `longestStall` gets the longest time the window's events waited meanwhile.
-double WindowOpen(quillbox::app::TMainForm& form, const std::string& path, double& longestStall) {
+WindowOpenTimes WindowOpen(quillbox::app::TMainForm& form, const std::string& path,
+                           const std::string& mark) {
   form.pwEdit->setText(kPassword);
   form.OpenAtStart(path);
+  WindowOpenTimes times;
   QElapsedTimer timer;
   timer.start();
-  longestStall = LongestStall([&] { emit form.pwEdit->returnPressed(); });
+  const FirstTextWatch firstText(*form.MemoEditor, QString::fromStdString(mark), timer);
+  times.longestStall = LongestStall([&] { emit form.pwEdit->returnPressed(); });
   Settle(form);
-  return Seconds(timer);
+  times.whole = Seconds(timer);
+  times.firstText = firstText.seconds;
+  return times;
 }
 
 }  // namespace
@@ -160,29 +221,37 @@ double WindowOpen(quillbox::app::TMainForm& form, const std::string& path, doubl
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QTemporaryDir work;
-  const std::string path = work.filePath("big.sec").toStdString();
-  const std::string text = MakeText(kDocumentBytes);
-  WriteDocument(path, text);
+  const std::string body = MakeText(kDocumentBytes);
+  std::vector<std::string> paths;
+  for (int round = 0; round < kRounds; ++round) {
+    paths.push_back(work.filePath(QString("big%1.sec").arg(round)).toStdString());
+    WriteDocument(paths.back(), RoundMark(round) + "\n" + body);
+  }
+  const std::string text = RoundMark(kRounds - 1) + "\n" + body;
   std::printf("editor document: %zu bytes of text, %lld lines\n", text.size(),
               static_cast<long long>(std::count(text.begin(), text.end(), '\n') + 1));
-  std::printf("editor read, decrypt and decode: %.3f s\n", DecryptAndDecode(path));
+  const double readDecode = DecryptAndDecode(paths.front());
+  std::printf("editor read, decrypt and decode: %.3f s\n", readDecode);
 
   // The two sides alternate, each keeping its fastest round: on a shared
-  // machine interference only ever adds time.
+  // machine interference only ever adds time. The stall is the exception:
+  // the second open replaces a whole document, which the first does not,
+  // so the worse of the two is the figure.
   quillbox::app::TMainForm form;
   form.show();
   Settle(form);
   double bare = 1e9;
   double open = 1e9;
-  double stall = 1e9;
+  double firstText = 1e9;
+  double stall = 0;
   for (int round = 0; round < kRounds; ++round) {
     bare = std::min(bare, BareOpen(text));
-    double roundStall = 0;
-    const double roundOpen = WindowOpen(form, path, roundStall);
-    std::printf("editor open, round %d: %.3f s, longest stall %.3f s\n", round + 1, roundOpen,
-                roundStall);
-    open = std::min(open, roundOpen);
-    stall = std::min(stall, roundStall);
+    const WindowOpenTimes times = WindowOpen(form, paths[round], RoundMark(round));
+    std::printf("editor open, round %d: %.3f s, first text %.3f s, longest stall %.3f s\n",
+                round + 1, times.whole, times.firstText, times.longestStall);
+    open = std::min(open, times.whole);
+    firstText = std::min(firstText, times.firstText < 0 ? 1e9 : times.firstText);
+    stall = std::max(stall, times.longestStall);
   }
   const bool whole =
       form.MemoEditor->document()->characterCount() - 1 == QString::fromStdString(text).size();
@@ -199,9 +268,11 @@ int main(int argc, char** argv) {
   Settle(form);
   const double save = Seconds(timer);
   const bool saved =
-      form.MemoLog->toPlainText().contains(QString::fromStdString("File saved as " + path));
+      form.MemoLog->toPlainText().contains(QString::fromStdString("File saved as " + paths.back()));
   std::printf("editor save %s\n", saved ? "complete" : "FAILED");
 
+  std::printf("editor-read-decode-50mb-s %.3f\n", readDecode);
+  std::printf("editor-first-text-50mb-s %.3f\n", firstText);
   std::printf("editor-open-50mb-s %.3f\n", open);
   std::printf("editor-open-50mb-bare-s %.3f\n", bare);
   std::printf("editor-open-50mb-ratio %.2f\n", bare / open);

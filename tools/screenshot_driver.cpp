@@ -18,7 +18,9 @@
 // empty password field) and find-bar.png (the find bar with its replace
 // row, a match selected), password-weak.png (the confirmation of a new
 // password with its strength bar, a weak one typed) and
-// password-generated.png (the same after Generate Words). The questions are
+// password-generated.png (the same after Generate Words), and
+// opening-large.png (a large document's first lines shown while the rest of
+// it is built). The questions are
 // the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QDir>
@@ -357,5 +359,20 @@ int main(int argc, char** argv) {
   form.btnEncrypt->click();
   ok &= dialogs.Shot() && QFile::exists(QString::fromStdString(plain));
   ClearSecretClipboard();
+
+  // A large document being shown: its first lines painted while the rest
+  // is built in the background.
+  form.PageControl1->setCurrentWidget(form.TabSheetEdit);
+  std::string large;
+  for (int line = 1; large.size() < 20'000'000; ++line) {
+    large += "Line " + std::to_string(line) + " of a long diary: the garden, the bank, the key.\n";
+  }
+  bool grabbed = false;
+  QTimer::singleShot(0, [&] {
+    Settle();
+    grabbed = Save(out.filePath("opening-large.png"), {&form});
+  });
+  form.SetEditorText(large);
+  ok &= grabbed;
   return ok ? 0 : 1;
 }

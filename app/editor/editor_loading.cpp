@@ -1,17 +1,22 @@
 // Opening and saving a large document without freezing the window: reading,
 // decrypting and decoding (or sealing and writing) run on a worker thread
-// while the window's events go on, and the editor's control, which needs
-// seconds to take tens of megabytes at once, gets the text by slices of whole
-// lines, with the window's events let through between them.
+// while the window's events go on. A large text is built into a document of
+// its own on a worker thread, laid out once, while the editor already shows
+// its first lines; the whole document then takes the first lines' place.
 #include <QApplication>
 #include <QEventLoop>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QThread>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "app/editor/editor_part.h"
@@ -30,6 +35,71 @@ std::size_t SliceEnd(const std::string& text, std::size_t begin, std::size_t siz
   if (text.size() - begin <= size) return text.size();
   const std::size_t lineBreak = text.find('\n', begin + size);
   return lineBreak == std::string::npos ? text.size() : lineBreak + 1;
+}
+
+// What a new document takes over from the one the editor shows, so that the
+// editor looks and behaves the same with it.
+struct DocumentLook {
+  explicit DocumentLook(const QPlainTextEdit& editor)
+      : font(editor.document()->defaultFont()),
+        option(editor.document()->defaultTextOption()),
+        margin(editor.document()->documentMargin()),
+        cursorMove(editor.document()->defaultCursorMoveStyle()) {}
+  QFont font;
+  QTextOption option;
+  qreal margin;
+  Qt::CursorMoveStyle cursorMove;
+};
+
+// A document holding `text`, laid out for the plain-text editor, built on
+// whatever thread calls it; without undo history, as showing a document is no
+// step to undo.
+std::unique_ptr<QTextDocument> BuildDocument(const char* text, std::size_t size,
+                                             const DocumentLook& look) {
+  auto document = std::make_unique<QTextDocument>();
+  document->setUndoRedoEnabled(false);
+  document->setDefaultFont(look.font);
+  document->setDefaultTextOption(look.option);
+  document->setDocumentMargin(look.margin);
+  document->setDefaultCursorMoveStyle(look.cursorMove);
+  document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  document->setPlainText(QString::fromUtf8(text, static_cast<qsizetype>(size)));
+  // The editor lays every line out anew when it takes the document; the
+  // layout object of each line is made here, off the window's thread, so
+  // that the pass there only resets them.
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    block.layout();
+  }
+  return document;
+}
+
+// Runs `work` on a worker thread while the window's events go on; an error
+// it raised is raised here once it ends.
+void RunWhileEventsGoOn(const std::function<void()>& work) {
+  std::exception_ptr failure;
+  QEventLoop loop;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Frees documents the editor no longer shows on a worker thread: freeing a
+// large one (its blocks wiped as they go) would hold the window's events for
+// a noticeable time. They are gone when this returns.
+void DisposeDocuments(std::vector<std::unique_ptr<QTextDocument>> documents) {
+  for (const auto& document : documents) {
+    // Without a thread of its own a document may go on any thread.
+    document->moveToThread(nullptr);
+  }
+  RunWhileEventsGoOn([&] { documents.clear(); });
 }
 
 }  // namespace
@@ -70,11 +140,10 @@ bool TEditorPart::RunOffThread(Activity activity, WorkerHost& host,
   return closing_;
 }
 
-void TEditorPart::ShowTextInSlices(const std::string& text) {
+void TEditorPart::ShowLargeText(const std::string& text) {
   struct LoadEnd {
     TEditorPart& part;
     ~LoadEnd() {
-      part.MemoEditor->document()->setUndoRedoEnabled(true);
       QApplication::restoreOverrideCursor();
       part.form_.EndActivity();
     }
@@ -84,23 +153,41 @@ void TEditorPart::ShowTextInSlices(const std::string& text) {
   const LoadEnd end{*this};
   form_.BeginActivity(Activity::Loading);
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  // Showing a document is no step to undo; nor is each slice.
-  QTextDocument* document = MemoEditor->document();
-  document->setUndoRedoEnabled(false);
-  std::size_t begin = 0;
-  std::size_t sliceEnd = SliceEnd(text, 0, kEditorSliceBytes);
-  MemoEditor->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(sliceEnd)));
-  QTextCursor atEnd(document);
-  while (sliceEnd < text.size()) {
-    status.SetMessage(QString("Opening the document: %1 %").arg(sliceEnd * 100 / text.size()));
-    form_.ProcessMessages();
-    begin = sliceEnd;
-    sliceEnd = SliceEnd(text, begin, kEditorSliceBytes);
-    atEnd.movePosition(QTextCursor::End);
-    atEnd.insertText(
-        QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(sliceEnd - begin)));
+  status.SetMessage("Opening the document...");
+  // The editor keeps no document it no longer shows: it takes the next one
+  // and hands back the one it showed.
+  const auto show = [this](std::unique_ptr<QTextDocument> next) {
+    std::unique_ptr<QTextDocument> shown(MemoEditor->document());
+    shown->setParent(nullptr);
+    next->setParent(MemoEditor);
+    MemoEditor->setDocument(next.release());
+    return shown;
+  };
+  const DocumentLook look(*MemoEditor);
+  // The first lines show at once, and the window paints them while the
+  // whole document is built.
+  std::vector<std::unique_ptr<QTextDocument>> done;
+  std::unique_ptr<QTextDocument> before =
+      show(BuildDocument(text.data(), SliceEnd(text, 0, kEditorSliceBytes), look));
+  std::unique_ptr<QTextDocument> whole;
+  QThread* windowThread = QThread::currentThread();
+  try {
+    RunWhileEventsGoOn([&] {
+      whole = BuildDocument(text.data(), text.size(), look);
+      whole->moveToThread(windowThread);
+    });
+  } catch (...) {
+    // Never the first lines alone as if they were the document.
+    done.push_back(show(std::move(before)));
+    status.SetMessage(lastMessage);
+    DisposeDocuments(std::move(done));
+    throw;
   }
+  done.push_back(std::move(before));
+  done.push_back(show(std::move(whole)));
+  MemoEditor->document()->setUndoRedoEnabled(true);
   status.SetMessage(lastMessage);
+  DisposeDocuments(std::move(done));
 }
 
 QString TEditorPart::CopyTextInPieces() {
@@ -137,7 +224,7 @@ void TEditorPart::SetEditorText(const std::string& text) {
     if (text.size() <= kEditorSliceBytes) {
       MemoEditor->setPlainText(QString::fromStdString(text));
     } else {
-      ShowTextInSlices(text);
+      ShowLargeText(text);
     }
   }
   MemoEditor->document()->setModified(false);

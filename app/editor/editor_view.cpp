@@ -82,7 +82,7 @@ void TEditorPart::BuildTab() {
   const auto changed = [this] { form_.Guard("Edit", [this] { MemoEditorChange(); }); };
   connect(MemoEditor, &QPlainTextEdit::textChanged, this, changed);
   // The flag can change after the text (typing, undo), and the title shows it.
-  connect(MemoEditor->document(), &QTextDocument::modificationChanged, this, changed);
+  connect(MemoEditor, &QPlainTextEdit::modificationChanged, this, changed);
 }
 
 // The find bar under the editor, the cursor's place, and the find bar's own

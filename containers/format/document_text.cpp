@@ -1,5 +1,7 @@
 #include "containers/format/document_text.h"
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "platform/secure_zero.h"
@@ -29,6 +31,88 @@ std::optional<std::pair<std::size_t, char32_t>> FirstForeign(const std::u16strin
     if (!IsDocumentCharacter(c)) return std::pair{at, c};
   }
   return std::nullopt;
+}
+
+// UTF-16LE code units read straight from the plaintext's bytes.
+char16_t UnitAt(const std::uint8_t* data, std::size_t index) {
+  return static_cast<char16_t>(data[2 * index] | (data[2 * index + 1] << 8));
+}
+
+// Whether the four units from `index` on are all printable ASCII (U+0020 to
+// U+007E): one UTF-8 byte each and every one a document character. Most of
+// a document is such runs, and testing four units in one word lets the two
+// passes below move through them at memory speed.
+bool FourPrintableAscii(const std::uint8_t* data, std::size_t index) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr std::uint64_t lanes = 0x0001000100010001;
+  std::uint64_t units = 0;
+  std::memcpy(&units, data + 2 * index, sizeof units);
+  // In each 16-bit lane: no high byte; adding 0xE0 carries into bit 8 only
+  // from 0x20 up; adding 0x81 carries into it from 0x7F up.
+  return (units & lanes * 0xFF00) == 0 &&
+         ((units + lanes * 0xE0) & lanes * 0x100) == lanes * 0x100 &&
+         ((units + lanes * 0x81) & lanes * 0x100) == 0;
+}
+
+// The code point that starts at unit `index` of `count` and how many units
+// it takes; an unpaired surrogate is returned as itself, one unit long.
+char32_t CodePointAt(const std::uint8_t* data, std::size_t count, std::size_t index,
+                     std::size_t& units) {
+  const char32_t c = UnitAt(data, index);
+  units = 1;
+  if (IsHighSurrogate(c) && index + 1 < count) {
+    const char32_t next = UnitAt(data, index + 1);
+    if (IsLowSurrogate(next)) {
+      units = 2;
+      return 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+    }
+  }
+  return c;
+}
+
+// What a code point becomes in the decoded text: a surrogate that stayed
+// unpaired becomes U+FFFD.
+char32_t Shown(char32_t c) {
+  return IsHighSurrogate(c) || IsLowSurrogate(c) ? char32_t{0xFFFD} : c;
+}
+
+// The first pass over the plaintext: the decoded text's size, so that it is
+// written once into a string of its final size, and whether every character
+// is a document character.
+struct PlaintextScan {
+  std::size_t utf8Size = 0;
+  bool clean = true;
+};
+
+PlaintextScan ScanPlaintext(const std::uint8_t* data, std::size_t count) {
+  PlaintextScan scan;
+  for (std::size_t i = 0; i < count;) {
+    if (i + 4 <= count && FourPrintableAscii(data, i)) {
+      scan.utf8Size += 4;
+      i += 4;
+      continue;
+    }
+    std::size_t units = 1;
+    const char32_t c = CodePointAt(data, count, i, units);
+    scan.clean = scan.clean && IsDocumentCharacter(c);
+    scan.utf8Size += platform::Utf8Size(Shown(c));
+    i += units;
+  }
+  return scan;
+}
+
+void WriteUtf8(const std::uint8_t* data, std::size_t count, char* out) {
+  for (std::size_t i = 0; i < count;) {
+    if (i + 4 <= count && FourPrintableAscii(data, i)) {
+      for (std::size_t k = 0; k < 4; ++k) out[k] = static_cast<char>(data[2 * (i + k)]);
+      out += 4;
+      i += 4;
+      continue;
+    }
+    std::size_t units = 1;
+    out = platform::PutUtf8(Shown(CodePointAt(data, count, i, units)), out);
+    i += units;
+  }
 }
 
 std::string Hex(char32_t c) {
@@ -94,30 +178,52 @@ void WriteDocumentPlaintext(const std::string& text, platform::MemoryStream& pla
   plain.SetPosition(0);
 }
 
+// Straight from the plaintext's bytes to UTF-8, without a UTF-16 copy of
+// the text in between (one copy fewer to read, write and wipe).
 DecodedDocument DecodeDocumentPlaintext(const std::uint8_t* data, std::size_t size) {
-  std::u16string units(size / 2, u'\0');
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-  }
+  const std::size_t count = size / 2;
+  const PlaintextScan scan = ScanPlaintext(data, count);
   DecodedDocument decoded;
-  decoded.clean = size % 2 == 0 && !FirstForeign(units);
-  decoded.text = platform::Utf16ToUtf8(units);
-  platform::secure_zero(units.data(), units.size() * sizeof(char16_t));
+  decoded.clean = size % 2 == 0 && scan.clean;
+  decoded.text.resize(scan.utf8Size);
+  WriteUtf8(data, count, decoded.text.data());
   return decoded;
 }
 
 std::string NormaliseLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      out += text[i];
-      continue;
-    }
+  // Runs without a CR are copied whole: most texts have none at all.
+  for (std::size_t begin = 0; begin < text.size();) {
+    const auto* found =
+        static_cast<const char*>(std::memchr(text.data() + begin, '\r', text.size() - begin));
+    const std::size_t cr = found == nullptr ? text.size() : found - text.data();
+    out.append(text, begin, cr - begin);
+    if (cr == text.size()) break;
     out += '\n';
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    begin = cr + 1;
+    if (begin < text.size() && text[begin] == '\n') ++begin;
   }
   return out;
+}
+
+std::string NormaliseLineBreaks(std::string&& text) {
+  const auto* firstCr = static_cast<const char*>(std::memchr(text.data(), '\r', text.size()));
+  if (firstCr == nullptr) return std::move(text);
+  // The text only shrinks: each character is written at or before where it
+  // was read.
+  std::size_t to = firstCr - text.data();
+  for (std::size_t from = to; from < text.size(); ++from) {
+    if (text[from] != '\r') {
+      text[to++] = text[from];
+      continue;
+    }
+    text[to++] = '\n';
+    if (from + 1 < text.size() && text[from + 1] == '\n') ++from;
+  }
+  platform::secure_zero(text.data() + to, text.size() - to);
+  text.resize(to);
+  return std::move(text);
 }
 
 }  // namespace quillbox::containers

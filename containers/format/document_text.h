@@ -49,5 +49,8 @@ DecodedDocument DecodeDocumentPlaintext(const std::uint8_t* data, std::size_t si
 
 // Every CR LF pair and every lone CR becomes LF.
 std::string NormaliseLineBreaks(const std::string& text);
+// The same in the text's own memory (no copy of a document's size), the
+// bytes it no longer needs wiped.
+std::string NormaliseLineBreaks(std::string&& text);
 
 }  // namespace quillbox::containers

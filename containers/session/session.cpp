@@ -111,7 +111,7 @@ std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
   const std::uint64_t plainSize =
       ContainerBuffer.Size() - std::min(ContainerBuffer.Size(), std::uint64_t{kSaltSize});
   DecodedDocument decoded = DecryptBuffer();
-  opened.text = NormaliseLineBreaks(decoded.text);
+  opened.text = NormaliseLineBreaks(std::move(decoded.text));
   opened.clean = decoded.clean;
   opened.proven = decoded.clean && plainSize >= kDocumentCleanMinimum;
   platform::secure_zero(decoded.text);

@@ -1,7 +1,8 @@
 // What the window leaves in its memory: the test program links the
 // programs' wiping free (as the window does) and reads its own memory
 // through /proc/self/mem, counting copies of a document's lines in UTF-8 and
-// UTF-16 at each moment of the document's life.
+// UTF-16 at each moment of the document's life, up to the window's exit.
+// Each count is also printed, one line per moment.
 #include <QAction>
 #include <QFile>
 #include <QProcess>
@@ -43,6 +44,20 @@ void SealDocument(const std::string& path, const QString& password) {
   QCOMPARE(seal.exitCode(), 0);
 }
 
+// Scans this process and prints what it found at `moment`: the text's
+// copies and, when counted, the password's.
+bool ScanAt(const MemoryScan& scan, const char* moment, std::vector<MemoryScan::Found>& found) {
+  if (!scan.Run(getpid(), found)) return false;
+  QString line = QString("memory at %1:").arg(moment, -8);
+  const char* const names[] = {"text", "password"};
+  for (std::size_t i = 0; i < found.size() && i < std::size(names); ++i) {
+    line +=
+        QString(" %1 UTF-8 %2, UTF-16 %3;").arg(names[i]).arg(found[i].utf8).arg(found[i].utf16);
+  }
+  qInfo().noquote() << line;
+  return true;
+}
+
 }  // namespace
 
 class MemoryTest : public QObject {
@@ -52,6 +67,7 @@ class MemoryTest : public QObject {
   void closeFileLeavesNoText();
   void passwordFieldIsLockedInMemory();
   void lockHoldsNeitherTextNorPassword();
+  void exitLeavesNeitherTextNorPassword();
 };
 
 // Opened, the text is found (the count sees what it looks for); saved and
@@ -68,15 +84,16 @@ void MemoryTest::closeFileLeavesNoText() {
   QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
   QCOMPARE(w.EditorText().count('\n'), kLines);
 
-  QVERIFY(scan.Run(getpid(), found));
+  QVERIFY(ScanAt(scan, "opened", found));
   QVERIFY(found[line].utf16 >= kLines);
 
   w.TypeText("x");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(w.Title().contains("(not modified)"));
+  QVERIFY(ScanAt(scan, "saved", found));
   w[MenuCloseFile]->trigger();
   QCOMPARE(w.EditorText(), QString());
-  QVERIFY(scan.Run(getpid(), found));
+  QVERIFY(ScanAt(scan, "closed", found));
   QCOMPARE(found[line].utf8, 0u);
   QCOMPARE(found[line].utf16, 0u);
 }
@@ -135,7 +152,7 @@ void MemoryTest::lockHoldsNeitherTextNorPassword() {
 
   w[mnuLock]->trigger();
   QVERIFY(w->Locked());
-  QVERIFY(scan.Run(getpid(), found));
+  QVERIFY(ScanAt(scan, "locked", found));
   QCOMPARE(found[line].utf8, 0u);
   QCOMPARE(found[line].utf16, 0u);
   QCOMPARE(found[password].utf8, 0u);
@@ -146,6 +163,39 @@ void MemoryTest::lockHoldsNeitherTextNorPassword() {
   QVERIFY(!w->Locked());
   QCOMPARE(w.EditorText().count('\n'), kLines);
   QVERIFY(w.EditorText().endsWith("x"));
+  QVERIFY(ScanAt(scan, "unlocked", found));
+  QVERIFY(found[line].utf16 >= kLines);
+}
+
+// Exit with a document open and saved: once the window is gone, as late as
+// the program still runs, neither its text nor the password is anywhere.
+void MemoryTest::exitLeavesNeitherTextNorPassword() {
+  MemoryScan scan;
+  const std::size_t line = scan.Add({"Qz7-window", "-line "});
+  const std::size_t password = scan.Add({"Pw-Window", "-Q9z"});
+  std::vector<MemoryScan::Found> found;
+  {
+    Window w;
+    const std::string path = w.Path("exit.sec");
+    SealDocument(path, Password());
+    w.TypePassword(Password());
+    w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
+    QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+    w.TypeText("x");
+    QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+    QVERIFY(w.Title().contains("(not modified)"));
+    QTest::mouseClick(w[btnExit], Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+  }
+  // What the window left to be deleted later goes as the program's loop
+  // would let it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  QVERIFY(ScanAt(scan, "exit", found));
+  QCOMPARE(found[line].utf8, 0u);
+  QCOMPARE(found[line].utf16, 0u);
+  QCOMPARE(found[password].utf8, 0u);
+  QCOMPARE(found[password].utf16, 0u);
 }
 
 QTEST_MAIN(MemoryTest)

@@ -266,6 +266,46 @@ TEST(DocumentText, WhatCountsAsCleanText) {
             "b");
 }
 
+// Most of a document is printable ASCII, which the decoder passes over
+// several units at a time: a character beside such a run, at every place
+// within and around such a step, decodes and is judged as it is alone.
+TEST(DocumentText, CharactersBesideAsciiRunsDecodeAsAlone) {
+  struct Case {
+    char16_t unit;
+    bool clean;
+  };
+  const Case cases[] = {
+      {u'\x1F', false},  {u' ', true},       {u'~', true},       {u'\x7F', false},
+      {u'\x80', false},  {u'\xA0', true},    {u'\n', true},      {u'\x0120', true},
+      {u'\xFF20', true}, {u'\xFFFF', false}, {u'\xD800', false}, {u'\xDC00', false},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t before = 0; before < 9; ++before) {
+      const std::u16string text = std::u16string(before, u'a') + c.unit + u"bcdefghij";
+      const Bytes bytes = ToBytes(ref::Utf16Le(text));
+      const qc::DecodedDocument decoded = qc::DecodeDocumentPlaintext(bytes.data(), bytes.size());
+      EXPECT_EQ(decoded.clean, c.clean) << ::testing::PrintToString(bytes);
+      EXPECT_EQ(decoded.text, quillbox::platform::Utf16ToUtf8(text))
+          << ::testing::PrintToString(bytes);
+    }
+  }
+}
+
+TEST(DocumentText, LineBreaksBecomeLf) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"no breaks", "no breaks"},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"old\rmac\r", "old\nmac\n"},
+      {"\r\r\n\n\r", "\n\n\n\n"},
+      {"unix\nstays\n", "unix\nstays\n"},
+  };
+  for (const auto& [text, normal] : cases) {
+    EXPECT_EQ(qc::NormaliseLineBreaks(text), normal) << ::testing::PrintToString(text);
+    EXPECT_EQ(qc::NormaliseLineBreaks(std::string(text)), normal) << ::testing::PrintToString(text);
+  }
+}
+
 // Sealing names what it refuses and where, so that it can be found and
 // taken out.
 TEST(DocumentText, ForeignCharactersAreNamedWithTheirLine) {
