@@ -1,19 +1,16 @@
 // Opening and saving a large document without freezing the window: reading,
 // decrypting and decoding (or sealing and writing) run on a worker thread
-// while the window's events go on. A large text is built into a document of
-// its own on a worker thread, laid out once, while the editor already shows
-// its first lines; the whole document then takes the first lines' place.
+// while the window's events go on. A large text shows its first lines at once
+// and the rest by slices of whole lines between the window's events; the
+// document it replaces is freed on a worker thread.
 #include <QApplication>
 #include <QEventLoop>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
-#include <QThread>
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -51,9 +48,8 @@ struct DocumentLook {
   Qt::CursorMoveStyle cursorMove;
 };
 
-// A document holding `text`, laid out for the plain-text editor, built on
-// whatever thread calls it; without undo history, as showing a document is no
-// step to undo.
+// A document holding `text`, laid out for the plain-text editor, without undo
+// history, as showing a document is no step to undo.
 std::unique_ptr<QTextDocument> BuildDocument(const char* text, std::size_t size,
                                              const DocumentLook& look) {
   auto document = std::make_unique<QTextDocument>();
@@ -64,12 +60,6 @@ std::unique_ptr<QTextDocument> BuildDocument(const char* text, std::size_t size,
   document->setDefaultCursorMoveStyle(look.cursorMove);
   document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
   document->setPlainText(QString::fromUtf8(text, static_cast<qsizetype>(size)));
-  // The editor lays every line out anew when it takes the document; the
-  // layout object of each line is made here, off the window's thread, so
-  // that the pass there only resets them.
-  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-    block.layout();
-  }
   return document;
 }
 
@@ -144,6 +134,7 @@ void TEditorPart::ShowLargeText(const std::string& text) {
   struct LoadEnd {
     TEditorPart& part;
     ~LoadEnd() {
+      part.MemoEditor->document()->setUndoRedoEnabled(true);
       QApplication::restoreOverrideCursor();
       part.form_.EndActivity();
     }
@@ -163,19 +154,26 @@ void TEditorPart::ShowLargeText(const std::string& text) {
     MemoEditor->setDocument(next.release());
     return shown;
   };
-  const DocumentLook look(*MemoEditor);
-  // The first lines show at once, and the window paints them while the
-  // whole document is built.
-  std::vector<std::unique_ptr<QTextDocument>> done;
+  // The first lines show at once in a document of their own; the editor lays
+  // out only them when it takes it, where taking a whole document would lay
+  // out every line at once on this thread. The rest follows by slices of
+  // whole lines, each laid out as it comes, with the window's events let
+  // through between them.
+  std::size_t sliceEnd = SliceEnd(text, 0, kEditorSliceBytes);
   std::unique_ptr<QTextDocument> before =
-      show(BuildDocument(text.data(), SliceEnd(text, 0, kEditorSliceBytes), look));
-  std::unique_ptr<QTextDocument> whole;
-  QThread* windowThread = QThread::currentThread();
+      show(BuildDocument(text.data(), sliceEnd, DocumentLook(*MemoEditor)));
+  std::vector<std::unique_ptr<QTextDocument>> done;
   try {
-    RunWhileEventsGoOn([&] {
-      whole = BuildDocument(text.data(), text.size(), look);
-      whole->moveToThread(windowThread);
-    });
+    QTextCursor atEnd(MemoEditor->document());
+    while (sliceEnd < text.size()) {
+      status.SetMessage(QString("Opening the document: %1 %").arg(sliceEnd * 100 / text.size()));
+      form_.ProcessMessages();
+      const std::size_t begin = sliceEnd;
+      sliceEnd = SliceEnd(text, begin, kEditorSliceBytes);
+      atEnd.movePosition(QTextCursor::End);
+      atEnd.insertText(
+          QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(sliceEnd - begin)));
+    }
   } catch (...) {
     // Never the first lines alone as if they were the document.
     done.push_back(show(std::move(before)));
@@ -184,8 +182,6 @@ void TEditorPart::ShowLargeText(const std::string& text) {
     throw;
   }
   done.push_back(std::move(before));
-  done.push_back(show(std::move(whole)));
-  MemoEditor->document()->setUndoRedoEnabled(true);
   status.SetMessage(lastMessage);
   DisposeDocuments(std::move(done));
 }

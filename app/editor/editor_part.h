@@ -149,10 +149,10 @@ class TEditorPart : public QObject {
   // pieces; the editor must be read-only meanwhile.
   QString CopyTextInPieces();
   static constexpr int kCopyPieceChars = 1 << 19;
-  // Shows a large text: its first lines at once, then the whole of it, built
-  // and laid out on a worker thread while the window's events go on. The
-  // editor is read-only and the commands are off meanwhile (as during a
-  // batch), and a close waits until the whole text shows.
+  // Shows a large text: its first lines at once, then the rest a slice at a
+  // time, letting events through between slices so that the window stays
+  // responsive. The editor is read-only and the commands are off meanwhile
+  // (as during a batch), and a close waits until the whole text shows.
   void ShowLargeText(const std::string& text);
   // Texts up to this size show at once; of larger ones, the first lines up
   // to about this size show first.
