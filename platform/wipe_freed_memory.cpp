@@ -16,6 +16,14 @@
 // behind the size that was asked for. Our own large buffers, which wipe what
 // they held, are given back without that wipe (wiped_block.h).
 //
+// A thread's stack is not given back either: the C library keeps a joined
+// thread's stack for the next thread, whatever the last one left in it (a
+// password's copies in a key derivation's frames). So the unit also replaces
+// pthread_create: every thread of the process wipes the stack its work used,
+// and its vector registers, as its start routine returns (a thread that ends
+// through pthread_exit or cancellation skips that; the program's threads do
+// neither).
+//
 // What it cannot reach: blocks the C library frees inside itself (its stdio
 // buffers, getline's growth), which do not go through the exported names.
 // The program reads secrets with read(2) into its own wiped buffers for that
@@ -24,7 +32,10 @@
 // Only programs link it, never the test programs that need the plain
 // allocator, and never the sanitizer build: AddressSanitizer replaces the
 // same functions and poisons freed blocks itself.
+#include <alloca.h>
+#include <dlfcn.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -92,6 +103,62 @@ void* MapOwnBlock(std::size_t size) {
   return header + 2;
 }
 
+// How much of a thread's stack below its start routine is wiped as it ends:
+// far more than the deepest work the threads do (key derivation, cipher
+// rounds, stream copies, whose buffers are on the heap), and less than the
+// thread's stack, which the wipe must not run past.
+constexpr std::size_t kThreadStackWiped = 256 * 1024;
+constexpr std::size_t kThreadStackMargin = 16 * 1024;
+
+struct ThreadStart {
+  void* (*routine)(void*);
+  void* argument;
+};
+
+// The wipe reaches below its own frame only, and its frame will lie where
+// this one lies: a spare area here, larger than the wipe's frame and holding
+// nothing, keeps the routine's frames below the wipe's. Not inlined, and the
+// call is no tail call (the area is in use), for the same reason.
+constexpr std::size_t kSpareAboveRoutine = 1024;
+
+[[gnu::noinline]] void* RunStartRoutine(const ThreadStart start) {
+  void* spare = alloca(kSpareAboveRoutine);
+  __asm__ __volatile__("" : : "r"(spare) : "memory");
+  return start.routine(start.argument);
+}
+
+// How much of the calling thread's stack lies below this frame, less a
+// margin for the wipe's own calls.
+std::size_t StackBelowHere() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  void* low = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attributes, &low, &size) == 0;
+  pthread_attr_destroy(&attributes);
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const auto bottom = reinterpret_cast<std::uintptr_t>(low);
+  if (!known || here < bottom + kThreadStackMargin) return 0;
+  return here - bottom - kThreadStackMargin;
+}
+
+void* WipingStart(void* given) {
+  const ThreadStart start = *static_cast<ThreadStart*>(given);
+  free(given);
+  void* result = RunStartRoutine(start);
+  const std::size_t below = StackBelowHere();
+  quillbox::platform::secure_zero_stack(below < kThreadStackWiped ? below : kThreadStackWiped);
+  return result;
+}
+
+using PthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+// The C library's pthread_create, the one this unit's replaces.
+PthreadCreate LibraryPthreadCreate() {
+  static const auto create = reinterpret_cast<PthreadCreate>(dlsym(RTLD_NEXT, "pthread_create"));
+  return create;
+}
+
 }  // namespace
 
 // Our own large buffers wipe what they held (wiped_block.h): they skip the
@@ -156,6 +223,18 @@ void* reallocarray(void* block, std::size_t count, std::size_t size) noexcept {
     return nullptr;
   }
   return realloc(block, bytes);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
+                   void* argument) noexcept {
+  const PthreadCreate create = LibraryPthreadCreate();
+  if (create == nullptr) return EAGAIN;
+  auto* start = static_cast<ThreadStart*>(malloc(sizeof(ThreadStart)));
+  if (start == nullptr) return EAGAIN;
+  *start = ThreadStart{routine, argument};
+  const int error = create(thread, attributes, WipingStart, start);
+  if (error != 0) free(start);
+  return error;
 }
 
 }  // extern "C"

@@ -26,6 +26,7 @@ struct Leftovers {
   int status = -1;
   bool scanned = false;
   std::size_t text = 0, password = 0;
+  std::string textWhere, passwordWhere;  // the mappings and offsets of the copies
 };
 
 class CliMemory : public ::testing::Test {
@@ -59,6 +60,8 @@ class CliMemory : public ::testing::Test {
           if (!left.scanned) return;
           left.text = found[textNeedle].total();
           left.password = found[passwordNeedle].total();
+          left.textWhere = found[textNeedle].Where();
+          left.passwordWhere = found[passwordNeedle].Where();
         });
     return left;
   }
@@ -84,14 +87,14 @@ TEST_F(CliMemory, SealAndOpenLeaveNoPlaintext) {
   const Leftovers sealed = Run({"seal", "-o", "doc.sec", "-"}, dir / "text");
   ASSERT_EQ(sealed.status, 0) << ReadText(dir / "output");
   ASSERT_TRUE(sealed.scanned);
-  EXPECT_EQ(sealed.text, 0u);
-  EXPECT_EQ(sealed.password, 0u);
+  EXPECT_EQ(sealed.text, 0u) << sealed.textWhere;
+  EXPECT_EQ(sealed.password, 0u) << sealed.passwordWhere;
 
   const Leftovers opened = Run({"open", "doc.sec"}, "/dev/null");
   ASSERT_EQ(opened.status, 0);
   ASSERT_TRUE(opened.scanned);
-  EXPECT_EQ(opened.text, 0u);
-  EXPECT_EQ(opened.password, 0u);
+  EXPECT_EQ(opened.text, 0u) << opened.textWhere;
+  EXPECT_EQ(opened.password, 0u) << opened.passwordWhere;
   // The text did go through: open wrote all of it.
   const std::string out = ReadText(dir / "output");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3000);
@@ -113,14 +116,14 @@ TEST_F(CliMemory, FolderEncryptAndDecryptLeaveNoPlaintext) {
   const Leftovers encrypted = Run({"-r", "encrypt", "docs"}, "/dev/null");
   ASSERT_EQ(encrypted.status, 0) << ReadText(dir / "output");
   ASSERT_TRUE(encrypted.scanned);
-  EXPECT_EQ(encrypted.text, 0u);
-  EXPECT_EQ(encrypted.password, 0u);
+  EXPECT_EQ(encrypted.text, 0u) << encrypted.textWhere;
+  EXPECT_EQ(encrypted.password, 0u) << encrypted.passwordWhere;
 
   const Leftovers decrypted = Run({"-r", "decrypt", "docs"}, "/dev/null");
   ASSERT_EQ(decrypted.status, 0) << ReadText(dir / "output");
   ASSERT_TRUE(decrypted.scanned);
-  EXPECT_EQ(decrypted.text, 0u);
-  EXPECT_EQ(decrypted.password, 0u);
+  EXPECT_EQ(decrypted.text, 0u) << decrypted.textWhere;
+  EXPECT_EQ(decrypted.password, 0u) << decrypted.passwordWhere;
   // The text did go through both ways.
   const std::string back = ReadText(dir / "docs/f3");
   EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 600);

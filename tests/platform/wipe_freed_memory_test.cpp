@@ -7,8 +7,10 @@
 // folded away): the heap keeps it mapped, and the allocator's own bookkeeping
 // takes its first 16 bytes (two pointers), so only the bytes behind those are
 // checked.
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,9 +74,15 @@ TEST(WipeFreedMemory, ReallocKeepsTheTextAndWipesWhatItLeaves) {
   auto* shrunk = static_cast<char*>(std::realloc(grown, 1000));
   ASSERT_EQ(shrunk, grown);
   EXPECT_EQ(std::string(shrunk, 1000), std::string(1000, 'y'));
-  const volatile char* tail = grown + 1100;  // past the split's header
+  // Counted in whole words: the allocator may write its own pointers into
+  // the freed tail, and a random pointer byte can equal 'y', never a word.
+  const volatile char* tail = grown + 1104;  // past the split's header
   std::size_t left = 0;
-  for (std::size_t i = 0; i < 2800; ++i) left += tail[i] == 'y';
+  for (std::size_t i = 0; i + 8 <= 2800; i += 8) {
+    std::size_t same = 0;
+    for (std::size_t j = 0; j < 8; ++j) same += tail[i + j] == 'y';
+    left += same == 8;
+  }
   EXPECT_EQ(left, 0u);
 
   // realloc's edges: from nothing, to nothing, and a size that overflows.
@@ -174,6 +183,50 @@ TEST(WipeFreedMemory, LargeBlocksHaveMappingsOfTheirOwn) {
   EXPECT_FALSE(Mapped(text));
   EXPECT_FALSE(Mapped(zeros));
   std::free(guard);
+}
+
+// A frame a few calls deep in a thread, filled with a pattern that stands
+// for a secret (a key derivation's copy of the password); returns where it
+// lay.
+[[gnu::noinline]] std::uintptr_t FillDeepFrame(std::size_t size) {
+  volatile std::uint8_t frame[8192];
+  for (std::size_t i = 0; i < size; ++i) frame[i] = 0xA5;
+  return reinterpret_cast<std::uintptr_t>(&frame[0]);
+}
+
+// A joined thread's stack stays mapped (the C library keeps it for the next
+// thread), so what the thread's work left there must be gone as it ends:
+// here, from std::thread and from a thread made with pthread_create itself.
+TEST(WipeFreedMemory, AThreadWipesItsStackAsItEnds) {
+  constexpr std::size_t kSize = 8192;
+  auto leftOf = [&](std::uintptr_t frame) {
+    // Read through /proc/self/mem: a stack the library did give back reads
+    // as an error, not a fault.
+    std::vector<std::uint8_t> bytes(kSize);
+    const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    const ssize_t got = pread(mem, bytes.data(), kSize, static_cast<off_t>(frame));
+    close(mem);
+    std::size_t left = 0;
+    for (ssize_t i = 0; i < got; ++i) left += bytes[static_cast<std::size_t>(i)] == 0xA5;
+    return left;
+  };
+  std::uintptr_t frame = 0;
+  std::thread([&] { frame = FillDeepFrame(kSize); }).join();
+  EXPECT_EQ(leftOf(frame), 0u);
+
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, nullptr,
+                [](void* out) -> void* {
+                  *static_cast<std::uintptr_t*>(out) = FillDeepFrame(kSize);
+                  return out;
+                },
+                &frame),
+            0);
+  void* result = nullptr;
+  ASSERT_EQ(pthread_join(thread, &result), 0);
+  EXPECT_EQ(result, &frame);  // the routine's result is passed on
+  EXPECT_EQ(leftOf(frame), 0u);
 }
 
 }  // namespace

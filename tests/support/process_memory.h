@@ -60,7 +60,16 @@ class MemoryScan {
 
   struct Found {
     std::size_t utf8 = 0, utf16 = 0;
+    // Where the first copies lie: the mapping's line in /proc/PID/maps, the
+    // copy's offset from the mapping's start and from its end (a stack
+    // grows down from its end), and what the mapping probably is.
+    std::vector<std::string> places;
     std::size_t total() const { return utf8 + utf16; }
+    std::string Where() const {
+      std::string text;
+      for (const auto& place : places) text += "\n  " + place;
+      return text;
+    }
   };
 
   // Counts each needle's copies in every readable mapping of `pid`; false
@@ -74,21 +83,27 @@ class MemoryScan {
     std::ifstream maps(proc + "/maps");
     const auto own = reinterpret_cast<std::uintptr_t>(area_);
     bool readAny = false;
+    std::uintptr_t guardEnd = 0;  // where the last inaccessible mapping ended
     for (std::string line; std::getline(maps, line);) {
       std::istringstream fields(line);
       std::uintptr_t from = 0, to = 0;
       char dash = 0;
-      std::string permissions;
-      fields >> std::hex >> from >> dash >> to >> permissions;
-      if (permissions.empty() || permissions[0] != 'r') continue;
-      if (line.find("[vvar]") != std::string::npos) continue;
-      // The kernel may merge the scan's own mapping with its neighbours.
-      if (pid == getpid() && from < own + kAreaSize && own < to) {
-        if (from < own) readAny |= Scan(mem, from, own, found);
-        if (own + kAreaSize < to) readAny |= Scan(mem, own + kAreaSize, to, found);
+      std::string permissions, offset, device, inode, name;
+      fields >> std::hex >> from >> dash >> to >> permissions >> offset >> device >> inode;
+      std::getline(fields >> std::ws, name);
+      if (permissions.empty() || permissions[0] != 'r') {
+        if (permissions == "---p") guardEnd = to;
         continue;
       }
-      readAny |= Scan(mem, from, to, found);
+      if (line.find("[vvar]") != std::string::npos) continue;
+      const Mapping mapping{line, from, to, Kind(name, from == guardEnd)};
+      // The kernel may merge the scan's own mapping with its neighbours.
+      if (pid == getpid() && from < own + kAreaSize && own < to) {
+        if (from < own) readAny |= Scan(mem, mapping, from, own, found);
+        if (own + kAreaSize < to) readAny |= Scan(mem, mapping, own + kAreaSize, to, found);
+        continue;
+      }
+      readAny |= Scan(mem, mapping, from, to, found);
     }
     close(mem);
     return readAny;
@@ -104,6 +119,22 @@ class MemoryScan {
   struct Needle {
     Part utf8, utf16;
   };
+  struct Mapping {
+    std::string line;
+    std::uintptr_t from = 0, to = 0;
+    const char* kind = "";
+  };
+  static constexpr std::size_t kPlacesKept = 8;
+
+  // Anonymous memory right above an inaccessible guard mapping is a thread's
+  // stack (the C library keeps a joined thread's stack for the next thread).
+  static const char* Kind(const std::string& name, bool afterGuard) {
+    if (name == "[heap]") return "the heap";
+    if (name == "[stack]") return "the main thread's stack";
+    if (!name.empty()) return "a named mapping";
+    return afterGuard ? "a thread's stack (anonymous, above a guard page)"
+                      : "anonymous memory (a large block, locked pages, an arena)";
+  }
 
   Part Append(std::initializer_list<std::string_view> pieces, bool wide) {
     Part part{area_ + kChunk + used_, 0};
@@ -119,7 +150,8 @@ class MemoryScan {
 
   // Reads [from, to) in chunks that overlap by the longest needle, so that a
   // copy across a chunk's end is found once.
-  bool Scan(int mem, std::uintptr_t from, std::uintptr_t to, std::vector<Found>& found) const {
+  bool Scan(int mem, const Mapping& mapping, std::uintptr_t from, std::uintptr_t to,
+            std::vector<Found>& found) const {
     std::size_t longest = 1;
     for (const auto& n : needles_) longest = std::max(longest, n.utf16.size);
     char* buffer = area_;
@@ -131,8 +163,8 @@ class MemoryScan {
       readAny = true;
       const std::string_view chunk(buffer, static_cast<std::size_t>(got));
       for (std::size_t i = 0; i < needles_.size(); ++i) {
-        found[i].utf8 += CountIn(chunk, needles_[i].utf8, at, to, longest);
-        found[i].utf16 += CountIn(chunk, needles_[i].utf16, at, to, longest);
+        found[i].utf8 += CountIn(chunk, needles_[i].utf8, mapping, at, to, longest, found[i]);
+        found[i].utf16 += CountIn(chunk, needles_[i].utf16, mapping, at, to, longest, found[i]);
       }
       if (static_cast<std::size_t>(got) < want || at + want >= to) break;
       at += want - (longest - 1);
@@ -142,8 +174,9 @@ class MemoryScan {
 
   // Copies that start in the part of the chunk that the next chunk does not
   // read again.
-  static std::size_t CountIn(std::string_view chunk, Part needle, std::uintptr_t at,
-                             std::uintptr_t to, std::size_t longest) {
+  static std::size_t CountIn(std::string_view chunk, Part needle, const Mapping& mapping,
+                             std::uintptr_t at, std::uintptr_t to, std::size_t longest,
+                             Found& found) {
     const std::string_view what(needle.data, needle.size);
     const bool last = at + chunk.size() >= to;
     const std::size_t ownEnd = last ? chunk.size() : chunk.size() - (longest - 1);
@@ -151,6 +184,14 @@ class MemoryScan {
     for (auto pos = chunk.find(what); pos != std::string_view::npos && pos < ownEnd;
          pos = chunk.find(what, pos + 1)) {
       ++count;
+      if (found.places.size() < kPlacesKept) {
+        const std::uintptr_t address = at + pos;
+        std::ostringstream place;
+        place << mapping.kind << ": " << mapping.line << std::hex << " at +0x"
+              << address - mapping.from << ", 0x" << mapping.to - address << " below its end"
+              << (needle.size > 0 && needle.data[1] == 0 ? " (UTF-16)" : "");
+        found.places.push_back(place.str());
+      }
     }
     return count;
   }
