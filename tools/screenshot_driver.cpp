@@ -20,7 +20,7 @@
 // password with its strength bar, a weak one typed) and
 // password-generated.png (the same after Generate Words), and
 // opening-large.png (a large document's first lines shown while the rest of
-// it is built). The questions are
+// it follows). The questions are
 // the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QDir>
@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
   ClearSecretClipboard();
 
   // A large document being shown: its first lines painted while the rest
-  // is built in the background.
+  // follows by slices.
   form.PageControl1->setCurrentWidget(form.TabSheetEdit);
   std::string large;
   for (int line = 1; large.size() < 20'000'000; ++line) {
