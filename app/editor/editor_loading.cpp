@@ -67,6 +67,8 @@ std::unique_ptr<QTextDocument> BuildDocument(const char* text, std::size_t size,
 // it raised is raised here once it ends.
 void RunWhileEventsGoOn(const std::function<void()>& work) {
   std::exception_ptr failure;
+  // The loop ends when the worker says so; a word sent before the loop runs
+  // waits in the queue for it.
   QEventLoop loop;
   std::thread worker([&] {
     try {
@@ -111,19 +113,13 @@ bool TEditorPart::RunOffThread(Activity activity, WorkerHost& host,
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const WorkEnd end{*this};
     if (prepare) prepare();
-    // The loop ends when the worker says so; a word sent before the loop
-    // runs waits in the queue for it.
-    QEventLoop loop;
-    std::thread worker([&] {
-      try {
-        work();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
+    try {
+      RunWhileEventsGoOn(work);
+    } catch (...) {
+      // Raised once the activity has ended and the host has passed on what
+      // the worker said.
+      failure = std::current_exception();
+    }
   }
   host.PassOn(form_);
   if (failure) std::rethrow_exception(failure);

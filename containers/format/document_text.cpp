@@ -191,20 +191,7 @@ DecodedDocument DecodeDocumentPlaintext(const std::uint8_t* data, std::size_t si
 }
 
 std::string NormaliseLineBreaks(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  // Runs without a CR are copied whole: most texts have none at all.
-  for (std::size_t begin = 0; begin < text.size();) {
-    const auto* found =
-        static_cast<const char*>(std::memchr(text.data() + begin, '\r', text.size() - begin));
-    const std::size_t cr = found == nullptr ? text.size() : found - text.data();
-    out.append(text, begin, cr - begin);
-    if (cr == text.size()) break;
-    out += '\n';
-    begin = cr + 1;
-    if (begin < text.size() && text[begin] == '\n') ++begin;
-  }
-  return out;
+  return NormaliseLineBreaks(std::string(text));
 }
 
 std::string NormaliseLineBreaks(std::string&& text) {
