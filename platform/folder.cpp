@@ -100,13 +100,12 @@ std::optional<FolderEntryInfo> Folder::ExamineTarget(const std::string& name) co
 }
 
 bool Folder::LeadsToFile(const std::string& name) const {
-  struct stat st {};
-  return ::fstatat(fd_, name.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
+  const auto target = ExamineTarget(name);
+  return target && target->kind != FolderEntryInfo::Kind::Folder;
 }
 
 bool Folder::Has(const std::string& name) const {
-  struct stat st {};
-  return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  return Examine(name).has_value();
 }
 
 bool Folder::RenameNoReplace(const std::string& from, const std::string& to) const {
