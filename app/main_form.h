@@ -2,8 +2,10 @@
 // and the status bar, the one window state and the commands built from the
 // command table. Its parts do the work: the editor (app/editor/), the batch
 // commands on files (app/batch/) and the lock (app/lock/); they reach the
-// window only through FormServices, which it implements together with the
-// host interface the container operations report through. It owns the one
+// window only through their roles' interfaces (EditorServices,
+// BatchServices, LockServices, and PartServices which they share), which it
+// implements together with the host interface the container operations
+// report through. It owns the one
 // Session that performs them.
 //
 // Every handler is entered through Guard(): an error that no command handles
@@ -17,10 +19,12 @@
 #include <memory>
 #include <string>
 
+#include "app/batch/batch_services.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/file_dialog.h"
 #include "app/editor/editor_part.h"
-#include "app/form_services.h"
+#include "app/editor/editor_services.h"
+#include "app/lock/lock_services.h"
 #include "app/window_state.h"
 #include "containers/passwords/confirmed_passwords.h"
 #include "containers/session/session.h"
@@ -45,7 +49,10 @@ class TBatchPart;
 class TLockPart;
 class TStatusLine;
 
-class TMainForm : public QMainWindow, public FormServices {
+class TMainForm : public QMainWindow,
+                  public EditorServices,
+                  public BatchServices,
+                  public LockServices {
   Q_OBJECT
 
  public:
@@ -111,7 +118,7 @@ class TMainForm : public QMainWindow, public FormServices {
   // Window operations.
   void UpdateTitle(const std::string& name);
   void Log(const std::string& message) override;
-  void LogWithSeparator(const std::string& message) override;
+  void LogWithSeparator(const std::string& message);
   bool PasswordMissing() override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
   std::string Password() override;
@@ -160,7 +167,7 @@ class TMainForm : public QMainWindow, public FormServices {
   // window's close box stop the run after the file in hand).
   bool Busy() const { return state_.Busy(); }
 
-  // FormServices.
+  // The parts' services.
   WindowState& State() override { return state_; }
   void ApplyState() override;
   void BeginActivity(Activity activity) override;

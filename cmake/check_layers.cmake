@@ -4,7 +4,7 @@
 # room of containers/ includes only the rooms below it; the developer tools
 # (tools/) never build on the tests, and the window's parts (app/editor/,
 # app/batch/, app/lock/) reach neither the main window nor each other, only
-# the FormServices interface.
+# the interfaces of their roles.
 #
 #   cmake -DROOT=<source folder> -P cmake/check_layers.cmake
 cmake_minimum_required(VERSION 3.25)

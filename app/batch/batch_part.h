@@ -24,14 +24,14 @@ class QWidget;
 
 namespace quillbox::app {
 
-class FormServices;
+class BatchServices;
 
 // "1 file", "3 files": a count and its noun, as the batch's questions say it.
 std::string Count(std::size_t n, const char* one, const char* many);
 
 class TBatchPart : public QObject {
  public:
-  TBatchPart(FormServices& form, QObject* parent);
+  TBatchPart(BatchServices& form, QObject* parent);
 
   // The tab, made for the window to place.
   QWidget* TabSheetEncrypt;
@@ -110,7 +110,7 @@ class TBatchPart : public QObject {
   // Why the batch stopped early, for its closing line.
   std::string WhyStopped() const;
 
-  FormServices& form_;
+  BatchServices& form_;
   std::optional<BatchProgress> batch_;
 };
 

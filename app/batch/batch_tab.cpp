@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "app/batch/batch_part.h"
+#include "app/batch/batch_services.h"
 #include "app/batch/drop_target.h"
 #include "app/control_setup.h"
-#include "app/form_services.h"
 
 namespace quillbox::app {
 namespace {
@@ -21,7 +21,7 @@ constexpr const char* kDropHint = "Drop files or folders here to encrypt or decr
 
 }  // namespace
 
-TBatchPart::TBatchPart(FormServices& form, QObject* parent) : QObject(parent), form_(form) {
+TBatchPart::TBatchPart(BatchServices& form, QObject* parent) : QObject(parent), form_(form) {
   setObjectName("BatchPart");
   BuildTab();
 }

@@ -1,8 +1,8 @@
 // The batch commands on files and folders (encrypt, decrypt, secure
 // delete) and their Cancel.
 #include "app/batch/batch_part.h"
+#include "app/batch/batch_services.h"
 #include "app/dialogs/dialogs.h"
-#include "app/form_services.h"
 #include "containers/batch/batch_summary.h"
 #include "containers/batch/file_batch.h"
 #include "containers/batch/folder_walk.h"

@@ -7,9 +7,9 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
+#include "app/editor/editor_services.h"
 #include "app/editor/secret_clipboard.h"
 #include "app/editor/worker_host.h"
-#include "app/form_services.h"
 #include "app/silent_abort.h"
 #include "containers/batch/file_batch.h"
 #include "containers/files/file_steps.h"
@@ -54,7 +54,7 @@ std::string CannotOpen(const std::string& path) {
 // records every open and save, however it ends. The reasons name files and
 // system errors, never the text or the password.
 template <class Act>
-auto Logged(FormServices& form, const std::string& failed, const Act& act) {
+auto Logged(PartServices& form, const std::string& failed, const Act& act) {
   try {
     return act();
   } catch (const ESilentAbort&) {

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "app/editor/editor_part.h"
+#include "app/editor/editor_services.h"
 #include "app/editor/worker_host.h"
-#include "app/form_services.h"
 #include "app/status_line.h"
 #include "platform/secure_zero.h"
 

@@ -26,13 +26,13 @@ class QWidget;
 
 namespace quillbox::app {
 
-class FormServices;
+class EditorServices;
 class TFindBar;
 class WorkerHost;
 
 class TEditorPart : public QObject {
  public:
-  TEditorPart(FormServices& form, QObject* parent);
+  TEditorPart(EditorServices& form, QObject* parent);
 
   // The tab, made for the window to place; the cursor's place, for its
   // status bar.
@@ -51,7 +51,7 @@ class TEditorPart : public QObject {
   // a slice at a time.
   void SetEditorText(const std::string& text);
   void SetModified(bool modified);
-  // See FormServices::TakeEditorContent.
+  // See LockServices::TakeEditorContent.
   std::vector<std::uint8_t> TakeContent();
   void RestoreContent(const std::vector<std::uint8_t>& content);
   bool Modified() const;
@@ -166,7 +166,7 @@ class TEditorPart : public QObject {
   void FindFromKey(bool backward);
   void SetEditorFontSize(double points);
 
-  FormServices& form_;
+  EditorServices& form_;
   std::string currentFileName_;
   std::string unsavedChoice_;  // see SaveWithDialog
   // A document that opened with text that did not decode cleanly.

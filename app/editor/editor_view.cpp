@@ -18,9 +18,9 @@
 #include "app/control_setup.h"
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
+#include "app/editor/editor_services.h"
 #include "app/editor/find_bar.h"
 #include "app/editor/memo_editor.h"
-#include "app/form_services.h"
 
 namespace quillbox::app {
 namespace {
@@ -42,7 +42,7 @@ int Column(const QTextCursor& cursor) {
 
 }  // namespace
 
-TEditorPart::TEditorPart(FormServices& form, QObject* parent) : QObject(parent), form_(form) {
+TEditorPart::TEditorPart(EditorServices& form, QObject* parent) : QObject(parent), form_(form) {
   setObjectName("EditorPart");
   BuildTab();
   BuildView();

@@ -7,10 +7,10 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/editor/secret_clipboard.h"
-#include "app/form_services.h"
 #include "app/lock/idle_watch.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_part.h"
+#include "app/lock/lock_services.h"
 #include "app/lock/lock_settings.h"
 #include "app/lock/lock_signals.h"
 #include "platform/secure_zero.h"
@@ -28,7 +28,7 @@ bool IsBlank(const std::string& text) {
 
 }  // namespace
 
-TLockPart::TLockPart(FormServices& form, QWidget* window) : QObject(window), form_(form) {
+TLockPart::TLockPart(LockServices& form, QWidget* window) : QObject(window), form_(form) {
   setObjectName("LockPart");
   LockPanel = new TLockPanel(nullptr);
   IdleWatch = new TIdleWatch(window);

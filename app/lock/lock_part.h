@@ -28,7 +28,7 @@ class QWidget;
 
 namespace quillbox::app {
 
-class FormServices;
+class LockServices;
 class TIdleWatch;
 class TLockPanel;
 class TLockSignals;
@@ -37,7 +37,7 @@ class TLockPart : public QObject {
  public:
   // The panel is made for the window to place; the idle watch and the
   // signals are children of `window`.
-  TLockPart(FormServices& form, QWidget* window);
+  TLockPart(LockServices& form, QWidget* window);
 
   // The items of Options > Lock After, in `menu`, and the setting loaded.
   void BuildLockAfterMenu(QMenu* menu);
@@ -60,7 +60,7 @@ class TLockPart : public QObject {
   // Checks the Lock After item for `minutes` and sets the idle timer.
   void ApplyLockMinutes(int minutes);
 
-  FormServices& form_;
+  LockServices& form_;
   containers::PasswordVerifier lockVerifier_;
   // The editor's content while locked with a password (see
   // containers/passwords/sealed_bytes.h); empty otherwise.
