@@ -281,32 +281,25 @@ QAction* TMainForm::Action(const std::string& name) const {
   return found == actions_.end() ? nullptr : found->second;
 }
 
+void TMainForm::ChangeState(const std::function<void(WindowState&)>& change) {
+  change(state_);
+  ApplyState();
+}
+
 // One function decides what is available: every command from its row, and
-// the controls that follow the same state.
+// the controls that follow the same state (see window_state.h).
 void TMainForm::ApplyState() {
   for (const CommandRow& row : CommandRows()) {
     const bool available = Available(row.when, state_);
     if (QAction* action = Action(row.name)) action->setEnabled(available);
     if (row.button != nullptr) findChild<QPushButton*>(row.button)->setEnabled(available);
   }
-  for (QAction* item : lock_->mnuLockAfter) item->setEnabled(!state_.locked);
-  MainMenu1->setEnabled(!state_.locked);
-  StatusLine_->setVisible(!state_.locked);
-  // Drops start batches and opens; while something runs they are refused,
-  // and the hint that invites them is gone.
-  const bool idle = Available(When::Idle, state_);
-  TabSheetEncrypt->setAcceptDrops(idle);
-  MemoEditor->viewport()->setAcceptDrops(idle);
-  batch_->InviteDrops(idle);
-  // A run reads the password afresh for each file, so it must not change.
-  pwEdit->setReadOnly(state_.Busy());
-  // The text being shown or saved is the text the editor holds then: it
-  // cannot change meanwhile.
-  MemoEditor->setReadOnly(state_.Busy() && state_.activity != Activity::Batch);
-  // The bar and Cancel belong to a run; between runs an empty bar would
-  // look like a field to type into.
-  batch_->btnCancel->setVisible(state_.activity == Activity::Batch);
-  ProgressBar1->setVisible(state_.activity == Activity::Batch);
+  lock_->FollowState(state_);
+  MainMenu1->setEnabled(Available(When::Unlocked, state_));
+  StatusLine_->setVisible(Available(When::Unlocked, state_));
+  editor_->FollowState(state_);
+  batch_->FollowState(state_);
+  pwEdit->setReadOnly(PasswordReadOnly(state_));
 }
 
 void TMainForm::actMenuBarClick() {
@@ -389,8 +382,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!state_.closeWhenIdle) {
       Log(ClosingMessage(state_.activity));
     }
-    state_.closeWhenIdle = true;
-    state_.RequestStop(StopReason::Closing);
+    ChangeState([](WindowState& state) {
+      state.closeWhenIdle = true;
+      state.RequestStop(StopReason::Closing);
+    });
     event->ignore();
     return;
   }
@@ -550,19 +545,22 @@ void TMainForm::ProcessMessages() {
 }
 
 void TMainForm::BeginActivity(Activity activity) {
-  state_.activity = activity;
-  state_.stop = StopReason::None;
-  ApplyState();
+  ChangeState([activity](WindowState& state) {
+    state.activity = activity;
+    state.stop = StopReason::None;
+  });
 }
 
 void TMainForm::EndActivity() {
-  state_.activity = Activity::Idle;
-  state_.stop = StopReason::None;
-  ApplyState();
+  const bool closeNow = state_.closeWhenIdle;
+  ChangeState([](WindowState& state) {
+    state.activity = Activity::Idle;
+    state.stop = StopReason::None;
+    state.closeWhenIdle = false;
+  });
   // Locked meanwhile: a batch needed the password until now.
   if (state_.locked) pwEdit->setText(QString());
-  if (state_.closeWhenIdle) {
-    state_.closeWhenIdle = false;
+  if (closeNow) {
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
   }

@@ -168,8 +168,8 @@ class TMainForm : public QMainWindow,
   bool Busy() const { return state_.Busy(); }
 
   // The parts' services.
-  WindowState& State() override { return state_; }
-  void ApplyState() override;
+  const WindowState& State() const override { return state_; }
+  void ChangeState(const std::function<void(WindowState&)>& change) override;
   void BeginActivity(Activity activity) override;
   void EndActivity() override;
   TStatusLine& StatusLine() override { return *StatusLine_; }
@@ -209,6 +209,8 @@ class TMainForm : public QMainWindow,
   void Connect();
   void DescribeControls();
   void pwEditReturnPressed();
+  // Every control as the window's state has it; only ChangeState calls it.
+  void ApplyState();
 
   WindowState state_;
   std::unique_ptr<Dialogs> dialogs_;

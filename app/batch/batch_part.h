@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/batch/batch_progress.h"
+#include "app/window_state.h"
 #include "containers/batch/file_batch.h"
 
 class QHBoxLayout;
@@ -64,11 +65,14 @@ class TBatchPart : public QObject {
   // The container operations' progress on the file in hand, shown across
   // the whole batch.
   void ShowProgress(std::int64_t done, std::int64_t total);
+  // The tab's drops, and the progress bar and Cancel, as the window's state
+  // has them.
+  void FollowState(const WindowState& state);
+
+ private:
   // The free part of the tab: its invitation to drop files while drops are
   // taken, otherwise nothing.
   void InviteDrops(bool taken);
-
- private:
   void BuildTab();
   QWidget* BuildButtons();
   QHBoxLayout* BuildProgressRow();

@@ -107,6 +107,13 @@ void TBatchPart::ShowDropHint(int dragging) {
   DropHint->style()->polish(DropHint);
 }
 
+void TBatchPart::FollowState(const WindowState& state) {
+  TabSheetEncrypt->setAcceptDrops(DropsTaken(state));
+  InviteDrops(DropsTaken(state));
+  btnCancel->setVisible(RunShown(state));
+  ProgressBar1->setVisible(RunShown(state));
+}
+
 void TBatchPart::InviteDrops(bool taken) {
   if (taken) {
     ShowDropHint(0);

@@ -124,10 +124,8 @@ std::string TBatchPart::WhyStopped() const {
 }
 
 void TBatchPart::btnCancelClick() {
-  WindowState& state = form_.State();
-  if (!Available(When::Running, state)) return;
-  state.RequestStop(StopReason::Canceled);
-  form_.ApplyState();
+  if (!Available(When::Running, form_.State())) return;
+  form_.ChangeState([](WindowState& state) { state.RequestStop(StopReason::Canceled); });
   form_.Log("Stopping after the current file");
 }
 

@@ -24,9 +24,11 @@ class Dialogs;
 
 class PartServices : public containers::Host {
  public:
-  // The window's state; a part that changes it calls ApplyState.
-  virtual WindowState& State() = 0;
-  virtual void ApplyState() = 0;
+  // The window's state as it is now.
+  virtual const WindowState& State() const = 0;
+  // Changes the window's state and applies it in one step: every control
+  // follows the changed state before this returns.
+  virtual void ChangeState(const std::function<void(WindowState&)>& change) = 0;
   virtual Dialogs& dialogs() = 0;
   // Runs a handler, turning an error that escapes it into an error box that
   // names `command` and the file in hand. True when the handler ran to its

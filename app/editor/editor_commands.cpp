@@ -82,13 +82,17 @@ void TEditorPart::btnNewClick() {
 }
 
 void TEditorPart::RememberDocumentPassword(const std::string& path, const std::string& password) {
-  form_.State().documentPassword.Set(password);
-  form_.State().documentPasswordFor = path;
+  form_.ChangeState([&](WindowState& state) {
+    state.documentPassword.Set(password);
+    state.documentPasswordFor = path;
+  });
 }
 
 void TEditorPart::ForgetDocumentPassword() {
-  form_.State().documentPassword.Clear();
-  form_.State().documentPasswordFor.clear();
+  form_.ChangeState([](WindowState& state) {
+    state.documentPassword.Clear();
+    state.documentPasswordFor.clear();
+  });
 }
 
 void TEditorPart::StartUntitled() {

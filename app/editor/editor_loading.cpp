@@ -259,7 +259,8 @@ std::vector<std::uint8_t> TEditorPart::TakeContent() {
   PutField(content, MemoEditor->verticalScrollBar()->value());
   PutField(content, MemoEditor->horizontalScrollBar()->value());
   PutField(content, Modified() ? 1 : 0);
-  form_.State().sealedChanges = Modified();
+  form_.ChangeState(
+      [modified = Modified()](WindowState& state) { state.sealedChanges = modified; });
   {
     std::string text = EditorText();
     content.insert(content.end(), text.begin(), text.end());
@@ -290,7 +291,7 @@ void TEditorPart::RestoreContent(const std::vector<std::uint8_t>& content) {
   MemoEditor->verticalScrollBar()->setValue(static_cast<int>(vertical));
   MemoEditor->horizontalScrollBar()->setValue(static_cast<int>(horizontal));
   SetModified(modified);
-  form_.State().sealedChanges = false;
+  form_.ChangeState([](WindowState& state) { state.sealedChanges = false; });
   MemoEditorChange();
   MemoEditorCursorMove();
 }

@@ -93,6 +93,8 @@ class TEditorPart : public QObject {
   void ZoomReset();
   void GoToLineClick();
   void MemoEditorCursorMove();
+  // The editor's controls as the window's state has them.
+  void FollowState(const WindowState& state);
   // Shows the cursor's place only beside the editor.
   void ShowStatusCursor();
   // The editor font's size in points, and the range zoom keeps it in.

@@ -170,9 +170,13 @@ void TEditorPart::FindCloseClick() {
   SetFindBarOpen(false);
 }
 
+void TEditorPart::FollowState(const WindowState& state) {
+  MemoEditor->viewport()->setAcceptDrops(DropsTaken(state));
+  MemoEditor->setReadOnly(EditorReadOnly(state));
+}
+
 void TEditorPart::SetFindBarOpen(bool open) {
-  form_.State().findBarOpen = open;
-  form_.ApplyState();
+  form_.ChangeState([open](WindowState& state) { state.findBarOpen = open; });
 }
 
 void TEditorPart::SetWordWrap(bool wrap) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_state.h"
 #include "containers/passwords/password_verifier.h"
 #include "containers/passwords/sealed_bytes.h"
 
@@ -52,6 +53,8 @@ class TLockPart : public QObject {
   void btnUnlockClick();
   void mnuLockClick();
   void mnuLockAfterClick(int minutes);
+  // The Lock After items as the window's state has them.
+  void FollowState(const WindowState& state);
   // Where typing goes on after a question the locked window asked.
   void FocusPanel();
 
