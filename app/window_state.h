@@ -5,10 +5,6 @@
 // function that also applies it (PartServices::ChangeState).
 #pragma once
 
-#include <string>
-
-#include "containers/passwords/password_verifier.h"
-
 namespace quillbox::app {
 
 // What the window is doing besides waiting for the user.
@@ -42,11 +38,6 @@ struct WindowState {
   // The lock holds the editor's text sealed, with unsaved changes in it: the
   // editor is empty, but closing still asks about them.
   bool sealedChanges = false;
-  // The password the open document was opened or last saved with, as a
-  // verifier (never the text), and that document's path; empty for a new
-  // document, a text file, or one shown although it did not decode cleanly.
-  containers::PasswordVerifier documentPassword;
-  std::string documentPasswordFor;
 
   bool Busy() const { return activity != Activity::Idle; }
   void RequestStop(StopReason reason) {

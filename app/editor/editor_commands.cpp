@@ -82,17 +82,13 @@ void TEditorPart::btnNewClick() {
 }
 
 void TEditorPart::RememberDocumentPassword(const std::string& path, const std::string& password) {
-  form_.ChangeState([&](WindowState& state) {
-    state.documentPassword.Set(password);
-    state.documentPasswordFor = path;
-  });
+  documentPassword_.Set(password);
+  documentPasswordFor_ = path;
 }
 
 void TEditorPart::ForgetDocumentPassword() {
-  form_.ChangeState([](WindowState& state) {
-    state.documentPassword.Clear();
-    state.documentPasswordFor.clear();
-  });
+  documentPassword_.Clear();
+  documentPasswordFor_.clear();
 }
 
 void TEditorPart::StartUntitled() {
@@ -417,10 +413,9 @@ bool TEditorPart::MayWriteDocument(const std::string& target, bool renamed) {
 // opened or last saved with re-encrypts it, and the old password no longer
 // opens it: a mistyped or stale password field must not do that unasked.
 bool TEditorPart::PasswordKeptOrChangeAgreed(const std::string& target) {
-  if (form_.State().documentPasswordFor.empty() || target != form_.State().documentPasswordFor)
-    return true;
+  if (documentPasswordFor_.empty() || target != documentPasswordFor_) return true;
   const platform::WipedText password(form_.Password());
-  if (form_.State().documentPassword.Matches(password.value)) return true;
+  if (documentPassword_.Matches(password.value)) return true;
   return form_.dialogs().AskYesNo(
       "Quillbox L", "Save " + platform::FileNameOf(target) +
                         " under a new password?\n\nThe password in the field is not the one "

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/window_state.h"
+#include "containers/passwords/password_verifier.h"
 
 class QLabel;
 class QString;
@@ -173,6 +174,11 @@ class TEditorPart : public QObject {
   std::string unsavedChoice_;  // see SaveWithDialog
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
+  // The password the open document was opened or last saved with, as a
+  // verifier (never the text), and that document's path; empty for a new
+  // document, a text file, or one shown although it did not decode cleanly.
+  containers::PasswordVerifier documentPassword_;
+  std::string documentPasswordFor_;
   double editorFontSize_ = 0;  // the size Ctrl+0 goes back to
   // A close was asked for during the last open or save: nothing more is
   // asked before the window closes.
