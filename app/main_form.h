@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/batch/batch_services.h"
+#include "app/common/command_row.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/file_dialog.h"
 #include "app/editor/editor_part.h"
@@ -43,7 +44,6 @@ class QWidget;
 
 namespace quillbox::app {
 
-struct CommandRow;
 class TAboutForm;
 class TBatchPart;
 class TLockPart;
@@ -73,24 +73,17 @@ class TMainForm : public QMainWindow,
   TBatchPart& Batch() { return *batch_; }
   TLockPart& LockPart() { return *lock_; }
 
-  // Controls, under the names they also carry as objectName; those of a
-  // part point into it.
+  // The frame's controls, under the names they also carry as objectName;
+  // the parts' controls are the parts' members.
   QStackedWidget* ClientPages;  // the window's content, or the lock panel
   QWidget* Panel1;
   QLineEdit* pwEdit;
   QPushButton* btnExit;
   QTabWidget* PageControl1;
-  QWidget* TabSheetEdit;
-  QWidget* Panel2;
-  QPushButton* btnNew;
-  QPushButton* btnOpenEditor;
-  QPushButton* btnSaveEditor;
+  // The editor's text and Save button under the window's names as well,
+  // for the editor's benchmark, which drives the window as a whole.
   QPlainTextEdit* MemoEditor;
-  QWidget* TabSheetEncrypt;
-  QPushButton* btnEncrypt;
-  QPushButton* btnDecryptFiles;
-  QPushButton* btnSecureDelete;
-  QProgressBar* ProgressBar1;
+  QPushButton* btnSaveEditor;
   QWidget* TabSheetLog;
   QPlainTextEdit* MemoLog;
   QStatusBar* StatusBar1;
@@ -98,13 +91,7 @@ class TMainForm : public QMainWindow,
   TFileDialog* SaveFileDialog1;
   QMenuBar* MainMenu1;
   QMenu* MenuFile;
-  QAction* MenuOpen;
-  QAction* MenuSaveFile;
-  QAction* MenuSaveAs;
-  QAction* MenuCloseFile;
   QAction* Separator1;
-  QAction* MenuEncryptFile;
-  QAction* MenuDecryptFile;
   QAction* Separator3;
   QAction* mnuClose;
   QMenu* MenuOptions;
@@ -130,21 +117,9 @@ class TMainForm : public QMainWindow,
   void FormCreate();
   void FormShow();
   void FormClose();
-  void MemoEditorChange() { editor_->MemoEditorChange(); }
   void btnExitClick() { close(); }
   void mnuCloseClick() { close(); }
   void mnuAboutClick();
-  void btnNewClick() { editor_->btnNewClick(); }
-  void btnOpenEditorClick() { editor_->btnOpenEditorClick(); }
-  void btnSaveEditorClick() { editor_->btnSaveEditorClick(); }
-  void MenuSaveFileClick() { editor_->btnSaveEditorClick(); }
-  void MenuSaveAsClick() { editor_->MenuSaveAsClick(); }
-  void MenuCloseFileClick() { editor_->MenuCloseFileClick(); }
-  void btnEncryptClick();
-  void btnDecryptFilesClick();
-  void btnSecureDeleteClick();
-  void MenuEncryptFileClick() { btnEncryptClick(); }
-  void MenuDecryptFileClick() { btnDecryptFilesClick(); }
   void mnuEncryptFileNamesClick();
   // F10: opens the File menu.
   void actMenuBarClick();
@@ -206,6 +181,8 @@ class TMainForm : public QMainWindow,
   // The menus, the keys and the buttons' connections, from the command table.
   void BuildCommands();
   QAction* MakeAction(const CommandRow& row, QMenu* menu);
+  // The frame's own items, from the actions the table made.
+  void KeepFrameActions();
   void Connect();
   void DescribeControls();
   void pwEditReturnPressed();
@@ -222,6 +199,7 @@ class TMainForm : public QMainWindow,
   const char* waitingCommand_ = "";
   std::string subject_;
   TStatusLine* StatusLine_;
+  std::vector<CommandRow> commands_;
   std::map<std::string, QAction*> actions_;
   // The parts; children of the window made before its widgets, so that they
   // and the connections they hold go before the widgets do.

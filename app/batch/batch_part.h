@@ -25,6 +25,7 @@ class QWidget;
 
 namespace quillbox::app {
 
+struct CommandRow;
 class BatchServices;
 
 // "1 file", "3 files": a count and its noun, as the batch's questions say it.
@@ -42,6 +43,9 @@ class TBatchPart : public QObject {
   QProgressBar* ProgressBar1;
   QPushButton* btnCancel;  // shown during a batch; Esc too
   QLabel* DropHint;        // over the tab while files are dragged over it
+
+  // The rows of the batch commands, bound to this part.
+  std::vector<CommandRow> Commands();
 
   void btnEncryptClick();
   void btnDecryptFilesClick();

@@ -27,6 +27,7 @@ class QWidget;
 
 namespace quillbox::app {
 
+struct CommandRow;
 class EditorServices;
 class TFindBar;
 class WorkerHost;
@@ -45,6 +46,9 @@ class TEditorPart : public QObject {
   QPlainTextEdit* MemoEditor;
   TFindBar* FindBar;
   QLabel* StatusCursor;  // "Ln 12, Col 5", right of the status line
+
+  // The rows of the editor's commands, bound to this part.
+  std::vector<CommandRow> Commands();
 
   // The document.
   std::string EditorText();  // UTF-8, lines separated by LF

@@ -29,6 +29,7 @@ class QWidget;
 
 namespace quillbox::app {
 
+struct CommandRow;
 class LockServices;
 class TIdleWatch;
 class TLockPanel;
@@ -40,6 +41,8 @@ class TLockPart : public QObject {
   // signals are children of `window`.
   TLockPart(LockServices& form, QWidget* window);
 
+  // The rows of the lock's commands, bound to this part.
+  std::vector<CommandRow> Commands();
   // The items of Options > Lock After, in `menu`, and the setting loaded.
   void BuildLockAfterMenu(QMenu* menu);
 
