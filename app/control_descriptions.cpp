@@ -8,7 +8,7 @@
 #include <QTabWidget>
 
 #include "app/batch/batch_part.h"
-#include "app/control_setup.h"
+#include "app/common/control_setup.h"
 #include "app/main_form.h"
 
 namespace quillbox::app {

@@ -21,12 +21,12 @@
 
 #include "app/batch/batch_services.h"
 #include "app/common/command_row.h"
+#include "app/common/window_state.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/file_dialog.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/editor_services.h"
 #include "app/lock/lock_services.h"
-#include "app/window_state.h"
 #include "containers/passwords/confirmed_passwords.h"
 #include "containers/session/session.h"
 

@@ -45,11 +45,11 @@
 
 #include "app/about_form.h"
 #include "app/batch/batch_part.h"
+#include "app/common/secret_clipboard.h"
 #include "app/dialogs/qt_dialogs.h"
 #include "app/dialogs/scripted_dialogs.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/find_bar.h"
-#include "app/editor/secret_clipboard.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_part.h"
 #include "app/main_form.h"

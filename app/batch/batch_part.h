@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/batch/batch_progress.h"
-#include "app/window_state.h"
+#include "app/common/window_state.h"
 #include "containers/batch/file_batch.h"
 
 class QHBoxLayout;

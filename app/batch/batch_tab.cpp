@@ -11,8 +11,8 @@
 
 #include "app/batch/batch_part.h"
 #include "app/batch/batch_services.h"
-#include "app/batch/drop_target.h"
-#include "app/control_setup.h"
+#include "app/common/control_setup.h"
+#include "app/common/drop_target.h"
 
 namespace quillbox::app {
 namespace {

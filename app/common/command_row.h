@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/window_state.h"
+#include "app/common/window_state.h"
 
 class QMenu;
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "app/window_state.h"
+#include "app/common/window_state.h"
 #include "containers/core/host.h"
 
 namespace quillbox::app {

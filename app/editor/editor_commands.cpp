@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/common/secret_clipboard.h"
+#include "app/common/silent_abort.h"
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/editor_services.h"
-#include "app/editor/secret_clipboard.h"
 #include "app/editor/worker_host.h"
-#include "app/silent_abort.h"
 #include "containers/batch/file_batch.h"
 #include "containers/files/file_steps.h"
 #include "containers/format/file_kind.h"

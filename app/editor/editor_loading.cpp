@@ -16,10 +16,10 @@
 #include <memory>
 #include <thread>
 
+#include "app/common/status_line.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/editor_services.h"
 #include "app/editor/worker_host.h"
-#include "app/status_line.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::app {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_state.h"
+#include "app/common/window_state.h"
 #include "containers/passwords/password_verifier.h"
 
 class QLabel;

@@ -1,7 +1,7 @@
 // The editor's commands as rows of the window's command table.
 #include "app/common/command_row.h"
+#include "app/common/secret_clipboard.h"
 #include "app/editor/editor_part.h"
-#include "app/editor/secret_clipboard.h"
 
 namespace quillbox::app {
 

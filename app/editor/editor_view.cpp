@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/batch/drop_target.h"
-#include "app/control_setup.h"
+#include "app/common/control_setup.h"
+#include "app/common/drop_target.h"
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/editor_services.h"

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <chrono>
 
+#include "app/common/secret_clipboard.h"
 #include "app/dialogs/dialogs.h"
-#include "app/editor/secret_clipboard.h"
 #include "app/lock/idle_watch.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_part.h"
