@@ -35,9 +35,6 @@ struct WindowState {
   // A close asked for during an activity, carried out when it ends.
   bool closeWhenIdle = false;
   bool findBarOpen = false;
-  // The lock holds the editor's text sealed, with unsaved changes in it: the
-  // editor is empty, but closing still asks about them.
-  bool sealedChanges = false;
 
   bool Busy() const { return activity != Activity::Idle; }
   void RequestStop(StopReason reason) {

@@ -365,7 +365,7 @@ void TEditorPart::MenuCloseFileClick() {
 }
 
 void TEditorPart::AskSaveChanges() {
-  const bool changes = form_.State().sealedChanges ||
+  const bool changes = sealedChanges_ ||
                        (MemoEditor->document()->isModified() && !MemoEditor->document()->isEmpty());
   if (!changes) return;
   switch (form_.dialogs().AskYesNoCancel("Save changes to " + currentFileName_ + "?")) {

@@ -259,8 +259,7 @@ std::vector<std::uint8_t> TEditorPart::TakeContent() {
   PutField(content, MemoEditor->verticalScrollBar()->value());
   PutField(content, MemoEditor->horizontalScrollBar()->value());
   PutField(content, Modified() ? 1 : 0);
-  form_.ChangeState(
-      [modified = Modified()](WindowState& state) { state.sealedChanges = modified; });
+  sealedChanges_ = Modified();
   {
     std::string text = EditorText();
     content.insert(content.end(), text.begin(), text.end());
@@ -291,7 +290,7 @@ void TEditorPart::RestoreContent(const std::vector<std::uint8_t>& content) {
   MemoEditor->verticalScrollBar()->setValue(static_cast<int>(vertical));
   MemoEditor->horizontalScrollBar()->setValue(static_cast<int>(horizontal));
   SetModified(modified);
-  form_.ChangeState([](WindowState& state) { state.sealedChanges = false; });
+  sealedChanges_ = false;
   MemoEditorChange();
   MemoEditorCursorMove();
 }

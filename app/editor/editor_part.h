@@ -183,6 +183,9 @@ class TEditorPart : public QObject {
   // document, a text file, or one shown although it did not decode cleanly.
   containers::PasswordVerifier documentPassword_;
   std::string documentPasswordFor_;
+  // The lock holds the editor's text sealed, with unsaved changes in it: the
+  // editor is empty, but closing still asks about them.
+  bool sealedChanges_ = false;
   double editorFontSize_ = 0;  // the size Ctrl+0 goes back to
   // A close was asked for during the last open or save: nothing more is
   // asked before the window closes.
