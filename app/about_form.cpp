@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "app/pictures.h"
+#include "app/common/pictures.h"
 #include "platform/version.h"
 
 namespace quillbox::app {

@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/control_setup.h"
+#include "app/batch/batch_part.h"
+#include "app/common/control_setup.h"
 #include "app/main_form.h"
 
 namespace quillbox::app {
@@ -16,10 +17,10 @@ void TMainForm::DescribeControls() {
   Describe({
       {pwEdit, "Password", "The password every command uses, read when the command runs"},
       {PageControl1, "Pages", "The editor, the file commands and the log"},
-      {MemoEditor, "Document text", "The text of the open document"},
-      {TabSheetEncrypt, "Encrypt / Decrypt",
+      {editor_->MemoEditor, "Document text", "The text of the open document"},
+      {batch_->TabSheetEncrypt, "Encrypt / Decrypt",
        "The file commands; files and folders dropped here are encrypted or decrypted"},
-      {ProgressBar1, "Progress", "How far the running batch of files has got"},
+      {batch_->ProgressBar1, "Progress", "How far the running batch of files has got"},
       {MemoLog, "Log", "Everything done in this run, one time-stamped line each"},
   });
 }

@@ -30,15 +30,15 @@
 #include "app/about_form.h"
 #include "app/batch/batch_part.h"
 #include "app/command_table.h"
-#include "app/control_setup.h"
+#include "app/common/control_setup.h"
+#include "app/common/secret_clipboard.h"
+#include "app/common/silent_abort.h"
+#include "app/common/status_line.h"
 #include "app/dialogs/password_field.h"
 #include "app/dialogs/qt_dialogs.h"
 #include "app/editor/find_bar.h"
-#include "app/editor/secret_clipboard.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_part.h"
-#include "app/silent_abort.h"
-#include "app/status_line.h"
 #include "platform/escaped_text.h"
 #include "platform/secure_zero.h"
 #include "platform/wiped.h"
@@ -149,21 +149,12 @@ void TMainForm::BuildLayout() {
   DescribeControls();
 }
 
-// The parts' tabs, and the window's own names for their controls.
+// The parts' tabs.
 void TMainForm::PlaceParts() {
-  TabSheetEdit = editor_->TabSheetEdit;
-  Panel2 = editor_->Panel2;
-  btnNew = editor_->btnNew;
-  btnOpenEditor = editor_->btnOpenEditor;
-  btnSaveEditor = editor_->btnSaveEditor;
   MemoEditor = editor_->MemoEditor;
-  PageControl1->addTab(TabSheetEdit, "Edit Text");
-  TabSheetEncrypt = batch_->TabSheetEncrypt;
-  btnEncrypt = batch_->btnEncrypt;
-  btnDecryptFiles = batch_->btnDecryptFiles;
-  btnSecureDelete = batch_->btnSecureDelete;
-  ProgressBar1 = batch_->ProgressBar1;
-  PageControl1->addTab(TabSheetEncrypt, "Encrypt / Decrypt");
+  btnSaveEditor = editor_->btnSaveEditor;
+  PageControl1->addTab(editor_->TabSheetEdit, "Edit Text");
+  PageControl1->addTab(batch_->TabSheetEncrypt, "Encrypt / Decrypt");
 }
 
 // The last message, and beside the editor the cursor's place.
@@ -219,19 +210,23 @@ void TMainForm::BuildCommands() {
   MenuFile->setObjectName("MenuFile");
   MenuOptions = MainMenu1->addMenu("&Options");
   MenuOptions->setObjectName("MenuOptions");
-  for (const CommandRow& row : CommandRows()) {
+  std::vector<CommandRow> partRows = editor_->Commands();
+  for (CommandRow& row : batch_->Commands()) partRows.push_back(std::move(row));
+  for (CommandRow& row : lock_->Commands()) partRows.push_back(std::move(row));
+  commands_ = CommandTable(*this, std::move(partRows));
+  for (const CommandRow& row : commands_) {
     QMenu* menu = row.place == Place::FileMenu      ? MenuFile
                   : row.place == Place::OptionsMenu ? MenuOptions
                                                     : nullptr;
-    const auto slot = [this, command = row.command, handler = row.handler] {
-      Guard(command, [this, handler] { handler(*this); });
+    const auto slot = [this, command = row.command, handler = row.handler](bool checked) {
+      Guard(command, [&] { handler(checked); });
     };
     if (row.submenu != nullptr) {
       QMenu* submenu = menu->addMenu(row.caption);
       submenu->setObjectName(row.name);
       submenu->menuAction()->setObjectName(row.name);
       actions_[row.name] = submenu->menuAction();
-      row.submenu(*this, submenu);
+      row.submenu(submenu);
       continue;
     }
     if (QAction* action = MakeAction(row, menu)) {
@@ -248,6 +243,16 @@ void TMainForm::BuildCommands() {
       }
     }
   }
+  KeepFrameActions();
+}
+
+void TMainForm::KeepFrameActions() {
+  Separator1 = Action("Separator1");
+  Separator3 = Action("Separator3");
+  mnuClose = Action("mnuClose");
+  mnuEncryptFileNames = Action("mnuEncryptFileNames");
+  Separator2 = Action("Separator2");
+  mnuAbout = Action("mnuAbout");
 }
 
 // The row's action in `menu`, on the window or on the editor's tab, as its
@@ -259,9 +264,9 @@ QAction* TMainForm::MakeAction(const CommandRow& row, QMenu* menu) {
   } else if (row.place == Place::Window) {
     action = WindowAction(this, row.name, row.caption, QList<QKeySequence>());
   } else if (row.place == Place::EditorTab) {
-    action = new QAction(row.caption, TabSheetEdit);
+    action = new QAction(row.caption, editor_->TabSheetEdit);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    TabSheetEdit->addAction(action);
+    editor_->TabSheetEdit->addAction(action);
   }
   if (action == nullptr) return nullptr;
   action->setObjectName(row.name);
@@ -272,7 +277,6 @@ QAction* TMainForm::MakeAction(const CommandRow& row, QMenu* menu) {
     if (menu != nullptr) menu->setToolTipsVisible(true);
   }
   actions_[row.name] = action;
-  if (row.action != nullptr) this->*row.action = action;
   return action;
 }
 
@@ -281,32 +285,25 @@ QAction* TMainForm::Action(const std::string& name) const {
   return found == actions_.end() ? nullptr : found->second;
 }
 
+void TMainForm::ChangeState(const std::function<void(WindowState&)>& change) {
+  change(state_);
+  ApplyState();
+}
+
 // One function decides what is available: every command from its row, and
-// the controls that follow the same state.
+// the controls that follow the same state (see window_state.h).
 void TMainForm::ApplyState() {
-  for (const CommandRow& row : CommandRows()) {
+  for (const CommandRow& row : commands_) {
     const bool available = Available(row.when, state_);
     if (QAction* action = Action(row.name)) action->setEnabled(available);
     if (row.button != nullptr) findChild<QPushButton*>(row.button)->setEnabled(available);
   }
-  for (QAction* item : lock_->mnuLockAfter) item->setEnabled(!state_.locked);
-  MainMenu1->setEnabled(!state_.locked);
-  StatusLine_->setVisible(!state_.locked);
-  // Drops start batches and opens; while something runs they are refused,
-  // and the hint that invites them is gone.
-  const bool idle = Available(When::Idle, state_);
-  TabSheetEncrypt->setAcceptDrops(idle);
-  MemoEditor->viewport()->setAcceptDrops(idle);
-  batch_->InviteDrops(idle);
-  // A run reads the password afresh for each file, so it must not change.
-  pwEdit->setReadOnly(state_.Busy());
-  // The text being shown or saved is the text the editor holds then: it
-  // cannot change meanwhile.
-  MemoEditor->setReadOnly(state_.Busy() && state_.activity != Activity::Batch);
-  // The bar and Cancel belong to a run; between runs an empty bar would
-  // look like a field to type into.
-  batch_->btnCancel->setVisible(state_.activity == Activity::Batch);
-  ProgressBar1->setVisible(state_.activity == Activity::Batch);
+  lock_->FollowState(state_);
+  MainMenu1->setEnabled(Available(When::Unlocked, state_));
+  StatusLine_->setVisible(Available(When::Unlocked, state_));
+  editor_->FollowState(state_);
+  batch_->FollowState(state_);
+  pwEdit->setReadOnly(PasswordReadOnly(state_));
 }
 
 void TMainForm::actMenuBarClick() {
@@ -389,8 +386,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!state_.closeWhenIdle) {
       Log(ClosingMessage(state_.activity));
     }
-    state_.closeWhenIdle = true;
-    state_.RequestStop(StopReason::Closing);
+    ChangeState([](WindowState& state) {
+      state.closeWhenIdle = true;
+      state.RequestStop(StopReason::Closing);
+    });
     event->ignore();
     return;
   }
@@ -408,18 +407,6 @@ void TMainForm::mnuAboutClick() {
   AboutForm->show();
   AboutForm->raise();
   AboutForm->activateWindow();
-}
-
-void TMainForm::btnEncryptClick() {
-  batch_->btnEncryptClick();
-}
-
-void TMainForm::btnDecryptFilesClick() {
-  batch_->btnDecryptFilesClick();
-}
-
-void TMainForm::btnSecureDeleteClick() {
-  batch_->btnSecureDeleteClick();
 }
 
 void TMainForm::mnuEncryptFileNamesClick() {
@@ -550,19 +537,22 @@ void TMainForm::ProcessMessages() {
 }
 
 void TMainForm::BeginActivity(Activity activity) {
-  state_.activity = activity;
-  state_.stop = StopReason::None;
-  ApplyState();
+  ChangeState([activity](WindowState& state) {
+    state.activity = activity;
+    state.stop = StopReason::None;
+  });
 }
 
 void TMainForm::EndActivity() {
-  state_.activity = Activity::Idle;
-  state_.stop = StopReason::None;
-  ApplyState();
+  const bool closeNow = state_.closeWhenIdle;
+  ChangeState([](WindowState& state) {
+    state.activity = Activity::Idle;
+    state.stop = StopReason::None;
+    state.closeWhenIdle = false;
+  });
   // Locked meanwhile: a batch needed the password until now.
   if (state_.locked) pwEdit->setText(QString());
-  if (state_.closeWhenIdle) {
-    state_.closeWhenIdle = false;
+  if (closeNow) {
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
   }
@@ -587,8 +577,8 @@ void TMainForm::ShowLockPanel(QWidget* panel) {
 // Typing goes on where it is expected: the text, or the empty password.
 void TMainForm::ShowContent() {
   ClientPages->setCurrentIndex(0);
-  QWidget* next = pwEdit->text().isEmpty() ? static_cast<QWidget*>(pwEdit) : MemoEditor;
-  if (!PageShown(TabSheetEdit)) next = pwEdit;
+  QWidget* next = pwEdit->text().isEmpty() ? static_cast<QWidget*>(pwEdit) : editor_->MemoEditor;
+  if (!PageShown(editor_->TabSheetEdit)) next = pwEdit;
   next->setFocus(Qt::OtherFocusReason);
 }
 

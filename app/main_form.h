@@ -2,8 +2,10 @@
 // and the status bar, the one window state and the commands built from the
 // command table. Its parts do the work: the editor (app/editor/), the batch
 // commands on files (app/batch/) and the lock (app/lock/); they reach the
-// window only through FormServices, which it implements together with the
-// host interface the container operations report through. It owns the one
+// window only through their roles' interfaces (EditorServices,
+// BatchServices, LockServices, and PartServices which they share), which it
+// implements together with the host interface the container operations
+// report through. It owns the one
 // Session that performs them.
 //
 // Every handler is entered through Guard(): an error that no command handles
@@ -17,11 +19,14 @@
 #include <memory>
 #include <string>
 
+#include "app/batch/batch_services.h"
+#include "app/common/command_row.h"
+#include "app/common/window_state.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/file_dialog.h"
 #include "app/editor/editor_part.h"
-#include "app/form_services.h"
-#include "app/window_state.h"
+#include "app/editor/editor_services.h"
+#include "app/lock/lock_services.h"
 #include "containers/passwords/confirmed_passwords.h"
 #include "containers/session/session.h"
 
@@ -39,13 +44,15 @@ class QWidget;
 
 namespace quillbox::app {
 
-struct CommandRow;
 class TAboutForm;
 class TBatchPart;
 class TLockPart;
 class TStatusLine;
 
-class TMainForm : public QMainWindow, public FormServices {
+class TMainForm : public QMainWindow,
+                  public EditorServices,
+                  public BatchServices,
+                  public LockServices {
   Q_OBJECT
 
  public:
@@ -66,24 +73,17 @@ class TMainForm : public QMainWindow, public FormServices {
   TBatchPart& Batch() { return *batch_; }
   TLockPart& LockPart() { return *lock_; }
 
-  // Controls, under the names they also carry as objectName; those of a
-  // part point into it.
+  // The frame's controls, under the names they also carry as objectName;
+  // the parts' controls are the parts' members.
   QStackedWidget* ClientPages;  // the window's content, or the lock panel
   QWidget* Panel1;
   QLineEdit* pwEdit;
   QPushButton* btnExit;
   QTabWidget* PageControl1;
-  QWidget* TabSheetEdit;
-  QWidget* Panel2;
-  QPushButton* btnNew;
-  QPushButton* btnOpenEditor;
-  QPushButton* btnSaveEditor;
+  // The editor's text and Save button under the window's names as well,
+  // for the editor's benchmark, which drives the window as a whole.
   QPlainTextEdit* MemoEditor;
-  QWidget* TabSheetEncrypt;
-  QPushButton* btnEncrypt;
-  QPushButton* btnDecryptFiles;
-  QPushButton* btnSecureDelete;
-  QProgressBar* ProgressBar1;
+  QPushButton* btnSaveEditor;
   QWidget* TabSheetLog;
   QPlainTextEdit* MemoLog;
   QStatusBar* StatusBar1;
@@ -91,13 +91,7 @@ class TMainForm : public QMainWindow, public FormServices {
   TFileDialog* SaveFileDialog1;
   QMenuBar* MainMenu1;
   QMenu* MenuFile;
-  QAction* MenuOpen;
-  QAction* MenuSaveFile;
-  QAction* MenuSaveAs;
-  QAction* MenuCloseFile;
   QAction* Separator1;
-  QAction* MenuEncryptFile;
-  QAction* MenuDecryptFile;
   QAction* Separator3;
   QAction* mnuClose;
   QMenu* MenuOptions;
@@ -111,7 +105,7 @@ class TMainForm : public QMainWindow, public FormServices {
   // Window operations.
   void UpdateTitle(const std::string& name);
   void Log(const std::string& message) override;
-  void LogWithSeparator(const std::string& message) override;
+  void LogWithSeparator(const std::string& message);
   bool PasswordMissing() override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
   std::string Password() override;
@@ -123,21 +117,9 @@ class TMainForm : public QMainWindow, public FormServices {
   void FormCreate();
   void FormShow();
   void FormClose();
-  void MemoEditorChange() { editor_->MemoEditorChange(); }
   void btnExitClick() { close(); }
   void mnuCloseClick() { close(); }
   void mnuAboutClick();
-  void btnNewClick() { editor_->btnNewClick(); }
-  void btnOpenEditorClick() { editor_->btnOpenEditorClick(); }
-  void btnSaveEditorClick() { editor_->btnSaveEditorClick(); }
-  void MenuSaveFileClick() { editor_->btnSaveEditorClick(); }
-  void MenuSaveAsClick() { editor_->MenuSaveAsClick(); }
-  void MenuCloseFileClick() { editor_->MenuCloseFileClick(); }
-  void btnEncryptClick();
-  void btnDecryptFilesClick();
-  void btnSecureDeleteClick();
-  void MenuEncryptFileClick() { btnEncryptClick(); }
-  void MenuDecryptFileClick() { btnDecryptFilesClick(); }
   void mnuEncryptFileNamesClick();
   // F10: opens the File menu.
   void actMenuBarClick();
@@ -160,9 +142,9 @@ class TMainForm : public QMainWindow, public FormServices {
   // window's close box stop the run after the file in hand).
   bool Busy() const { return state_.Busy(); }
 
-  // FormServices.
-  WindowState& State() override { return state_; }
-  void ApplyState() override;
+  // The parts' services.
+  const WindowState& State() const override { return state_; }
+  void ChangeState(const std::function<void(WindowState&)>& change) override;
   void BeginActivity(Activity activity) override;
   void EndActivity() override;
   TStatusLine& StatusLine() override { return *StatusLine_; }
@@ -199,9 +181,13 @@ class TMainForm : public QMainWindow, public FormServices {
   // The menus, the keys and the buttons' connections, from the command table.
   void BuildCommands();
   QAction* MakeAction(const CommandRow& row, QMenu* menu);
+  // The frame's own items, from the actions the table made.
+  void KeepFrameActions();
   void Connect();
   void DescribeControls();
   void pwEditReturnPressed();
+  // Every control as the window's state has it; only ChangeState calls it.
+  void ApplyState();
 
   WindowState state_;
   std::unique_ptr<Dialogs> dialogs_;
@@ -213,6 +199,7 @@ class TMainForm : public QMainWindow, public FormServices {
   const char* waitingCommand_ = "";
   std::string subject_;
   TStatusLine* StatusLine_;
+  std::vector<CommandRow> commands_;
   std::map<std::string, QAction*> actions_;
   // The parts; children of the window made before its widgets, so that they
   // and the connections they hold go before the widgets do.

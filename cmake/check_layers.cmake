@@ -3,8 +3,8 @@
 # containers/, and no containers header they include brings them in; each
 # room of containers/ includes only the rooms below it; the developer tools
 # (tools/) never build on the tests, and the window's parts (app/editor/,
-# app/batch/, app/lock/) reach neither the main window nor each other, only
-# the FormServices interface.
+# app/batch/, app/lock/, app/dialogs/) reach neither the frame nor each
+# other, only what they share in app/common/ (and the dialogs).
 #
 #   cmake -DROOT=<source folder> -P cmake/check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -88,9 +88,15 @@ endmacro()
 check_reached(app)
 check_reached(cli)
 check_layer(tools "tests/")
-check_layer(app/editor "app/(main_form|batch/batch_part|lock/lock_part)[.]h")
-check_layer(app/batch "app/(main_form|editor/editor_part|lock/lock_part)[.]h")
-check_layer(app/lock "app/(main_form|editor/editor_part|batch/batch_part)[.]h")
+# The window's parts and what they share stand below the frame (the headers
+# directly in app/) and beside each other: a part includes its own folder,
+# common/ and dialogs/; dialogs/ includes common/; common/ only itself.
+set(frame "app/[^/\"]+[.]h")
+check_layer(app/editor "${frame}|app/(batch|lock)/")
+check_layer(app/batch "${frame}|app/(editor|lock)/")
+check_layer(app/lock "${frame}|app/(editor|batch)/")
+check_layer(app/dialogs "${frame}|app/(editor|batch|lock)/")
+check_layer(app/common "${frame}|app/(editor|batch|lock|dialogs)/")
 
 if(violations)
   list(JOIN violations "\n  " text)

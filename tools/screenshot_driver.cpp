@@ -44,11 +44,12 @@
 #include <functional>
 
 #include "app/about_form.h"
+#include "app/batch/batch_part.h"
+#include "app/common/secret_clipboard.h"
 #include "app/dialogs/qt_dialogs.h"
 #include "app/dialogs/scripted_dialogs.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/find_bar.h"
-#include "app/editor/secret_clipboard.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_part.h"
 #include "app/main_form.h"
@@ -179,7 +180,7 @@ bool ShootDuringRun(TMainForm& form, int percent, const QString& path,
   bool saved = false;
   QObject context;  // a grab still waiting when the run ends is dropped with it
   const auto connection =
-      QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+      QObject::connect(form.Batch().ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
         if (grabbed || value < percent) return;
         grabbed = true;
         // The bar repaints once this signal returns; the run then lets events
@@ -220,19 +221,19 @@ int main(int argc, char** argv) {
   form.SetEditorText(kNote);
   dialogs.saveChoices.push_back(work.filePath("household.sec").toStdString());
   dialogs.passwordAnswers.push_back(kPassword);
-  form.btnSaveEditor->click();
-  form.MemoEditor->appendPlainText("  - ask about the old fence");
+  form.Editor().btnSaveEditor->click();
+  form.Editor().MemoEditor->appendPlainText("  - ask about the old fence");
   Settle();
   ok &= Save(out.filePath("editor.png"), {&form});
 
   // Ctrl+Q with those changes unsaved: the question, then Cancel.
   dialogs.Arm(&form, out.filePath("quit-question.png"), &ok);
-  QTest::keyClick(form.MemoEditor, Qt::Key_Q, Qt::ControlModifier);
+  QTest::keyClick(form.Editor().MemoEditor, Qt::Key_Q, Qt::ControlModifier);
   ok &= dialogs.Shot() && form.isVisible();
   // Without a window manager nothing makes the window active again after the
   // box, so the rest clicks rather than types.
-  form.btnSaveEditor->click();
-  ok &= !form.MemoEditor->document()->isModified();
+  form.Editor().btnSaveEditor->click();
+  ok &= !form.Editor().MemoEditor->document()->isModified();
 
   // A batch: grabbed while it runs, then its log.
   std::vector<std::string> files;
@@ -240,9 +241,10 @@ int main(int argc, char** argv) {
     files.push_back(work.filePath(name).toStdString());
     WriteFile(work.filePath(name), QByteArray(300000, 'q'));
   }
-  form.PageControl1->setCurrentWidget(form.TabSheetEncrypt);
+  form.PageControl1->setCurrentWidget(form.Batch().TabSheetEncrypt);
   dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{files, {}});
-  ok &= ShootDuringRun(form, 50, out.filePath("encrypting.png"), [&] { form.btnEncrypt->click(); });
+  ok &= ShootDuringRun(form, 50, out.filePath("encrypting.png"),
+                       [&] { form.Batch().btnEncrypt->click(); });
   // Two containers and a file that is none, which the summary counts as skipped.
   WriteFile(work.filePath("shopping-list.txt"), "milk, eggs");
   std::vector<std::string> containers;
@@ -251,7 +253,7 @@ int main(int argc, char** argv) {
     containers.push_back(work.filePath(name).toStdString());
   }
   dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{containers, {}});
-  form.btnDecryptFiles->click();
+  form.Batch().btnDecryptFiles->click();
   form.PageControl1->setCurrentWidget(form.TabSheetLog);
   Settle();
   ok &= Save(out.filePath("log.png"), {&form});
@@ -261,13 +263,13 @@ int main(int argc, char** argv) {
   dialogs.openChoices.push_back(
       ScriptedDialogs::OpenChoice{{work.filePath("household.sec").toStdString()}, {}});
   dialogs.Arm(&form, out.filePath("wrong-password.png"), &ok);
-  form.btnOpenEditor->click();
+  form.Editor().btnOpenEditor->click();
   ok &= dialogs.Shot();
 
   // Save with that wrong password still in the field: the question before
   // the document would be re-encrypted under it, then No.
   dialogs.Arm(&form, out.filePath("rekey-question.png"), &ok);
-  form.btnSaveEditor->click();
+  form.Editor().btnSaveEditor->click();
   ok &= dialogs.Shot();
 
   // A folder being encrypted: the bar goes across the whole walk, Cancel beside it.
@@ -292,18 +294,18 @@ int main(int argc, char** argv) {
   dragged.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(work.filePath("notes.txt")),
                    QUrl::fromLocalFile(work.filePath("budget.ods"))});
   QDragEnterEvent enter(QPoint(200, 150), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(form.TabSheetEncrypt, &enter);
+  QApplication::sendEvent(form.Batch().TabSheetEncrypt, &enter);
   Settle();
   ok &= enter.isAccepted() && Save(out.filePath("drop.png"), {&form});
   QDragLeaveEvent leave;
-  QApplication::sendEvent(form.TabSheetEncrypt, &leave);
+  QApplication::sendEvent(form.Batch().TabSheetEncrypt, &leave);
 
   form.mnuAbout->trigger();
   Settle();
   ok &= Save(out.filePath("about.png"), {&form, form.AboutForm});
   form.AboutForm->hide();
 
-  form.PageControl1->setCurrentWidget(form.TabSheetEncrypt);
+  form.PageControl1->setCurrentWidget(form.Batch().TabSheetEncrypt);
   form.resize(1, 1);
   Settle();
   std::printf("minimum size %dx%d\n", form.width(), form.height());
@@ -311,7 +313,7 @@ int main(int argc, char** argv) {
 
   // Locked, after one wrong try; then unlocked with the right password.
   form.resize(550, 394);
-  form.PageControl1->setCurrentWidget(form.TabSheetEdit);
+  form.PageControl1->setCurrentWidget(form.Editor().TabSheetEdit);
   form.pwEdit->setText(kPassword);
   form.Action("mnuLock")->trigger();
   form.LockPart().LockPanel->edUnlockPassword->setText("wrong horse");
@@ -338,31 +340,31 @@ int main(int argc, char** argv) {
   form.Editor().FindNextClick();
   form.Editor().FindNextClick();
   Settle();
-  ok &= form.MemoEditor->textCursor().selectedText() == "the" &&
+  ok &= form.Editor().MemoEditor->textCursor().selectedText() == "the" &&
         Save(out.filePath("find-bar.png"), {&form});
 
   // A new password about to encrypt a file: its confirmation with the
   // strength bar, first with a weak password typed again, then with a
   // generated one; both answered with Escape, so nothing is encrypted.
-  form.PageControl1->setCurrentWidget(form.TabSheetEncrypt);
+  form.PageControl1->setCurrentWidget(form.Batch().TabSheetEncrypt);
   form.pwEdit->setText("Tr0ub4dor&3");
   const std::string plain = work.filePath("shopping-list.txt").toStdString();
   dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{plain}, {}});
   dialogs.Arm(&form, out.filePath("password-weak.png"), &ok, [](QWidget* box) {
     QTest::keyClicks(box->findChild<QLineEdit*>("pwAgain"), "Tr0ub4dor&3");
   });
-  form.btnEncrypt->click();
+  form.Batch().btnEncrypt->click();
   ok &= dialogs.Shot();
   dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{plain}, {}});
   dialogs.Arm(&form, out.filePath("password-generated.png"), &ok,
               [](QWidget* box) { box->findChild<QPushButton*>("btnGenerateWords")->click(); });
-  form.btnEncrypt->click();
+  form.Batch().btnEncrypt->click();
   ok &= dialogs.Shot() && QFile::exists(QString::fromStdString(plain));
   ClearSecretClipboard();
 
   // A large document being shown: its first lines painted while the rest
   // follows by slices.
-  form.PageControl1->setCurrentWidget(form.TabSheetEdit);
+  form.PageControl1->setCurrentWidget(form.Editor().TabSheetEdit);
   std::string large;
   for (int line = 1; large.size() < 20'000'000; ++line) {
     large += "Line " + std::to_string(line) + " of a long diary: the garden, the bank, the key.\n";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/batch/batch_progress.h"
+#include "app/common/window_state.h"
 #include "containers/batch/file_batch.h"
 
 class QHBoxLayout;
@@ -24,14 +25,15 @@ class QWidget;
 
 namespace quillbox::app {
 
-class FormServices;
+struct CommandRow;
+class BatchServices;
 
 // "1 file", "3 files": a count and its noun, as the batch's questions say it.
 std::string Count(std::size_t n, const char* one, const char* many);
 
 class TBatchPart : public QObject {
  public:
-  TBatchPart(FormServices& form, QObject* parent);
+  TBatchPart(BatchServices& form, QObject* parent);
 
   // The tab, made for the window to place.
   QWidget* TabSheetEncrypt;
@@ -41,6 +43,9 @@ class TBatchPart : public QObject {
   QProgressBar* ProgressBar1;
   QPushButton* btnCancel;  // shown during a batch; Esc too
   QLabel* DropHint;        // over the tab while files are dragged over it
+
+  // The rows of the batch commands, bound to this part.
+  std::vector<CommandRow> Commands();
 
   void btnEncryptClick();
   void btnDecryptFilesClick();
@@ -64,11 +69,14 @@ class TBatchPart : public QObject {
   // The container operations' progress on the file in hand, shown across
   // the whole batch.
   void ShowProgress(std::int64_t done, std::int64_t total);
+  // The tab's drops, and the progress bar and Cancel, as the window's state
+  // has them.
+  void FollowState(const WindowState& state);
+
+ private:
   // The free part of the tab: its invitation to drop files while drops are
   // taken, otherwise nothing.
   void InviteDrops(bool taken);
-
- private:
   void BuildTab();
   QWidget* BuildButtons();
   QHBoxLayout* BuildProgressRow();
@@ -110,7 +118,7 @@ class TBatchPart : public QObject {
   // Why the batch stopped early, for its closing line.
   std::string WhyStopped() const;
 
-  FormServices& form_;
+  BatchServices& form_;
   std::optional<BatchProgress> batch_;
 };
 

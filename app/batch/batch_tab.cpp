@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "app/batch/batch_part.h"
-#include "app/batch/drop_target.h"
-#include "app/control_setup.h"
-#include "app/form_services.h"
+#include "app/batch/batch_services.h"
+#include "app/common/control_setup.h"
+#include "app/common/drop_target.h"
 
 namespace quillbox::app {
 namespace {
@@ -21,7 +21,7 @@ constexpr const char* kDropHint = "Drop files or folders here to encrypt or decr
 
 }  // namespace
 
-TBatchPart::TBatchPart(FormServices& form, QObject* parent) : QObject(parent), form_(form) {
+TBatchPart::TBatchPart(BatchServices& form, QObject* parent) : QObject(parent), form_(form) {
   setObjectName("BatchPart");
   BuildTab();
 }
@@ -105,6 +105,13 @@ void TBatchPart::ShowDropHint(int dragging) {
                         : QString("Drop to encrypt or decrypt these %1 items").arg(dragging));
   // The style sheet picks its rule by the property only when polished anew.
   DropHint->style()->polish(DropHint);
+}
+
+void TBatchPart::FollowState(const WindowState& state) {
+  TabSheetEncrypt->setAcceptDrops(DropsTaken(state));
+  InviteDrops(DropsTaken(state));
+  btnCancel->setVisible(RunShown(state));
+  ProgressBar1->setVisible(RunShown(state));
 }
 
 void TBatchPart::InviteDrops(bool taken) {

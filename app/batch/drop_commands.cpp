@@ -1,8 +1,8 @@
 // What a drop of files from a file manager on the Encrypt / Decrypt tab does:
 // a batch, after a question. (A drop on the editor opens; see the editor.)
 #include "app/batch/batch_part.h"
+#include "app/batch/batch_services.h"
 #include "app/dialogs/dialogs.h"
-#include "app/form_services.h"
 #include "containers/batch/file_batch.h"
 #include "containers/format/file_names.h"
 #include "platform/file_name.h"

@@ -1,8 +1,8 @@
 // The batch commands on files and folders (encrypt, decrypt, secure
 // delete) and their Cancel.
 #include "app/batch/batch_part.h"
+#include "app/batch/batch_services.h"
 #include "app/dialogs/dialogs.h"
-#include "app/form_services.h"
 #include "containers/batch/batch_summary.h"
 #include "containers/batch/file_batch.h"
 #include "containers/batch/folder_walk.h"
@@ -124,10 +124,8 @@ std::string TBatchPart::WhyStopped() const {
 }
 
 void TBatchPart::btnCancelClick() {
-  WindowState& state = form_.State();
-  if (!Available(When::Running, state)) return;
-  state.RequestStop(StopReason::Canceled);
-  form_.ApplyState();
+  if (!Available(When::Running, form_.State())) return;
+  form_.ChangeState([](WindowState& state) { state.RequestStop(StopReason::Canceled); });
   form_.Log("Stopping after the current file");
 }
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/secret_clipboard.h"
 #include "app/dialogs/password_field.h"
-#include "app/editor/secret_clipboard.h"
 #include "containers/passwords/password_generator.h"
 #include "containers/passwords/password_strength.h"
 #include "platform/secure_zero.h"

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QLineEdit>
 
-#include "app/pictures.h"
+#include "app/common/pictures.h"
 #include "platform/memory_lock.h"
 
 namespace quillbox::app {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/common/secret_clipboard.h"
+#include "app/common/silent_abort.h"
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
-#include "app/editor/secret_clipboard.h"
+#include "app/editor/editor_services.h"
 #include "app/editor/worker_host.h"
-#include "app/form_services.h"
-#include "app/silent_abort.h"
 #include "containers/batch/file_batch.h"
 #include "containers/files/file_steps.h"
 #include "containers/format/file_kind.h"
@@ -54,7 +54,7 @@ std::string CannotOpen(const std::string& path) {
 // records every open and save, however it ends. The reasons name files and
 // system errors, never the text or the password.
 template <class Act>
-auto Logged(FormServices& form, const std::string& failed, const Act& act) {
+auto Logged(PartServices& form, const std::string& failed, const Act& act) {
   try {
     return act();
   } catch (const ESilentAbort&) {
@@ -82,13 +82,13 @@ void TEditorPart::btnNewClick() {
 }
 
 void TEditorPart::RememberDocumentPassword(const std::string& path, const std::string& password) {
-  form_.State().documentPassword.Set(password);
-  form_.State().documentPasswordFor = path;
+  documentPassword_.Set(password);
+  documentPasswordFor_ = path;
 }
 
 void TEditorPart::ForgetDocumentPassword() {
-  form_.State().documentPassword.Clear();
-  form_.State().documentPasswordFor.clear();
+  documentPassword_.Clear();
+  documentPasswordFor_.clear();
 }
 
 void TEditorPart::StartUntitled() {
@@ -365,7 +365,7 @@ void TEditorPart::MenuCloseFileClick() {
 }
 
 void TEditorPart::AskSaveChanges() {
-  const bool changes = form_.State().sealedChanges ||
+  const bool changes = sealedChanges_ ||
                        (MemoEditor->document()->isModified() && !MemoEditor->document()->isEmpty());
   if (!changes) return;
   switch (form_.dialogs().AskYesNoCancel("Save changes to " + currentFileName_ + "?")) {
@@ -413,10 +413,9 @@ bool TEditorPart::MayWriteDocument(const std::string& target, bool renamed) {
 // opened or last saved with re-encrypts it, and the old password no longer
 // opens it: a mistyped or stale password field must not do that unasked.
 bool TEditorPart::PasswordKeptOrChangeAgreed(const std::string& target) {
-  if (form_.State().documentPasswordFor.empty() || target != form_.State().documentPasswordFor)
-    return true;
+  if (documentPasswordFor_.empty() || target != documentPasswordFor_) return true;
   const platform::WipedText password(form_.Password());
-  if (form_.State().documentPassword.Matches(password.value)) return true;
+  if (documentPassword_.Matches(password.value)) return true;
   return form_.dialogs().AskYesNo(
       "Quillbox L", "Save " + platform::FileNameOf(target) +
                         " under a new password?\n\nThe password in the field is not the one "

@@ -16,10 +16,10 @@
 #include <memory>
 #include <thread>
 
+#include "app/common/status_line.h"
 #include "app/editor/editor_part.h"
+#include "app/editor/editor_services.h"
 #include "app/editor/worker_host.h"
-#include "app/form_services.h"
-#include "app/status_line.h"
 #include "platform/secure_zero.h"
 
 namespace quillbox::app {
@@ -259,7 +259,7 @@ std::vector<std::uint8_t> TEditorPart::TakeContent() {
   PutField(content, MemoEditor->verticalScrollBar()->value());
   PutField(content, MemoEditor->horizontalScrollBar()->value());
   PutField(content, Modified() ? 1 : 0);
-  form_.State().sealedChanges = Modified();
+  sealedChanges_ = Modified();
   {
     std::string text = EditorText();
     content.insert(content.end(), text.begin(), text.end());
@@ -290,7 +290,7 @@ void TEditorPart::RestoreContent(const std::vector<std::uint8_t>& content) {
   MemoEditor->verticalScrollBar()->setValue(static_cast<int>(vertical));
   MemoEditor->horizontalScrollBar()->setValue(static_cast<int>(horizontal));
   SetModified(modified);
-  form_.State().sealedChanges = false;
+  sealedChanges_ = false;
   MemoEditorChange();
   MemoEditorCursorMove();
 }

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window_state.h"
+#include "app/common/window_state.h"
+#include "containers/passwords/password_verifier.h"
 
 class QLabel;
 class QString;
@@ -26,13 +27,14 @@ class QWidget;
 
 namespace quillbox::app {
 
-class FormServices;
+struct CommandRow;
+class EditorServices;
 class TFindBar;
 class WorkerHost;
 
 class TEditorPart : public QObject {
  public:
-  TEditorPart(FormServices& form, QObject* parent);
+  TEditorPart(EditorServices& form, QObject* parent);
 
   // The tab, made for the window to place; the cursor's place, for its
   // status bar.
@@ -45,13 +47,16 @@ class TEditorPart : public QObject {
   TFindBar* FindBar;
   QLabel* StatusCursor;  // "Ln 12, Col 5", right of the status line
 
+  // The rows of the editor's commands, bound to this part.
+  std::vector<CommandRow> Commands();
+
   // The document.
   std::string EditorText();  // UTF-8, lines separated by LF
   // Replaces the editor's text and leaves it unmodified; a large text shows
   // a slice at a time.
   void SetEditorText(const std::string& text);
   void SetModified(bool modified);
-  // See FormServices::TakeEditorContent.
+  // See LockServices::TakeEditorContent.
   std::vector<std::uint8_t> TakeContent();
   void RestoreContent(const std::vector<std::uint8_t>& content);
   bool Modified() const;
@@ -93,6 +98,8 @@ class TEditorPart : public QObject {
   void ZoomReset();
   void GoToLineClick();
   void MemoEditorCursorMove();
+  // The editor's controls as the window's state has them.
+  void FollowState(const WindowState& state);
   // Shows the cursor's place only beside the editor.
   void ShowStatusCursor();
   // The editor font's size in points, and the range zoom keeps it in.
@@ -166,11 +173,19 @@ class TEditorPart : public QObject {
   void FindFromKey(bool backward);
   void SetEditorFontSize(double points);
 
-  FormServices& form_;
+  EditorServices& form_;
   std::string currentFileName_;
   std::string unsavedChoice_;  // see SaveWithDialog
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;
+  // The password the open document was opened or last saved with, as a
+  // verifier (never the text), and that document's path; empty for a new
+  // document, a text file, or one shown although it did not decode cleanly.
+  containers::PasswordVerifier documentPassword_;
+  std::string documentPasswordFor_;
+  // The lock holds the editor's text sealed, with unsaved changes in it: the
+  // editor is empty, but closing still asks about them.
+  bool sealedChanges_ = false;
   double editorFontSize_ = 0;  // the size Ctrl+0 goes back to
   // A close was asked for during the last open or save: nothing more is
   // asked before the window closes.

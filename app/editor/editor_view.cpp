@@ -14,13 +14,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/batch/drop_target.h"
-#include "app/control_setup.h"
+#include "app/common/control_setup.h"
+#include "app/common/drop_target.h"
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
+#include "app/editor/editor_services.h"
 #include "app/editor/find_bar.h"
 #include "app/editor/memo_editor.h"
-#include "app/form_services.h"
 
 namespace quillbox::app {
 namespace {
@@ -42,7 +42,7 @@ int Column(const QTextCursor& cursor) {
 
 }  // namespace
 
-TEditorPart::TEditorPart(FormServices& form, QObject* parent) : QObject(parent), form_(form) {
+TEditorPart::TEditorPart(EditorServices& form, QObject* parent) : QObject(parent), form_(form) {
   setObjectName("EditorPart");
   BuildTab();
   BuildView();
@@ -170,9 +170,13 @@ void TEditorPart::FindCloseClick() {
   SetFindBarOpen(false);
 }
 
+void TEditorPart::FollowState(const WindowState& state) {
+  MemoEditor->viewport()->setAcceptDrops(DropsTaken(state));
+  MemoEditor->setReadOnly(EditorReadOnly(state));
+}
+
 void TEditorPart::SetFindBarOpen(bool open) {
-  form_.State().findBarOpen = open;
-  form_.ApplyState();
+  form_.ChangeState([open](WindowState& state) { state.findBarOpen = open; });
 }
 
 void TEditorPart::SetWordWrap(bool wrap) {

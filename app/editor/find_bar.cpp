@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/control_setup.h"
+#include "app/common/control_setup.h"
 
 namespace quillbox::app {
 namespace {

@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QTextDocumentFragment>
 
-#include "app/editor/secret_clipboard.h"
+#include "app/common/secret_clipboard.h"
 
 namespace quillbox::app {
 

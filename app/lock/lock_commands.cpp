@@ -5,12 +5,12 @@
 #include <QMenu>
 #include <chrono>
 
+#include "app/common/secret_clipboard.h"
 #include "app/dialogs/dialogs.h"
-#include "app/editor/secret_clipboard.h"
-#include "app/form_services.h"
 #include "app/lock/idle_watch.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_part.h"
+#include "app/lock/lock_services.h"
 #include "app/lock/lock_settings.h"
 #include "app/lock/lock_signals.h"
 #include "platform/secure_zero.h"
@@ -28,7 +28,7 @@ bool IsBlank(const std::string& text) {
 
 }  // namespace
 
-TLockPart::TLockPart(FormServices& form, QWidget* window) : QObject(window), form_(form) {
+TLockPart::TLockPart(LockServices& form, QWidget* window) : QObject(window), form_(form) {
   setObjectName("LockPart");
   LockPanel = new TLockPanel(nullptr);
   IdleWatch = new TIdleWatch(window);
@@ -111,11 +111,12 @@ void TLockPart::Lock(const std::string& reason) {
 // leaves the window locked without a password (an idle or session lock
 // before any password was typed), which the panel says plainly.
 void TLockPart::LockWith(const std::string& reason, const std::string* lockPassword) {
-  WindowState& state = form_.State();
+  const WindowState& state = form_.State();
   if (state.locked) return;
-  state.lockedWithoutPassword = lockPassword == nullptr && form_.PasswordBlank();
+  const bool withoutPassword = lockPassword == nullptr && form_.PasswordBlank();
+  const bool duringBatch = state.activity == Activity::Batch;
   lockRestoresField_ = lockPassword == nullptr;
-  if (state.lockedWithoutPassword) {
+  if (withoutPassword) {
     lockVerifier_.Clear();
   } else {
     const platform::WipedText field(form_.Password());
@@ -123,32 +124,34 @@ void TLockPart::LockWith(const std::string& reason, const std::string* lockPassw
     lockVerifier_.Set(password);
     // A batch does not touch the editor; reading, showing or saving a
     // document does, and keeps its text.
-    if (state.activity == Activity::Idle || state.activity == Activity::Batch) {
+    if (state.activity == Activity::Idle || duringBatch) {
       platform::WipedBytes content(form_.TakeEditorContent());
       sealedContent_.Seal(content.value, {&password});
     }
   }
-  state.locked = true;
-  form_.Log("Locked (" + reason + ")" +
-            (state.lockedWithoutPassword ? ": no password protects the window" : ""));
-  if (state.activity == Activity::Batch) {
+  form_.ChangeState([&](WindowState& changed) {
+    changed.locked = true;
+    changed.lockedWithoutPassword = withoutPassword;
     // The file in hand still reads the password; the run clears it as it ends.
-    state.RequestStop(StopReason::Locked);
+    if (duringBatch) changed.RequestStop(StopReason::Locked);
+  });
+  form_.Log("Locked (" + reason + ")" +
+            (withoutPassword ? ": no password protects the window" : ""));
+  if (duringBatch) {
     form_.Log("Stopping after the current file");
   } else {
     form_.SetPassword(QString());
   }
   ClearSecretClipboard();
   form_.CancelOpenDialogs();
-  form_.ApplyState();
   form_.ShowLockPanel(LockPanel);
-  LockPanel->Reset(!state.lockedWithoutPassword);
+  LockPanel->Reset(!withoutPassword);
 }
 
 // A lock without a password opens only through the panel's explicit button;
 // any other lock only with its password.
 void TLockPart::btnUnlockClick() {
-  WindowState& state = form_.State();
+  const WindowState& state = form_.State();
   if (!state.locked) return;
   const QString typed = LockPanel->edUnlockPassword->text();
   if (!state.lockedWithoutPassword) {
@@ -172,13 +175,18 @@ void TLockPart::btnUnlockClick() {
   }
   LockPanel->edUnlockPassword->setText(QString());
   lockVerifier_.Clear();
-  state.locked = false;
-  state.lockedWithoutPassword = false;
+  form_.ChangeState([](WindowState& changed) {
+    changed.locked = false;
+    changed.lockedWithoutPassword = false;
+  });
   // A batch that ran on cleared the field as it ended, or clears it yet.
   if (state.activity != Activity::Batch && lockRestoresField_) form_.SetPassword(typed);
-  form_.ApplyState();
   form_.ShowContent();
   form_.Log("Unlocked");
+}
+
+void TLockPart::FollowState(const WindowState& state) {
+  for (QAction* item : mnuLockAfter) item->setEnabled(Available(When::Unlocked, state));
 }
 
 void TLockPart::FocusPanel() {

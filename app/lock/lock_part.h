@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/window_state.h"
 #include "containers/passwords/password_verifier.h"
 #include "containers/passwords/sealed_bytes.h"
 
@@ -28,7 +29,8 @@ class QWidget;
 
 namespace quillbox::app {
 
-class FormServices;
+struct CommandRow;
+class LockServices;
 class TIdleWatch;
 class TLockPanel;
 class TLockSignals;
@@ -37,8 +39,10 @@ class TLockPart : public QObject {
  public:
   // The panel is made for the window to place; the idle watch and the
   // signals are children of `window`.
-  TLockPart(FormServices& form, QWidget* window);
+  TLockPart(LockServices& form, QWidget* window);
 
+  // The rows of the lock's commands, bound to this part.
+  std::vector<CommandRow> Commands();
   // The items of Options > Lock After, in `menu`, and the setting loaded.
   void BuildLockAfterMenu(QMenu* menu);
 
@@ -52,6 +56,8 @@ class TLockPart : public QObject {
   void btnUnlockClick();
   void mnuLockClick();
   void mnuLockAfterClick(int minutes);
+  // The Lock After items as the window's state has them.
+  void FollowState(const WindowState& state);
   // Where typing goes on after a question the locked window asked.
   void FocusPanel();
 
@@ -60,7 +66,7 @@ class TLockPart : public QObject {
   // Checks the Lock After item for `minutes` and sets the idle timer.
   void ApplyLockMinutes(int minutes);
 
-  FormServices& form_;
+  LockServices& form_;
   containers::PasswordVerifier lockVerifier_;
   // The editor's content while locked with a password (see
   // containers/passwords/sealed_bytes.h); empty otherwise.

@@ -23,7 +23,7 @@
 #include <QTimer>
 
 #include "app/about_form.h"
-#include "app/editor/secret_clipboard.h"
+#include "app/common/secret_clipboard.h"
 #include "app/lock/idle_watch.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_settings.h"

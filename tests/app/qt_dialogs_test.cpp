@@ -16,9 +16,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/common/secret_clipboard.h"
 #include "app/dialogs/password_dialog.h"
 #include "app/dialogs/qt_dialogs.h"
-#include "app/editor/secret_clipboard.h"
 #include "containers/passwords/password_generator.h"
 #include "window_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <csignal>
 
+#include "app/batch/batch_part.h"
 #include "app/termination_signals.h"
 #include "window_fixture.h"
 
@@ -80,7 +81,7 @@ void TerminationTest::aRunningBatchStopsAfterTheFileInHand() {
   w.ConfirmPassword("correct horse");
   // At the first moment the run lets events through, inside the first file.
   QTimer::singleShot(0, &w.form(), [] { std::raise(SIGTERM); });
-  QTest::mouseClick(w->btnEncrypt, Qt::LeftButton);
+  QTest::mouseClick(w->Batch().btnEncrypt, Qt::LeftButton);
 
   QTRY_VERIFY(!w->isVisible());
   const QStringList log = w.LogMessages();

@@ -22,13 +22,13 @@
 #include <string>
 
 #include "app/about_form.h"
+#include "app/common/status_line.h"
 #include "app/dialogs/scripted_dialogs.h"
 #include "app/editor/find_bar.h"
 #include "app/lock/idle_watch.h"
 #include "app/lock/lock_panel.h"
 #include "app/lock/lock_signals.h"
 #include "app/main_form.h"
-#include "app/status_line.h"
 
 // Readable failure messages for std::string comparisons.
 namespace QTest {

@@ -1,13 +1,9 @@
 // The main window's state as one value, and which commands it allows.
 //
-// Every control's availability is derived from this value by one function
-// (TMainForm::ApplyState), never set piecemeal by the commands: a command
-// changes the state and asks for it to be applied.
+// Every control's availability is derived from this value, never set
+// piecemeal by the commands: a command changes the state through the one
+// function that also applies it (PartServices::ChangeState).
 #pragma once
-
-#include <string>
-
-#include "containers/passwords/password_verifier.h"
 
 namespace quillbox::app {
 
@@ -39,14 +35,6 @@ struct WindowState {
   // A close asked for during an activity, carried out when it ends.
   bool closeWhenIdle = false;
   bool findBarOpen = false;
-  // The lock holds the editor's text sealed, with unsaved changes in it: the
-  // editor is empty, but closing still asks about them.
-  bool sealedChanges = false;
-  // The password the open document was opened or last saved with, as a
-  // verifier (never the text), and that document's path; empty for a new
-  // document, a text file, or one shown although it did not decode cleanly.
-  containers::PasswordVerifier documentPassword;
-  std::string documentPasswordFor;
 
   bool Busy() const { return activity != Activity::Idle; }
   void RequestStop(StopReason reason) {
@@ -78,6 +66,28 @@ constexpr bool Available(When when, const WindowState& state) {
       return !state.locked && state.activity != Activity::Batch && state.findBarOpen;
   }
   return false;
+}
+
+// What the controls beside the commands follow.
+
+// Drops start batches and opens; while something runs they are refused, and
+// the hint that invites them is gone.
+inline bool DropsTaken(const WindowState& state) {
+  return Available(When::Idle, state);
+}
+// A run reads the password afresh for each file, so it must not change.
+inline bool PasswordReadOnly(const WindowState& state) {
+  return state.Busy();
+}
+// The text being shown or saved is the text the editor holds then: it cannot
+// change meanwhile.
+inline bool EditorReadOnly(const WindowState& state) {
+  return state.Busy() && state.activity != Activity::Batch;
+}
+// The progress bar and Cancel belong to a run; between runs an empty bar
+// would look like a field to type into.
+inline bool RunShown(const WindowState& state) {
+  return state.activity == Activity::Batch;
 }
 
 }  // namespace quillbox::app

@@ -1,4 +1,4 @@
-#include "app/status_line.h"
+#include "app/common/status_line.h"
 
 #include <QResizeEvent>
 

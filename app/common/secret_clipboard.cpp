@@ -1,4 +1,4 @@
-#include "app/editor/secret_clipboard.h"
+#include "app/common/secret_clipboard.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "app/control_setup.h"
+#include "app/common/control_setup.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <initializer_list>
 
-#include "app/pictures.h"
+#include "app/common/pictures.h"
 
 class QAction;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "app/batch/drop_target.h"
+#include "app/common/drop_target.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

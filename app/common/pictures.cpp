@@ -1,4 +1,4 @@
-#include "app/pictures.h"
+#include "app/common/pictures.h"
 
 #include <QString>
 

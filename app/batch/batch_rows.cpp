@@ -1,0 +1,77 @@
+// The batch commands as rows of the window's command table.
+#include "app/batch/batch_part.h"
+#include "app/common/command_row.h"
+
+namespace quillbox::app {
+
+std::vector<CommandRow> TBatchPart::Commands() {
+  using B = TBatchPart;
+  using K = QKeySequence;
+  return {
+      {.name = "MenuEncryptFile",
+       .caption = "&Encrypt File",
+       .command = "Encrypt File",
+       .place = Place::FileMenu,
+       .handler = Run(this, &B::btnEncryptClick),
+       .asks = true},
+      {.name = "MenuDecryptFile",
+       .caption = "&Decrypt File",
+       .command = "Decrypt File",
+       .place = Place::FileMenu,
+       .handler = Run(this, &B::btnDecryptFilesClick),
+       .asks = true},
+      {.name = "MenuEncryptFolder",
+       .caption = "Encrypt &Folder…",
+       .command = "Encrypt Folder",
+       .place = Place::FileMenu,
+       .handler = Run(this, &B::MenuEncryptFolderClick),
+       .asks = true},
+      {.name = "MenuDecryptFolder",
+       .caption = "Decrypt Fo&lder…",
+       .command = "Decrypt Folder",
+       .place = Place::FileMenu,
+       .handler = Run(this, &B::MenuDecryptFolderClick),
+       .asks = true},
+      {.name = "MenuSecureDeleteFolder",
+       .caption = "Secure Delete Folde&r…",
+       .command = "Secure Delete Folder",
+       .place = Place::FileMenu,
+       .handler = Run(this, &B::MenuSecureDeleteFolderClick),
+       .asks = true},
+      {.name = "actCancel",
+       .caption = "Cancel",
+       .command = "Cancel",
+       .place = Place::Window,
+       .handler = Run(this, &B::btnCancelClick),
+       .when = When::Running,
+       .keys = {K(Qt::Key_Escape)},
+       .button = "btnCancel",
+       .description = "Stop the running batch after the current file (Esc)"},
+      {.name = "btnEncrypt",
+       .caption = nullptr,
+       .command = "Encrypt Files",
+       .place = Place::Button,
+       .handler = Run(this, &B::btnEncryptClick),
+       .asks = true,
+       .button = "btnEncrypt",
+       .description = "Choose files and replace each with an encrypted file"},
+      {.name = "btnDecryptFiles",
+       .caption = nullptr,
+       .command = "Decrypt Files",
+       .place = Place::Button,
+       .handler = Run(this, &B::btnDecryptFilesClick),
+       .asks = true,
+       .button = "btnDecryptFiles",
+       .description = "Choose encrypted files and restore the originals"},
+      {.name = "btnSecureDelete",
+       .caption = nullptr,
+       .command = "Secure Delete",
+       .place = Place::Button,
+       .handler = Run(this, &B::btnSecureDeleteClick),
+       .asks = true,
+       .button = "btnSecureDelete",
+       .description = "Choose files to overwrite and delete for good"},
+  };
+}
+
+}  // namespace quillbox::app
