@@ -1,5 +1,6 @@
 #include "containers/format/document_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -115,6 +116,61 @@ void WriteUtf8(const std::uint8_t* data, std::size_t count, char* out) {
   }
 }
 
+using Carry = DocumentDecoder::Carry;
+
+// One character of the decoded text, with its line break normalised: CR
+// becomes LF, and the LF of a CR LF pair is dropped.
+char* PutCharacter(char32_t c, char* out, Carry& carry) {
+  carry.clean = carry.clean && IsDocumentCharacter(c);
+  const bool secondOfPair = c == '\n' && carry.afterCr;
+  carry.afterCr = c == '\r';
+  if (secondOfPair) return out;
+  return platform::PutUtf8(c == '\r' ? char32_t{'\n'} : Shown(c), out);
+}
+
+// One code unit: a high surrogate waits for the next unit, which pairs with
+// it or leaves it unpaired.
+char* PutUnit(char16_t unit, char* out, Carry& carry) {
+  if (carry.highSurrogate != 0) {
+    const char32_t high = carry.highSurrogate;
+    carry.highSurrogate = 0;
+    if (IsLowSurrogate(unit)) {
+      return PutCharacter(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), out, carry);
+    }
+    out = PutCharacter(high, out, carry);
+  }
+  if (IsHighSurrogate(unit)) {
+    carry.highSurrogate = unit;
+    return out;
+  }
+  return PutCharacter(unit, out, carry);
+}
+
+// Decodes `count` whole units at `out` (at most three bytes each, and three
+// more for a surrogate left unpaired before them), returning the end. The
+// carry is worked on as a local copy: the writes through `out` could alias
+// it otherwise, and each would reload it.
+char* DecodeUnits(const std::uint8_t* data, std::size_t count, char* out, Carry& carried) {
+  Carry carry = carried;
+  for (std::size_t i = 0; i < count;) {
+    if (carry.highSurrogate == 0 && i + 4 <= count && FourPrintableAscii(data, i)) {
+      for (std::size_t k = 0; k < 4; ++k) out[k] = static_cast<char>(data[2 * (i + k)]);
+      out += 4;
+      i += 4;
+      carry.afterCr = false;
+      continue;
+    }
+    out = PutUnit(UnitAt(data, i), out, carry);
+    ++i;
+  }
+  carried = carry;
+  return out;
+}
+
+// Units decoded into the text at a time: the room made for them (three
+// bytes each) is zeroed first, and stays within the cache at this size.
+constexpr std::size_t kUnitsAtATime = 16384;
+
 std::string Hex(char32_t c) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
@@ -187,6 +243,70 @@ DecodedDocument DecodeDocumentPlaintext(const std::uint8_t* data, std::size_t si
   decoded.clean = size % 2 == 0 && scan.clean;
   decoded.text.resize(scan.utf8Size);
   WriteUtf8(data, count, decoded.text.data());
+  return decoded;
+}
+
+DocumentDecoder::DocumentDecoder(std::uint64_t plainSize) {
+  // Every unit gives at most three bytes (a pair's four come from two), and
+  // an unpaired surrogate held over from one piece is written with the next.
+  text_.reserve(static_cast<std::size_t>(plainSize / 2 * 3 + 3));
+}
+
+DocumentDecoder::~DocumentDecoder() {
+  platform::secure_zero(text_);
+  platform::secure_zero(&carry_, sizeof carry_);
+}
+
+void DocumentDecoder::Add(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  if (carry_.oddByte) {
+    std::uint8_t unit[2] = {carry_.lowByte, data[0]};
+    carry_.oddByte = false;
+    carry_.lowByte = 0;
+    AddUnits(unit, 1);
+    platform::secure_zero(unit, sizeof unit);
+    ++data;
+    --size;
+  }
+  AddUnits(data, size / 2);
+  if (size % 2 != 0) {
+    carry_.oddByte = true;
+    carry_.lowByte = data[size - 1];
+  }
+}
+
+// The text grows within the room reserved for it: it is never moved, and
+// the zeros written ahead of the decoded bytes are all that lies past its
+// end.
+void DocumentDecoder::AddUnits(const std::uint8_t* data, std::size_t count) {
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t units = std::min(count - done, kUnitsAtATime);
+    const std::size_t at = text_.size();
+    text_.resize(at + 3 * units + 3);
+    const char* end = DecodeUnits(data + 2 * done, units, text_.data() + at, carry_);
+    text_.resize(static_cast<std::size_t>(end - text_.data()));
+    done += units;
+  }
+}
+
+DecodedDocument DocumentDecoder::Finish() {
+  if (carry_.highSurrogate != 0) {
+    const std::size_t at = text_.size();
+    text_.resize(at + 3);
+    Carry carry = carry_;
+    carry.highSurrogate = 0;
+    const char* end = PutCharacter(carry_.highSurrogate, text_.data() + at, carry);
+    carry_ = carry;
+    text_.resize(static_cast<std::size_t>(end - text_.data()));
+  }
+  DecodedDocument decoded;
+  decoded.clean = carry_.clean && !carry_.oddByte;
+  decoded.text = std::move(text_);
+  // A short text was copied out of the string's own inline room, not moved.
+  platform::secure_zero(text_.data(), text_.capacity());
+  text_.clear();
+  platform::secure_zero(&carry_, sizeof carry_);
+  carry_ = Carry{};
   return decoded;
 }
 
