@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/secure_zero.h"
 #include "platform/utf.h"
 
@@ -146,20 +150,57 @@ char* PutUnit(char16_t unit, char* out, Carry& carry) {
   return PutCharacter(unit, out, carry);
 }
 
+// Units that AsciiRun looks at together.
+constexpr std::size_t kRunUnits = 16;
+
+// How many of the kRunUnits units at `data`, from the first on, are
+// printable ASCII or LF: one UTF-8 byte each, the same byte, and every one a
+// document character. Most of a document is such runs, broken by a
+// character beyond ASCII every few words, and this finds them at memory
+// speed. The run's bytes are written at `out`; so may be up to kRunUnits
+// bytes behind it, which the caller overwrites or wipes.
+std::size_t AsciiRun(const std::uint8_t* data, char* out) {
+#if defined(__SSE2__)
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16));
+  // Saturated to bytes, a unit above U+00FF becomes 0x00 or 0xFF, and
+  // neither passes below.
+  const __m128i bytes = _mm_packus_epi16(first, second);
+  // Compared as signed bytes, 0x80 and up are below 0x20.
+  const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+  const __m128i passes = _mm_or_si128(printable, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  return static_cast<std::size_t>(
+      std::countr_one(static_cast<unsigned>(_mm_movemask_epi8(passes)) & 0xFFFFu));
+#else
+  std::size_t run = 0;
+  for (; run < kRunUnits; ++run) {
+    const char16_t unit = UnitAt(data, run);
+    if ((unit < 0x20 || unit > 0x7E) && unit != '\n') break;
+    out[run] = static_cast<char>(unit);
+  }
+  return run;
+#endif
+}
+
 // Decodes `count` whole units at `out` (at most three bytes each, and three
-// more for a surrogate left unpaired before them), returning the end. The
-// carry is worked on as a local copy: the writes through `out` could alias
-// it otherwise, and each would reload it.
+// more for a surrogate left unpaired before them), returning the end; the
+// kRunUnits bytes behind the end may hold bytes of the plaintext. The carry
+// is worked on as a local copy: the writes through `out` could alias it
+// otherwise, and each would reload it.
 char* DecodeUnits(const std::uint8_t* data, std::size_t count, char* out, Carry& carried) {
   Carry carry = carried;
   for (std::size_t i = 0; i < count;) {
-    if (carry.highSurrogate == 0 && i + 4 <= count && FourPrintableAscii(data, i)) {
-      for (std::size_t k = 0; k < 4; ++k) out[k] = static_cast<char>(data[2 * (i + k)]);
-      out += 4;
-      i += 4;
-      carry.afterCr = false;
-      continue;
+    // A run holds no CR, and an LF in it stands for itself unless a CR went
+    // just before; a surrogate waiting for its pair is not followed by one.
+    if (carry.highSurrogate == 0 && !carry.afterCr && i + kRunUnits <= count) {
+      const std::size_t run = AsciiRun(data + 2 * i, out);
+      out += run;
+      i += run;
+      if (run == kRunUnits) continue;
     }
+    // What ended the run, or one of the last few units, the long way.
     out = PutUnit(UnitAt(data, i), out, carry);
     ++i;
   }
@@ -276,15 +317,17 @@ void DocumentDecoder::Add(const std::uint8_t* data, std::size_t size) {
 }
 
 // The text grows within the room reserved for it: it is never moved, and
-// the zeros written ahead of the decoded bytes are all that lies past its
-// end.
+// nothing but zeros lies past its end.
 void DocumentDecoder::AddUnits(const std::uint8_t* data, std::size_t count) {
   for (std::size_t done = 0; done < count;) {
     const std::size_t units = std::min(count - done, kUnitsAtATime);
     const std::size_t at = text_.size();
-    text_.resize(at + 3 * units + 3);
-    const char* end = DecodeUnits(data + 2 * done, units, text_.data() + at, carry_);
-    text_.resize(static_cast<std::size_t>(end - text_.data()));
+    const std::size_t room = 3 * units + 3;
+    text_.resize(at + room);
+    char* end = DecodeUnits(data + 2 * done, units, text_.data() + at, carry_);
+    const auto size = static_cast<std::size_t>(end - text_.data());
+    platform::secure_zero(end, std::min(kRunUnits, at + room - size));
+    text_.resize(size);
     done += units;
   }
 }

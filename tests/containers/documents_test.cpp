@@ -302,27 +302,35 @@ TEST(DocumentText, WhatCountsAsCleanText) {
             "b");
 }
 
-// Most of a document is printable ASCII, which the decoder passes over
+// Most of a document is printable ASCII, which the decoders pass over
 // several units at a time: a character beside such a run, at every place
-// within and around such a step, decodes and is judged as it is alone.
+// within and around such a step, decodes and is judged as it is alone, by
+// the decoder of a whole plaintext and by the one that takes it in pieces.
 TEST(DocumentText, CharactersBesideAsciiRunsDecodeAsAlone) {
   struct Case {
     char16_t unit;
     bool clean;
   };
   const Case cases[] = {
-      {u'\x1F', false},  {u' ', true},       {u'~', true},       {u'\x7F', false},
-      {u'\x80', false},  {u'\xA0', true},    {u'\n', true},      {u'\x0120', true},
-      {u'\xFF20', true}, {u'\xFFFF', false}, {u'\xD800', false}, {u'\xDC00', false},
+      {u'\x1F', false},   {u' ', true},       {u'~', true},       {u'\x7F', false},
+      {u'\x80', false},   {u'\xA0', true},    {u'\xFF', true},    {u'\n', true},
+      {u'\x0120', true},  {u'\x0141', true},  {u'\x8041', true},  {u'\xFF20', true},
+      {u'\xFFFF', false}, {u'\xD800', false}, {u'\xDC00', false},
   };
   for (const auto& c : cases) {
-    for (std::size_t before = 0; before < 9; ++before) {
-      const std::u16string text = std::u16string(before, u'a') + c.unit + u"bcdefghij";
+    for (std::size_t before = 0; before < 34; ++before) {
+      const std::u16string text =
+          std::u16string(before, u'a') + c.unit + u"bcdefghijklmnopqrstuvwxyz";
       const Bytes bytes = ToBytes(ref::Utf16Le(text));
       const qc::DecodedDocument decoded = qc::DecodeDocumentPlaintext(bytes.data(), bytes.size());
       EXPECT_EQ(decoded.clean, c.clean) << ::testing::PrintToString(bytes);
       EXPECT_EQ(decoded.text, quillbox::platform::Utf16ToUtf8(text))
           << ::testing::PrintToString(bytes);
+      qc::DocumentDecoder decoder(bytes.size());
+      decoder.Add(bytes.data(), bytes.size());
+      const qc::DecodedDocument pieces = decoder.Finish();
+      EXPECT_EQ(pieces.clean, c.clean) << ::testing::PrintToString(bytes);
+      EXPECT_EQ(pieces.text, decoded.text) << ::testing::PrintToString(bytes);
     }
   }
 }
