@@ -2,8 +2,10 @@
 // the bare editor control taking the same text in the same run:
 //
 //   editor-read-decode-50mb-s
-//                            the container steps of the open alone: read,
-//                            decrypt, decode, seconds
+//                            the container steps of the open alone, as the
+//                            window's worker runs them (the session's
+//                            OpenDocument: read, decrypt, decode), seconds,
+//                            the fastest of three
 //   editor-first-text-50mb-s from Enter in the password field to the first
 //                            lines of the document painted, seconds
 //   editor-open-50mb-s       Open through the window (read, decrypt, decode,
@@ -20,7 +22,9 @@
 //   editor-save-50mb-longest-stall-s
 //                            the same during the save
 //
-// The informative lines before them split the open into its steps. Run with
+// The informative lines before them split the open into its steps, as the
+// in-memory steps (the whole container read into a buffer, deciphered into a
+// second one, decoded from that) would take them. Run with
 // QT_QPA_PLATFORM=offscreen (scripts/bench does).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +48,7 @@
 #include "app/main_form.h"
 #include "containers/format/document_text.h"
 #include "containers/format/sealing.h"
+#include "containers/session/session.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
 
@@ -100,8 +106,7 @@ void Settle(QWidget& window) {
   QApplication::processEvents();
 }
 
-// The container steps of the open alone: read, decrypt, decode; each step's
-// share is printed as it ends.
+// The in-memory container steps, each step's share printed as it ends.
 double DecryptAndDecode(const std::string& path) {
   QElapsedTimer timer, step;
   timer.start();
@@ -126,6 +131,35 @@ double DecryptAndDecode(const std::string& path) {
   const std::string text = qc::NormaliseLineBreaks(std::move(decoded.text));
   note("normalise line breaks");
   return Seconds(timer);
+}
+
+// What the window's worker gives the session: the password, and nothing
+// to ask or show.
+class BenchHost final : public qc::Host {
+ public:
+  void Log(const std::string& message) override {
+    std::printf("editor session log: %s\n", message.c_str());
+  }
+  bool PasswordMissing() override { return false; }
+  std::string Password() override { return kPassword; }
+  bool EncryptFileNames() override { return false; }
+  void ShowProgress(std::int64_t, std::int64_t) override {}
+  void ProcessMessages() override {}
+};
+
+// The container steps of the window's open: a session made, the document
+// read, deciphered and decoded into its text. A wrong text counts as never
+// done.
+double ReadAndDecode(const std::string& path, const std::string& expected) {
+  QElapsedTimer timer;
+  timer.start();
+  BenchHost host;
+  qc::Session session(host);
+  const std::optional<qc::OpenedDocument> opened = session.OpenDocument(path);
+  const double seconds = Seconds(timer);
+  if (opened && opened->clean && opened->text == expected) return seconds;
+  std::printf("editor read-decode gave a WRONG TEXT\n");
+  return 1e9;
 }
 
 double BareOpen(const std::string& text) {
@@ -230,8 +264,14 @@ int main(int argc, char** argv) {
   const std::string text = RoundMark(kRounds - 1) + "\n" + body;
   std::printf("editor document: %zu bytes of text, %lld lines\n", text.size(),
               static_cast<long long>(std::count(text.begin(), text.end(), '\n') + 1));
-  const double readDecode = DecryptAndDecode(paths.front());
-  std::printf("editor read, decrypt and decode: %.3f s\n", readDecode);
+  std::printf("editor read, decrypt and decode in memory: %.3f s\n",
+              DecryptAndDecode(paths.front()));
+  double readDecode = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const double seconds = ReadAndDecode(paths.back(), text);
+    std::printf("editor read, decrypt and decode, round %d: %.3f s\n", round + 1, seconds);
+    readDecode = std::min(readDecode, seconds);
+  }
 
   // The two sides alternate, each keeping its fastest round: on a shared
   // machine interference only ever adds time. The stall is the exception:
@@ -279,5 +319,5 @@ int main(int argc, char** argv) {
   std::printf("editor-save-50mb-s %.3f\n", save);
   std::printf("editor-open-50mb-longest-stall-s %.3f\n", stall);
   std::printf("editor-save-50mb-longest-stall-s %.3f\n", saveStall);
-  return whole && saved ? 0 : 1;
+  return whole && saved && readDecode < 1e9 ? 0 : 1;
 }

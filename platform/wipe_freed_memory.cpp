@@ -83,6 +83,32 @@ bool HasOwnMapping(const void* block) {
 // the copy buffers, wipe what they held and skip the wipe here.
 constexpr std::size_t kOwnMappingSize = 4 << 20;
 
+// The huge page of the x86-64 and arm64 page tables with 4 KiB pages.
+constexpr std::size_t kHugePage = 2 << 20;
+
+// A mapping of `total` bytes (whole pages) that starts on a huge-page
+// boundary (the system places huge pages only there), with huge pages asked
+// for. The first write to each page of a fresh mapping is a fault that the
+// system answers with a cleared page; on the virtual machines this runs on a
+// fault costs about 12 us, so that filling a 100 MB buffer took over a
+// second in faults alone, where one fault per 2 MiB takes a few hundredths.
+// The advice is best effort (without huge pages the mapping keeps small
+// ones). Nothing of the wiping changes: the mapping still goes back to the
+// system whole, which clears huge pages as it clears small ones.
+void* MapHugeAligned(std::size_t total) {
+  if (total > SIZE_MAX - kHugePage) return nullptr;
+  void* reach =
+      mmap(nullptr, total + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (reach == MAP_FAILED) return nullptr;
+  const auto first = reinterpret_cast<std::uintptr_t>(reach);
+  const std::uintptr_t start = (first + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+  const std::size_t head = start - first;
+  if (head > 0) munmap(reach, head);
+  munmap(reinterpret_cast<void*>(start + total), kHugePage - head);
+  madvise(reinterpret_cast<void*>(start), total, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(start);
+}
+
 // A block in a mapping of its own, laid out as the C library lays out the
 // blocks it maps itself (the chunk header: no offset, then the mapping's size
 // with the mapped mark), so that its free, realloc and malloc_usable_size
@@ -95,8 +121,8 @@ void* MapOwnBlock(std::size_t size) {
   const auto page = static_cast<std::size_t>(getpagesize());
   if (size > SIZE_MAX - kHeader - page) return nullptr;
   const std::size_t total = (size + kHeader + page - 1) & ~(page - 1);
-  void* mapping = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return nullptr;
+  void* mapping = MapHugeAligned(total);
+  if (mapping == nullptr) return nullptr;
   auto* header = static_cast<std::size_t*>(mapping);
   header[0] = 0;
   header[1] = total | 0x2;

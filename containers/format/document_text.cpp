@@ -1,8 +1,13 @@
 #include "containers/format/document_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/secure_zero.h"
 #include "platform/utf.h"
@@ -115,6 +120,98 @@ void WriteUtf8(const std::uint8_t* data, std::size_t count, char* out) {
   }
 }
 
+using Carry = DocumentDecoder::Carry;
+
+// One character of the decoded text, with its line break normalised: CR
+// becomes LF, and the LF of a CR LF pair is dropped.
+char* PutCharacter(char32_t c, char* out, Carry& carry) {
+  carry.clean = carry.clean && IsDocumentCharacter(c);
+  const bool secondOfPair = c == '\n' && carry.afterCr;
+  carry.afterCr = c == '\r';
+  if (secondOfPair) return out;
+  return platform::PutUtf8(c == '\r' ? char32_t{'\n'} : Shown(c), out);
+}
+
+// One code unit: a high surrogate waits for the next unit, which pairs with
+// it or leaves it unpaired.
+char* PutUnit(char16_t unit, char* out, Carry& carry) {
+  if (carry.highSurrogate != 0) {
+    const char32_t high = carry.highSurrogate;
+    carry.highSurrogate = 0;
+    if (IsLowSurrogate(unit)) {
+      return PutCharacter(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), out, carry);
+    }
+    out = PutCharacter(high, out, carry);
+  }
+  if (IsHighSurrogate(unit)) {
+    carry.highSurrogate = unit;
+    return out;
+  }
+  return PutCharacter(unit, out, carry);
+}
+
+// Units that AsciiRun looks at together.
+constexpr std::size_t kRunUnits = 16;
+
+// How many of the kRunUnits units at `data`, from the first on, are
+// printable ASCII or LF: one UTF-8 byte each, the same byte, and every one a
+// document character. Most of a document is such runs, broken by a
+// character beyond ASCII every few words, and this finds them at memory
+// speed. The run's bytes are written at `out`; so may be up to kRunUnits
+// bytes behind it, which the caller overwrites or wipes.
+std::size_t AsciiRun(const std::uint8_t* data, char* out) {
+#if defined(__SSE2__)
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16));
+  // Saturated to bytes, a unit above U+00FF becomes 0x00 or 0xFF, and
+  // neither passes below.
+  const __m128i bytes = _mm_packus_epi16(first, second);
+  // Compared as signed bytes, 0x80 and up are below 0x20.
+  const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+  const __m128i passes = _mm_or_si128(printable, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  return static_cast<std::size_t>(
+      std::countr_one(static_cast<unsigned>(_mm_movemask_epi8(passes)) & 0xFFFFu));
+#else
+  std::size_t run = 0;
+  for (; run < kRunUnits; ++run) {
+    const char16_t unit = UnitAt(data, run);
+    if ((unit < 0x20 || unit > 0x7E) && unit != '\n') break;
+    out[run] = static_cast<char>(unit);
+  }
+  return run;
+#endif
+}
+
+// Decodes `count` whole units at `out` (at most three bytes each, and three
+// more for a surrogate left unpaired before them), returning the end; the
+// kRunUnits bytes behind the end may hold bytes of the plaintext. The carry
+// is worked on as a local copy: the writes through `out` could alias it
+// otherwise, and each would reload it.
+char* DecodeUnits(const std::uint8_t* data, std::size_t count, char* out, Carry& carried) {
+  Carry carry = carried;
+  for (std::size_t i = 0; i < count;) {
+    // A run holds no CR, and an LF in it stands for itself unless a CR went
+    // just before; a surrogate waiting for its pair is not followed by one.
+    if (carry.highSurrogate == 0 && !carry.afterCr && i + kRunUnits <= count) {
+      const std::size_t run = AsciiRun(data + 2 * i, out);
+      out += run;
+      i += run;
+      if (run == kRunUnits) continue;
+    }
+    // What ended the run, or one of the last few units, the long way.
+    out = PutUnit(UnitAt(data, i), out, carry);
+    ++i;
+  }
+  carried = carry;
+  return out;
+}
+
+// Units decoded into the text at a time: the room made for them (three
+// bytes each) is zeroed first, and stays within the cache at this size.
+constexpr std::size_t kUnitsAtATime = 16384;
+
 std::string Hex(char32_t c) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
@@ -187,6 +284,72 @@ DecodedDocument DecodeDocumentPlaintext(const std::uint8_t* data, std::size_t si
   decoded.clean = size % 2 == 0 && scan.clean;
   decoded.text.resize(scan.utf8Size);
   WriteUtf8(data, count, decoded.text.data());
+  return decoded;
+}
+
+DocumentDecoder::DocumentDecoder(std::uint64_t plainSize) {
+  // Every unit gives at most three bytes (a pair's four come from two), and
+  // an unpaired surrogate held over from one piece is written with the next.
+  text_.reserve(static_cast<std::size_t>(plainSize / 2 * 3 + 3));
+}
+
+DocumentDecoder::~DocumentDecoder() {
+  platform::secure_zero(text_);
+  platform::secure_zero(&carry_, sizeof carry_);
+}
+
+void DocumentDecoder::Add(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  if (carry_.oddByte) {
+    std::uint8_t unit[2] = {carry_.lowByte, data[0]};
+    carry_.oddByte = false;
+    carry_.lowByte = 0;
+    AddUnits(unit, 1);
+    platform::secure_zero(unit, sizeof unit);
+    ++data;
+    --size;
+  }
+  AddUnits(data, size / 2);
+  if (size % 2 != 0) {
+    carry_.oddByte = true;
+    carry_.lowByte = data[size - 1];
+  }
+}
+
+// The text grows within the room reserved for it: it is never moved, and
+// nothing but zeros lies past its end.
+void DocumentDecoder::AddUnits(const std::uint8_t* data, std::size_t count) {
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t units = std::min(count - done, kUnitsAtATime);
+    const std::size_t at = text_.size();
+    const std::size_t room = 3 * units + 3;
+    text_.resize(at + room);
+    char* end = DecodeUnits(data + 2 * done, units, text_.data() + at, carry_);
+    const auto size = static_cast<std::size_t>(end - text_.data());
+    platform::secure_zero(end, std::min(kRunUnits, at + room - size));
+    text_.resize(size);
+    done += units;
+  }
+}
+
+DecodedDocument DocumentDecoder::Finish() {
+  if (carry_.highSurrogate != 0) {
+    const std::size_t at = text_.size();
+    text_.resize(at + 3);
+    Carry carry = carry_;
+    carry.highSurrogate = 0;
+    const char* end = PutCharacter(carry_.highSurrogate, text_.data() + at, carry);
+    carry_ = carry;
+    text_.resize(static_cast<std::size_t>(end - text_.data()));
+  }
+  DecodedDocument decoded;
+  decoded.clean = carry_.clean && !carry_.oddByte;
+  decoded.text = std::move(text_);
+  // A short text was copied out of the string's own inline room, not moved.
+  platform::secure_zero(text_.data(), text_.capacity());
+  text_.clear();
+  platform::secure_zero(&carry_, sizeof carry_);
+  carry_ = Carry{};
   return decoded;
 }
 

@@ -47,6 +47,46 @@ struct DecodedDocument {
 // Decodes UTF-16LE bytes; an odd last byte is ignored.
 DecodedDocument DecodeDocumentPlaintext(const std::uint8_t* data, std::size_t size);
 
+// The editor's text of a plaintext that arrives in pieces (deciphered a
+// piece at a time): exactly what DecodeDocumentPlaintext and then
+// NormaliseLineBreaks give for the whole, whatever the pieces (a piece may
+// end inside a code unit or a surrogate pair, or between CR and LF). The
+// text is written once, into its final string, and nothing else of the
+// plaintext is kept: what the decoder holds between pieces (at most a byte
+// and a unit) is wiped as it goes.
+class DocumentDecoder {
+ public:
+  // `plainSize` is the whole plaintext's size in bytes: the text's room is
+  // reserved for the largest text it can decode to, so that the text is
+  // never moved (and no copy of it left behind) as it grows. Only the part
+  // written is ever touched.
+  explicit DocumentDecoder(std::uint64_t plainSize);
+  ~DocumentDecoder();
+  DocumentDecoder(const DocumentDecoder&) = delete;
+  DocumentDecoder& operator=(const DocumentDecoder&) = delete;
+
+  // The next `size` bytes of the plaintext.
+  void Add(const std::uint8_t* data, std::size_t size);
+  // The text and whether it was clean; the decoder is empty afterwards.
+  DecodedDocument Finish();
+
+  // What carries from one piece to the next (the decoder's own; named here
+  // for the steps it is made of).
+  struct Carry {
+    bool clean = true;
+    bool afterCr = false;        // the last character was CR: an LF next is dropped
+    char16_t highSurrogate = 0;  // a high surrogate waiting for its pair, or 0
+    bool oddByte = false;        // a unit's low byte waiting for its high byte
+    std::uint8_t lowByte = 0;
+  };
+
+ private:
+  void AddUnits(const std::uint8_t* data, std::size_t count);
+
+  std::string text_;
+  Carry carry_;
+};
+
 // Every CR LF pair and every lone CR becomes LF.
 std::string NormaliseLineBreaks(const std::string& text);
 // The same in the text's own memory (no copy of a document's size), the

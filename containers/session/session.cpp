@@ -100,18 +100,23 @@ std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
   }
   if (host_.PasswordMissing()) return std::nullopt;
   if (!IsDocumentName(path)) return std::nullopt;
+  // Read, deciphered and decoded a piece at a time straight into the text:
+  // the container and the plaintext are never whole in memory, so the text
+  // is the one large buffer the open fills.
+  const std::unique_ptr<platform::File> file = OpenNamedFile(path);
+  ContainerBuffer.Clear();
+  const std::uint64_t size = file->Size();
+  if (size == 0) return std::nullopt;
+  const std::uint64_t plainSize = size - std::min(size, std::uint64_t{kSaltSize});
+  DocumentDecoder decoder(plainSize);
   {
-    const std::unique_ptr<platform::File> file = OpenNamedFile(path);
-    ContainerBuffer.Clear();
-    ContainerBuffer.Reserve(file->Size());
-    CopyBuffer buffer;
-    CopyBytes(*file, ContainerBuffer, file->Size(), buffer);
+    const platform::WipedText password(host_.Password());
+    OpenFromFile(
+        *RijndaelCipher, *file, password.value,
+        [&decoder](const std::uint8_t* data, std::size_t count) { decoder.Add(data, count); });
   }
-  if (ContainerBuffer.Size() == 0) return std::nullopt;
-  const std::uint64_t plainSize =
-      ContainerBuffer.Size() - std::min(ContainerBuffer.Size(), std::uint64_t{kSaltSize});
-  DecodedDocument decoded = DecryptBuffer();
-  opened.text = NormaliseLineBreaks(std::move(decoded.text));
+  DecodedDocument decoded = decoder.Finish();
+  opened.text = std::move(decoded.text);
   opened.clean = decoded.clean;
   opened.proven = decoded.clean && plainSize >= kDocumentCleanMinimum;
   platform::secure_zero(decoded.text);
@@ -123,13 +128,18 @@ std::optional<OpenedDocument> Session::OpenDocument(const std::string& path) {
 }
 
 DecodedDocument Session::DecryptBuffer() {
-  platform::MemoryStream plain;
-  plain.Reserve(ContainerBuffer.Size());
   {
     const platform::WipedText password(host_.Password());
-    OpenFromBuffer(*RijndaelCipher, ContainerBuffer, password.value, plain);
+    OpenInPlace(*RijndaelCipher, ContainerBuffer, password.value);
   }
-  return DecodeDocumentPlaintext(plain.Data(), static_cast<std::size_t>(plain.Size()));
+  // The plaintext is decoded where it was deciphered, and the buffer that
+  // holds it emptied (wiped) on every way out.
+  struct Emptied {
+    platform::MemoryStream& buffer;
+    ~Emptied() { buffer.Clear(); }
+  } emptied{ContainerBuffer};
+  return DecodeDocumentPlaintext(ContainerBuffer.Data(),
+                                 static_cast<std::size_t>(ContainerBuffer.Size()));
 }
 
 bool Session::SealText(const std::string& text) {

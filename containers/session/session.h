@@ -97,7 +97,9 @@ class Session {
   // nothing written, when `text` is empty.
   bool SaveDocument(const std::string& path, const std::string& text);
 
-  // The buffer steps the two above are made of.
+  // The buffer steps SaveDocument is made of, and the opening of a
+  // container held in the buffer (OpenDocument reads a file's container a
+  // piece at a time instead, without the buffer).
 
   // Seals `text` into ContainerBuffer; false when it is empty.
   bool SealText(const std::string& text);

@@ -147,6 +147,42 @@ TEST_F(Documents, ShortDocumentsRaiseStreamReadError) {
   EXPECT_THROW(session.OpenDocument(dir / "missing.sec"), quillbox::platform::EFileError);
 }
 
+// A document opens a piece at a time: a surrogate pair, a CR LF pair and a
+// run of ASCII split by the end of a piece open as they do whole.
+TEST_F(Documents, LargeDocumentsOpenWholeAcrossTheirPieces) {
+  constexpr std::size_t kPieceUnits = 128 * 1024;  // a piece is 256 KiB of plaintext
+  std::u16string text(3 * kPieceUnits + 1000, u'x');
+  std::u16string expected = text;
+  const auto put = [](std::u16string& into, std::size_t at, std::u16string_view units) {
+    std::copy(units.begin(), units.end(), into.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  put(text, kPieceUnits - 1, u"\U0001F511");
+  put(expected, kPieceUnits - 1, u"\U0001F511");
+  put(text, 2 * kPieceUnits - 1, u"\r\n");
+  put(expected, 2 * kPieceUnits - 1, u"\n");  // and one 'x' fewer at the end
+  expected.pop_back();
+  put(text, 3 * kPieceUnits - 2, u"\r\xE4\r\r");
+  put(expected, 3 * kPieceUnits - 3, u"\n\xE4\n\n");
+  const auto opened = session.OpenDocument(TheirDocument("large.sec", text));
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->text == quillbox::platform::Utf16ToUtf8(expected));
+  EXPECT_TRUE(opened->clean);
+  EXPECT_TRUE(host.log.empty());
+}
+
+// The buffer steps: a text sealed into the buffer opens from it in the
+// buffer's own memory, and the buffer is empty afterwards.
+TEST_F(Documents, SealedBufferDecryptsInPlace) {
+  const std::string text = "two\nlines \xE2\x82\xAC \xF0\x9F\x94\x91";
+  ASSERT_TRUE(session.SealText(text));
+  EXPECT_EQ(session.ContainerBufferSize(), 2 * 14u + 128u);  // 14 UTF-16 units, the salt
+  const qc::DecodedDocument opened = session.DecryptBuffer();
+  EXPECT_EQ(opened.text, text);
+  EXPECT_TRUE(opened.clean);
+  EXPECT_EQ(session.ContainerBufferSize(), 0u);
+  EXPECT_FALSE(session.CipherInitialized());
+}
+
 TEST_F(Documents, SaveWritesExactlyTheNameGiven) {
   for (const char* name : {"notes.txt", "report.pdf.sec", "notes", "diary.sec"}) {
     SCOPED_TRACE(name);
@@ -266,27 +302,83 @@ TEST(DocumentText, WhatCountsAsCleanText) {
             "b");
 }
 
-// Most of a document is printable ASCII, which the decoder passes over
+// Most of a document is printable ASCII, which the decoders pass over
 // several units at a time: a character beside such a run, at every place
-// within and around such a step, decodes and is judged as it is alone.
+// within and around such a step, decodes and is judged as it is alone, by
+// the decoder of a whole plaintext and by the one that takes it in pieces.
 TEST(DocumentText, CharactersBesideAsciiRunsDecodeAsAlone) {
   struct Case {
     char16_t unit;
     bool clean;
   };
   const Case cases[] = {
-      {u'\x1F', false},  {u' ', true},       {u'~', true},       {u'\x7F', false},
-      {u'\x80', false},  {u'\xA0', true},    {u'\n', true},      {u'\x0120', true},
-      {u'\xFF20', true}, {u'\xFFFF', false}, {u'\xD800', false}, {u'\xDC00', false},
+      {u'\x1F', false},   {u' ', true},       {u'~', true},       {u'\x7F', false},
+      {u'\x80', false},   {u'\xA0', true},    {u'\xFF', true},    {u'\n', true},
+      {u'\x0120', true},  {u'\x0141', true},  {u'\x8041', true},  {u'\xFF20', true},
+      {u'\xFFFF', false}, {u'\xD800', false}, {u'\xDC00', false},
   };
   for (const auto& c : cases) {
-    for (std::size_t before = 0; before < 9; ++before) {
-      const std::u16string text = std::u16string(before, u'a') + c.unit + u"bcdefghij";
+    for (std::size_t before = 0; before < 34; ++before) {
+      const std::u16string text =
+          std::u16string(before, u'a') + c.unit + u"bcdefghijklmnopqrstuvwxyz";
       const Bytes bytes = ToBytes(ref::Utf16Le(text));
       const qc::DecodedDocument decoded = qc::DecodeDocumentPlaintext(bytes.data(), bytes.size());
       EXPECT_EQ(decoded.clean, c.clean) << ::testing::PrintToString(bytes);
       EXPECT_EQ(decoded.text, quillbox::platform::Utf16ToUtf8(text))
           << ::testing::PrintToString(bytes);
+      qc::DocumentDecoder decoder(bytes.size());
+      decoder.Add(bytes.data(), bytes.size());
+      const qc::DecodedDocument pieces = decoder.Finish();
+      EXPECT_EQ(pieces.clean, c.clean) << ::testing::PrintToString(bytes);
+      EXPECT_EQ(pieces.text, decoded.text) << ::testing::PrintToString(bytes);
+    }
+  }
+}
+
+// The decoder that takes the plaintext in pieces gives what decoding the
+// whole and then normalising its line breaks gives, for every place the
+// pieces can split: within a unit, a surrogate pair, a CR LF pair or a run
+// of ASCII, and for bytes no writer produces (a wrong password's noise).
+TEST(DocumentText, PiecewiseDecodingMatchesTheWhole) {
+  std::vector<std::string> plaintexts = {
+      "",
+      "a",
+      ref::Utf16Le(u"abcdefghijklmnop\r\nqrstuvw\rxyz\r\r\n\n\r"),
+      ref::Utf16Le(u"\U0001F511 caf\xE9 \x20AC\U0001F600\r"),
+      ref::Utf16Le(u"ab\r") + ref::Utf16Le(std::u16string(1, u'\xD800')) + ref::Utf16Le(u"\n"),
+      ref::Utf16Le(std::u16string(1, u'\xDC00')) + ref::Utf16Le(u"abcdefgh") +
+          ref::Utf16Le(std::u16string(1, u'\xDBFF')),
+      ref::Utf16Le(u"odd count\r") + "\r",
+  };
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const Bytes noise = RandomBytes(61, seed);
+    plaintexts.emplace_back(noise.begin(), noise.end());
+  }
+  for (const std::string& plaintext : plaintexts) {
+    const Bytes bytes = ToBytes(plaintext);
+    const qc::DecodedDocument whole = qc::DecodeDocumentPlaintext(bytes.data(), bytes.size());
+    const std::string expected = qc::NormaliseLineBreaks(whole.text);
+    const auto decode = [&](const std::vector<std::size_t>& ends) {
+      qc::DocumentDecoder decoder(bytes.size());
+      std::size_t from = 0;
+      for (const std::size_t end : ends) {
+        decoder.Add(bytes.data() + from, end - from);
+        from = end;
+      }
+      return decoder.Finish();
+    };
+    std::vector<std::size_t> eachByte;
+    for (std::size_t end = 1; end <= bytes.size(); ++end) eachByte.push_back(end);
+    std::vector<std::vector<std::size_t>> splits = {eachByte};
+    for (std::size_t split = 0; split <= bytes.size(); ++split) {
+      splits.push_back({split, bytes.size()});
+    }
+    for (const auto& ends : splits) {
+      const qc::DecodedDocument pieces = decode(ends);
+      EXPECT_EQ(pieces.text, expected)
+          << ::testing::PrintToString(bytes) << " split at " << ::testing::PrintToString(ends);
+      EXPECT_EQ(pieces.clean, whole.clean)
+          << ::testing::PrintToString(bytes) << " split at " << ::testing::PrintToString(ends);
     }
   }
 }

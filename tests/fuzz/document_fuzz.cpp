@@ -18,10 +18,22 @@ using quillbox::platform::IsValidUtf8;
 namespace {
 
 // A document's bytes: the text is always UTF-8, and clean bytes are exactly
-// what writing that text gives back.
+// what writing that text gives back. Taken in three pieces (split where the
+// input's first bytes say), they decode as the whole does with its line
+// breaks normalised.
 void DocumentBytes(const Bytes& bytes) {
   const qc::DecodedDocument decoded = qc::DecodeDocumentPlaintext(bytes.data(), bytes.size());
   FUZZ_CHECK(IsValidUtf8(decoded.text));
+  const std::size_t size = bytes.size();
+  const std::size_t first = size == 0 ? 0 : bytes[0] % (size + 1);
+  const std::size_t second = size < 2 ? size : first + bytes[1] % (size - first + 1);
+  qc::DocumentDecoder decoder(size);
+  decoder.Add(bytes.data(), first);
+  decoder.Add(bytes.data() + first, second - first);
+  decoder.Add(bytes.data() + second, size - second);
+  const qc::DecodedDocument pieces = decoder.Finish();
+  FUZZ_CHECK(pieces.clean == decoded.clean);
+  FUZZ_CHECK(pieces.text == qc::NormaliseLineBreaks(decoded.text));
   if (!decoded.clean) return;
   FUZZ_CHECK(bytes.size() % 2 == 0);
   quillbox::platform::MemoryStream written;

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -145,6 +146,28 @@ bool InOwnMapping(const void* block, std::size_t size) {
   return false;
 }
 
+// Whether the mapping that holds `block` starts on a 2 MiB boundary and is
+// advised to take huge pages (the "hg" flag of its entry in smaps).
+bool AdvisedHugePages(const void* block) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  std::uintptr_t start = 0;
+  while (std::getline(smaps, line)) {
+    std::istringstream range(line);
+    std::uintptr_t from = 0, to = 0;
+    char dash = 0;
+    if (range >> std::hex >> from >> dash >> to && dash == '-') {
+      inside = address >= from && address < to;
+      start = from;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return start % (2 << 20) == 0 && (line + " ").find(" hg ") != std::string::npos;
+    }
+  }
+  return false;
+}
+
 bool Mapped(const void* block) {
   const auto page = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t{4095};
   return msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0;
@@ -176,6 +199,13 @@ TEST(WipeFreedMemory, LargeBlocksHaveMappingsOfTheirOwn) {
   EXPECT_EQ(zeros[0] | zeros[(8 << 20) - 1], 0);
   void* fresh = std::malloc(5 << 20);
   EXPECT_TRUE(InOwnMapping(fresh, 5 << 20));
+  // Filled, such a block faults once per huge page instead of once per page.
+  if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0) {
+    EXPECT_TRUE(AdvisedHugePages(fresh));
+    EXPECT_TRUE(AdvisedHugePages(zeros));
+  } else {
+    std::printf("[  SKIPPED ] huge pages: the system has none to advise\n");
+  }
 
   std::free(text);
   std::free(zeros);
