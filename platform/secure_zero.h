@@ -32,8 +32,11 @@ inline void secure_zero(std::vector<std::uint8_t>& bytes) {
   secure_zero(bytes.data(), bytes.size());
 }
 
+// The whole room of the string, not only its size: a string moved from
+// keeps a short text in its own inline room with its size set to 0, and a
+// shortened one keeps what it held past its end.
 inline void secure_zero(std::string& text) {
-  secure_zero(text.data(), text.size());
+  secure_zero(text.data(), text.capacity());
 }
 
 }  // namespace quillbox::platform

@@ -15,6 +15,7 @@
 
 #include "platform/hardening.h"
 #include "platform/memory_lock.h"
+#include "platform/secure_zero.h"
 #include "platform/wiped.h"
 
 namespace qp = quillbox::platform;
@@ -159,4 +160,22 @@ TEST_F(MemoryLock, KeptPagesStayLockedUntilTheKeeperGoes) {
     }
   }
   EXPECT_EQ(StatusKilobytes("VmLck"), before);
+}
+
+// A string's wipe reaches every byte of its room: a short text moved out of a
+// string stays in the moved-from string's inline room (its size 0), and a
+// shortened string keeps its old tail past the end.
+TEST(SecureZero, AStringIsWipedToItsWholeRoom) {
+  const std::string secret = "open sesame";  // short enough to live inline
+  std::string movedFrom = secret;
+  const std::string taken = std::move(movedFrom);
+  std::string shortened = secret + secret + secret;
+  shortened.resize(2);
+  for (std::string* text : {&movedFrom, &shortened}) {
+    qp::secure_zero(*text);
+    const std::string room(text->data(), text->capacity());
+    EXPECT_EQ(room.find("sesame"), std::string::npos);
+    EXPECT_EQ(room.find_first_not_of('\0'), std::string::npos);
+  }
+  EXPECT_EQ(taken, secret);
 }
