@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,4 +286,31 @@ TEST(DeviceGroup, ARemovedFileIsClosedAndALargeOneLeavesThisProcessAtOnce) {
     EXPECT_TRUE(free) << "the removed file's last descriptor was never closed";
     ::close(watch);
   }
+}
+
+// A round serves the waits its tasks stopped at; a task started while the
+// device is at it is refused rather than left to wait on a round that is
+// not its own.
+TEST(DeviceGroup, NoTaskStartsWhileARoundIsOnItsWay) {
+  GatedFile gated;
+  auto task = [&](qc::DeviceGroup* g) -> qc::FileTask {
+    co_await qc::FileOnDevice(g, gated);
+    co_return qc::Outcome::Done;
+  };
+  Lines events;
+  RecordingFile late("late", events);
+  Ends ends{events, {}};
+  qc::DeviceGroup group;
+  group.Start(task(&group), [](qc::Outcome, std::exception_ptr) {});
+  EXPECT_FALSE(group.Advance(false));
+  ASSERT_TRUE(group.RoundOnItsWay());
+  EXPECT_THROW(group.Start(WriteThenGoOn(&group, late, events), ends.For("late")),
+               std::logic_error);
+  EXPECT_TRUE(events.empty()) << "the refused task ran";
+  gated.release.set_value();
+  EXPECT_TRUE(group.Advance(true));
+  EXPECT_FALSE(group.RoundOnItsWay());
+  group.Start(WriteThenGoOn(&group, late, events), ends.For("late"));
+  group.Drain();
+  EXPECT_EQ(events.back(), "ended late done");
 }
