@@ -103,3 +103,25 @@ if(violations)
   message(FATAL_ERROR "Includes across the layers:\n  ${text}")
 endif()
 message(STATUS "The layers include only what they may")
+
+# Threads are started and joined in one place, containers/core/executor.*:
+# nowhere else in containers/ or cli/ is a thread started, a work run off
+# the caller's thread by the standard library, or a thread let go.
+set(thread_starts "")
+file(GLOB_RECURSE sources "${ROOT}/containers/*.h" "${ROOT}/containers/*.cpp"
+     "${ROOT}/cli/*.h" "${ROOT}/cli/*.cpp")
+list(FILTER sources EXCLUDE REGEX "/containers/core/executor[.](h|cpp)$")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" lines
+       REGEX "std::(thread|jthread|async)([^_a-zA-Z0-9]|$)|[.]detach[(]|pthread_create")
+  foreach(line IN LISTS lines)
+    file(RELATIVE_PATH name "${ROOT}" "${source}")
+    string(STRIP "${line}" line)
+    list(APPEND thread_starts "${name}: ${line}")
+  endforeach()
+endforeach()
+if(thread_starts)
+  list(JOIN thread_starts "\n  " text)
+  message(FATAL_ERROR "Threads started outside containers/core/executor:\n  ${text}")
+endif()
+message(STATUS "Threads start only in the executor")

@@ -153,9 +153,13 @@ class FileBatch {
     std::uint64_t bytes = 0;
     std::vector<SharedFolder> folders;
     std::set<std::pair<std::uint64_t, std::uint64_t>> files;
-    // Last, so that it goes first: tasks abandoned with it still use their
-    // folders on the way out.
     DeviceGroup device;
+    Group() = default;
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+    // The tasks abandoned with it still use their folders on the way out:
+    // they go first, whatever the order of the fields.
+    ~Group() { device.Abandon(); }
     // After its last task has ended.
     void Clear() {
       bytes = 0;

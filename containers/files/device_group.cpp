@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <map>
-#include <system_error>
-#include <thread>
+#include <stdexcept>
 #include <utility>
 
 #include "containers/format/file_names.h"
@@ -90,16 +88,6 @@ namespace {
 // order: any that reads its input to the end and does nothing else.
 constexpr const char* kHolders[] = {"/usr/bin/cat", "/bin/cat"};
 
-// Lets `pid` be reaped whenever it ends, without anyone waiting for it: a
-// process that ends first leaves it to the system.
-void ReapLater(pid_t pid) {
-  try {
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: it stays a zombie until this process ends.
-  }
-}
-
 // Starts a holder with `files`' descriptors (the same numbers) and its input
 // the reading end of `pipe`: nothing else of this process, no memory of it
 // (spawned, not forked, so no copy of a key or a password ever outlives the
@@ -163,7 +151,8 @@ bool CloseElsewhere(std::vector<std::unique_ptr<platform::File>>& files) {
   }
   files.clear();
   ::close(pipe[1]);
-  ReapLater(pid);
+  // Reaped whenever it ends, without anyone waiting for it.
+  ReapWhenEnded(pid);
   return true;
 }
 
@@ -189,10 +178,22 @@ void CloseRemoved(DeviceGroup* group, platform::CheckedFile& file) {
 }
 
 DeviceGroup::~DeviceGroup() {
-  if (round_.valid()) round_.wait();
+  Abandon();
+}
+
+void DeviceGroup::Abandon() {
+  // Before the tasks go: the round reads the waits in their frames.
+  round_.JoinQuietly();
+  served_ = {};
+  waiting_ = {};
+  tasks_.clear();
+  closings_.clear();
 }
 
 void DeviceGroup::Start(FileTask task, Ended ended) {
+  if (RoundOnItsWay()) {
+    throw std::logic_error("A task cannot join a device group while a round is on its way");
+  }
   task.Resume();
   tasks_.push_back({std::move(task), std::move(ended)});
   EndFinished();
@@ -205,9 +206,9 @@ void DeviceGroup::Drain() {
 
 bool DeviceGroup::Advance(bool wait) {
   CloseRemovedFiles();
-  if (!round_.valid() && !StartRound()) return tasks_.empty();
-  if (!wait && round_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-  round_.get();
+  if (!round_.Pending() && !StartRound()) return tasks_.empty();
+  if (!wait && !round_.Done()) return false;
+  round_.Join();
   Resume(std::exchange(served_, {}));
   EndFinished();
   CloseRemovedFiles();
@@ -216,20 +217,17 @@ bool DeviceGroup::Advance(bool wait) {
 }
 
 void DeviceGroup::CloseRemovedFiles() {
-  std::erase_if(closings_, [](const std::future<void>& closing) {
-    return closing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  });
+  // The ones done are joined as they go.
+  std::erase_if(closings_, [](const Task& closing) { return closing.Done(); });
   if (removed_.empty()) return;
-  try {
-    closings_.push_back(std::async(
-        std::launch::async, [files = std::exchange(removed_, {})]() mutable { files.clear(); }));
-  } catch (const std::system_error&) {
-    removed_.clear();  // no thread to be had: closed here
-  }
+  auto files =
+      std::make_shared<std::vector<std::unique_ptr<platform::File>>>(std::exchange(removed_, {}));
+  // Without a thread to be had, closed here.
+  closings_.push_back(RunTask("closing", [files] { files->clear(); }));
 }
 
 bool DeviceGroup::StartRound() {
-  if (round_.valid() || tasks_.empty()) return round_.valid();
+  if (round_.Pending() || tasks_.empty()) return round_.Pending();
   if (waiting_.files.empty() && waiting_.folders.empty()) {
     // Every task that has not ended waits for something; nothing to serve
     // would mean a task stopped for no wait, which ends it as abandoned.
@@ -238,15 +236,8 @@ bool DeviceGroup::StartRound() {
     return false;
   }
   served_ = std::exchange(waiting_, {});
-  try {
-    round_ = std::async(std::launch::async, [this] { Serve(served_); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the round is served here, as good if slower.
-    std::promise<void> done;
-    round_ = done.get_future();
-    Serve(served_);
-    done.set_value();
-  }
+  // Without a thread to be had, the round is served here, as good if slower.
+  round_ = RunTask("device round", [this] { Serve(served_); });
   return true;
 }
 

@@ -23,11 +23,11 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "containers/core/executor.h"
 #include "containers/files/file_task.h"
 #include "platform/checked_file.h"
 #include "platform/file_stream.h"
@@ -139,13 +139,16 @@ class DeviceGroup {
   DeviceGroup() = default;
   DeviceGroup(const DeviceGroup&) = delete;
   DeviceGroup& operator=(const DeviceGroup&) = delete;
-  // A round on its way is waited for before the tasks it serves go.
+  // Abandon()s what is left.
   ~DeviceGroup();
 
   // Runs `task` until its first wait and keeps it; `ended` is called when it
   // ends, at once for a task that never waits. Not while a round is on its
-  // way: the group's tasks must all be waiting when a round starts.
+  // way (a std::logic_error): the group's tasks must all be waiting when a
+  // round starts.
   void Start(FileTask task, Ended ended);
+  // Whether the device is serving a round for this group.
+  bool RoundOnItsWay() const { return round_.Pending(); }
   // The tasks started and not yet ended.
   std::size_t Size() const { return tasks_.size(); }
   // Takes the group on by one round at most: when the device has served the
@@ -156,6 +159,11 @@ class DeviceGroup {
   bool Advance(bool wait);
   // Serves the waits until every task has ended.
   void Drain();
+  // Ends the group at once: joins the round on its way, abandons the tasks
+  // not yet ended (their frames' destructors run, see file_task.h) and joins
+  // the closings. For an owner whose tasks use what it holds beside the
+  // group: it abandons them first, then lets go of the rest.
+  void Abandon();
 
  private:
   friend class FileOnDevice;
@@ -180,11 +188,13 @@ class DeviceGroup {
 
   std::vector<Running> tasks_;
   Waits waiting_;  // gathered for the next round
-  Waits served_;   // the round on its way
-  std::future<void> round_;
+  // The round on its way: its thread alone touches served_ (and the waits'
+  // answers in it) until the caller has joined it.
+  Waits served_;
+  Task round_;
   std::vector<std::unique_ptr<platform::File>> removed_;  // to be closed
-  // Closings on their way; no task waits for them, the group's end does.
-  std::vector<std::future<void>> closings_;
+  // Closings on their way; no task waits for them, the group's end joins them.
+  std::vector<Task> closings_;
 };
 
 }  // namespace quillbox::containers

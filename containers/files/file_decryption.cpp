@@ -37,6 +37,7 @@
 #include "containers/files/file_steps.h"
 #include "containers/files/output_file.h"
 #include "containers/files/overlapped_streams.h"
+#include "containers/files/publishing.h"
 #include "containers/format/file_kind.h"
 #include "containers/format/file_names.h"
 #include "containers/format/hidden_names.h"
@@ -593,6 +594,7 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
                 name + " has been kept.");
       co_return Outcome::LikelyWrongPassword;
     }
+    std::optional<std::string> plainPath;
     if (!earlier) {
       if (taken && !supersedes) {
         host_.Log("Note: Decrypted file already exists.");
@@ -603,10 +605,30 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
       host_.Log("Finished Decrypting " + shownName);
       plain.Complete(c.file->Attributes());
       if (verdict != PlaintextVerdict::Verified) run.MarkUnverified(plain.File(), salt, plainName0);
-      co_await FileOnDevice(group, plain.File());
-      // Another container of the same file, in the same group, may have
-      // given it its name meanwhile.
-      earlier = run.EarlierOutput(plainName0, plain.File(), plainSize);
+      plainPath =
+          co_await PublishInOrder(group, folder, plain.File(), [&]() -> std::optional<std::string> {
+            // Another container of the same file, in the same group, may have
+            // given it its name meanwhile.
+            earlier = run.EarlierOutput(plainName0, plain.File(), plainSize);
+            if (earlier) return std::nullopt;
+            if (auto superseded = supersedes ? run.OwnUnverifiedOutput(plainName0, salt) : nullptr;
+                superseded && superseded->Unchanged()) {
+              // Complete and on the device: it takes the name in one rename.
+              std::string path = plain.RevealOver();
+              host_.Log(
+                  "Note: " + plainName0 + " held what an earlier run wrote from " + name +
+                  " without being able to verify it, unchanged since; it was replaced by this" +
+                  " run's output.");
+              return path;
+            }
+            std::string path = plain.Reveal();
+            if (supersedes) {
+              host_.Log("Note: " + plainName0 + " was changed while " + name +
+                        " was being decrypted;" +
+                        " it was left as it is, and the decrypted file is " + path);
+            }
+            return path;
+          });
       if (earlier && verdict != PlaintextVerdict::Verified) {
         host_.Log("Note: " + name + " is already decrypted: " + earlier->Name() +
                   " holds the same bytes, and no new copy was written. Nothing in it proves the" +
@@ -616,32 +638,15 @@ FileTask DecryptFileTask(FileOperation operation, const platform::Folder& folder
     } else {
       host_.Log("Finished Decrypting " + shownName);
     }
-    std::string plainPath;
     if (earlier) {
       host_.Log("Note: " + name + " is already decrypted: " + earlier->Name() +
                 " holds the same bytes, and no new copy was written");
       // Whoever put it there, it is on the device before the container goes.
-      co_await FileOnDevice(group, earlier->Stream());
-      plainPath = earlier->Path();
+      plainPath = co_await PublishInOrder(group, folder, earlier->Stream(),
+                                          [&] { return earlier->Path(); });
       earlier.reset();
-    } else if (auto superseded = supersedes ? run.OwnUnverifiedOutput(plainName0, salt) : nullptr;
-               superseded && superseded->Unchanged()) {
-      // Complete and on the device: it takes the name in one rename.
-      plainPath = plain.RevealOver();
-      host_.Log("Note: " + plainName0 + " held what an earlier run wrote from " + name +
-                " without being able to verify it, unchanged since; it was replaced by this" +
-                " run's output.");
-    } else {
-      plainPath = plain.Reveal();
-      if (supersedes) {
-        host_.Log("Note: " + plainName0 + " was changed while " + name + " was being decrypted;" +
-                  " it was left as it is, and the decrypted file is " + plainPath);
-      }
     }
-    if (const int error = co_await FolderOnDevice(group, folder)) {
-      OutputFile::FolderNotSynced(plainPath, error);
-    }
-    if (const auto ended = run.Conclude(c, verdict, plainPath, sample.size())) co_return *ended;
+    if (const auto ended = run.Conclude(c, verdict, *plainPath, sample.size())) co_return *ended;
     const int error = co_await FolderOnDevice(group, folder);
     co_return FolderSyncedOrSay(host_, folder, error, "the removal of " + c.name) ? Outcome::Done
                                                                                   : Outcome::Failed;

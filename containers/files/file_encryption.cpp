@@ -26,6 +26,7 @@
 #include "containers/files/file_steps.h"
 #include "containers/files/output_file.h"
 #include "containers/files/overlapped_streams.h"
+#include "containers/files/publishing.h"
 #include "containers/format/file_kind.h"
 #include "containers/format/file_names.h"
 #include "containers/format/hidden_names.h"
@@ -430,9 +431,9 @@ FileTask EncryptFileTask(FileOperation operation, const platform::Folder& folder
                 ", encrypted by a run that was interrupted; it is kept, and " + name +
                 " is overwritten and removed");
       // Whoever put it there, it is on the device before the plain file goes.
-      co_await FileOnDevice(group, earlier->Stream());
+      published = *co_await PublishInOrder(group, folder, earlier->Stream(),
+                                           [&] { return folder.PathOf(container); });
       earlier.reset();
-      published = folder.PathOf(container);
     } else {
       if (MakeUniquePath(folder, container)) {
         host_.Log("Note: Encrypted file already exists.");
@@ -442,13 +443,10 @@ FileTask EncryptFileTask(FileOperation operation, const platform::Folder& folder
       host_.Log("Encrypting " + container + " [" + name + "]");
       if (!run.StageContainer(out.File())) co_return Outcome::Failed;
       const bool hide = run.CompleteContainer(out, container);
-      co_await FileOnDevice(group, out.File());
-      published =
-          hide ? out.RevealAs([&] { return platform::FileNameOf(GuidPathBeside(container)); })
-               : out.Reveal();
-    }
-    if (const int error = co_await FolderOnDevice(group, folder)) {
-      OutputFile::FolderNotSynced(published, error);
+      published = *co_await PublishInOrder(group, folder, out.File(), [&] {
+        return hide ? out.RevealAs([&] { return platform::FileNameOf(GuidPathBeside(container)); })
+                    : out.Reveal();
+      });
     }
 
     if (operation.notes) {

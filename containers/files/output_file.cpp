@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "containers/files/publishing.h"
 #include "containers/format/file_names.h"
 #include "platform/file_name.h"
 #include "platform/temporary_name.h"
@@ -144,11 +145,6 @@ void OutputFile::Complete(const platform::FileAttributes& attributes) {
   if (!platform::ApplyAttributes(file_->Descriptor(), attributes)) Fail("Cannot write file", errno);
 }
 
-void OutputFile::Finish(const platform::FileAttributes& attributes) {
-  Complete(attributes);
-  file_->Sync();
-}
-
 bool OutputFile::LinkAs(const std::string& name) {
   int result;
   if (temporary_.empty()) {
@@ -178,16 +174,9 @@ void OutputFile::FolderNotSynced(const std::string& shown, int error_number) {
                      shown, error_number);
 }
 
-std::string OutputFile::Published(const std::string& name) {
-  const std::string shown = Named(name);
-  if (!folder_.Sync()) FolderNotSynced(shown, errno);
-  return shown;
-}
-
 void OutputFile::PublishOver(const platform::FileAttributes& attributes) {
-  Finish(attributes);
-  const std::string shown = RevealOver();
-  if (!folder_.Sync()) FolderNotSynced(shown, errno);
+  Complete(attributes);
+  PublishInOrder(nullptr, folder_, *file_, [&] { return RevealOver(); }).RunHere();
 }
 
 std::string OutputFile::RevealOver() {
@@ -211,10 +200,8 @@ std::string OutputFile::RevealOver() {
 }
 
 std::string OutputFile::Publish(const platform::FileAttributes& attributes) {
-  Finish(attributes);
-  const std::string shown = Reveal();
-  if (!folder_.Sync()) FolderNotSynced(shown, errno);
-  return shown;
+  Complete(attributes);
+  return *PublishInOrder(nullptr, folder_, *file_, [&] { return Reveal(); }).RunHere();
 }
 
 std::string OutputFile::Reveal() {

@@ -56,8 +56,9 @@ class OutputFile {
 
   platform::File& File() { return *file_; }
 
-  // Syncs the data, gives the file `attributes`' mode and times (never wider
-  // than what the caller passes), gives it the target's name without
+  // Gives the file `attributes`' mode and times (never wider than what the
+  // caller passes), then, in the order PublishInOrder keeps (see
+  // publishing.h), syncs the data, gives it the target's name without
   // replacing anything (a free variant of the target when something took
   // that name meanwhile), and syncs the folder. Returns the path it was
   // published under.
@@ -68,11 +69,11 @@ class OutputFile {
 
   // Publish in steps, for a caller that waits for the device together with
   // other files (see device_group.h): Complete() gives the file its mode and
-  // times; the caller then waits until File() is on the device. Reveal()
-  // gives it its name as Publish does (RevealAs under a name of its own
-  // choosing: a hidden container's GUID, `nextName` being asked again while
-  // the name it gives is taken) and returns the path; the caller then waits
-  // for the folder, and a failed wait is FolderNotSynced.
+  // times; PublishInOrder (publishing.h) then waits until File() is on the
+  // device, names it through Reveal() as Publish does (RevealAs under a name
+  // of its own choosing: a hidden container's GUID, `nextName` being asked
+  // again while the name it gives is taken), and waits for the folder, a
+  // failed wait being FolderNotSynced.
   void Complete(const platform::FileAttributes& attributes);
   std::string Reveal();
   // Reveal over the regular file that has the target's name, in one rename
@@ -89,13 +90,11 @@ class OutputFile {
 
  private:
   void Create(platform::FileOpener& opener);
-  void Finish(const platform::FileAttributes& attributes);
   // Gives the finished file the name `name`: false when something has that
   // name; raises on any other failure.
   bool LinkAs(const std::string& name);
   // The file has its name `name`: it is closed and no longer removed.
   std::string Named(const std::string& name);
-  std::string Published(const std::string& name);
   [[noreturn]] void Fail(const char* what, int error_number) const;
 
   std::unique_ptr<platform::Folder> ownFolder_;  // for a target given as a path

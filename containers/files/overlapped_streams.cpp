@@ -7,11 +7,11 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
+#include "containers/core/mutex.h"
+#include "containers/core/thread_annotations.h"
 #include "platform/wiped.h"
 #include "platform/wiped_block.h"
 
@@ -59,67 +59,81 @@ class Handover {
   Handover& operator=(const Handover&) = delete;
 
   // The filling side's next buffer; none once the emptying side has stopped.
-  HandoverSlot* TakeEmpty() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !empty_.empty() || stopped_; });
+  HandoverSlot* TakeEmpty() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    while (empty_.empty() && !stopped_) lock.Wait(changed_);
     if (stopped_) return nullptr;
     HandoverSlot* slot = empty_.front();
     empty_.pop_front();
     return slot;
   }
-  void PutFull(HandoverSlot* slot) { Put(full_, slot); }
+  void PutFull(HandoverSlot* slot) EXCLUDES(mutex_) {
+    {
+      MutexLock lock(mutex_);
+      full_.push_back(slot);
+    }
+    changed_.notify_all();
+  }
 
   // The emptying side's next buffer; none once the filling side has ended
   // and nothing is left, or once this side has stopped.
-  HandoverSlot* TakeFull() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !full_.empty() || ended_ || stopped_; });
+  HandoverSlot* TakeFull() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    while (full_.empty() && !ended_ && !stopped_) lock.Wait(changed_);
     if (full_.empty() || stopped_) return nullptr;
     HandoverSlot* slot = full_.front();
     full_.pop_front();
     return slot;
   }
-  void PutEmpty(HandoverSlot* slot) { Put(empty_, slot); }
+  void PutEmpty(HandoverSlot* slot) EXCLUDES(mutex_) {
+    {
+      MutexLock lock(mutex_);
+      empty_.push_back(slot);
+    }
+    changed_.notify_all();
+  }
 
-  void End(std::exception_ptr error) { Close(ended_, std::move(error)); }
-  void Stop(std::exception_ptr error) { Close(stopped_, std::move(error)); }
+  void End(std::exception_ptr error) EXCLUDES(mutex_) {
+    {
+      MutexLock lock(mutex_);
+      ended_ = true;
+      Keep(std::move(error));
+    }
+    changed_.notify_all();
+  }
+  void Stop(std::exception_ptr error) EXCLUDES(mutex_) {
+    {
+      MutexLock lock(mutex_);
+      stopped_ = true;
+      Keep(std::move(error));
+    }
+    changed_.notify_all();
+  }
 
   // Whether either side failed: cheap enough to ask on every call.
   bool Failed() const { return failed_.load(std::memory_order_acquire); }
-  std::exception_ptr Error() {
-    std::lock_guard lock(mutex_);
+  std::exception_ptr Error() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     return error_;
   }
 
  private:
-  void Put(std::deque<HandoverSlot*>& queue, HandoverSlot* slot) {
-    {
-      std::lock_guard lock(mutex_);
-      queue.push_back(slot);
-    }
-    changed_.notify_all();
-  }
-  void Close(bool& flag, std::exception_ptr error) {
-    {
-      std::lock_guard lock(mutex_);
-      flag = true;
-      if (error && !error_) {
-        error_ = std::move(error);
-        failed_.store(true, std::memory_order_release);
-      }
-    }
-    changed_.notify_all();
+  // The first failure is the one that travels.
+  void Keep(std::exception_ptr error) REQUIRES(mutex_) {
+    if (!error || error_) return;
+    error_ = std::move(error);
+    failed_.store(true, std::memory_order_release);
   }
 
   platform::WipedBlock memory_;
   std::array<HandoverSlot, kSlots> slots_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable changed_;
-  std::deque<HandoverSlot*> empty_;
-  std::deque<HandoverSlot*> full_;
-  bool ended_ = false;
-  bool stopped_ = false;
-  std::exception_ptr error_;
+  std::deque<HandoverSlot*> empty_ GUARDED_BY(mutex_);
+  std::deque<HandoverSlot*> full_ GUARDED_BY(mutex_);
+  bool ended_ GUARDED_BY(mutex_) = false;
+  bool stopped_ GUARDED_BY(mutex_) = false;
+  std::exception_ptr error_ GUARDED_BY(mutex_);
   std::atomic<bool> failed_{false};
 };
 
@@ -128,17 +142,15 @@ ReadAheadStream::ReadAheadStream(platform::Stream& source, std::uint64_t count)
   if (count < kOverlapThreshold) return;
   position_ = source.Position();
   handover_ = std::make_unique<Handover>();
-  try {
-    reader_ = std::thread([this, count] { Run(count); });
-  } catch (const std::system_error&) {
-    handover_.reset();  // no thread to be had: the caller reads for itself
-  }
+  reader_ = StartTask("read ahead", [this, count] { Run(count); });
+  // No thread to be had: the caller reads for itself.
+  if (!reader_.Pending()) handover_.reset();
 }
 
 ReadAheadStream::~ReadAheadStream() {
   if (!handover_) return;
   handover_->Stop(nullptr);
-  reader_.join();
+  reader_.JoinQuietly();  // Run lets nothing out
 }
 
 void ReadAheadStream::Run(std::uint64_t count) {
@@ -233,17 +245,15 @@ WriteBehindStream::WriteBehindStream(platform::Stream& destination, std::uint64_
   if (count < kOverlapThreshold) return;
   position_ = destination.Position();
   handover_ = std::make_unique<Handover>();
-  try {
-    writer_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    handover_.reset();  // no thread to be had: the caller writes for itself
-  }
+  writer_ = StartTask("write behind", [this] { Run(); });
+  // No thread to be had: the caller writes for itself.
+  if (!writer_.Pending()) handover_.reset();
 }
 
 WriteBehindStream::~WriteBehindStream() {
   if (!handover_) return;
   handover_->Stop(nullptr);
-  writer_.join();
+  writer_.JoinQuietly();  // Run lets nothing out
 }
 
 void WriteBehindStream::Run() {
@@ -313,7 +323,7 @@ void WriteBehindStream::Finish() {
     current_ = nullptr;
   }
   handover_->End(nullptr);
-  writer_.join();
+  writer_.Join();
   const std::exception_ptr error = handover_->Error();
   handover_.reset();
   if (error) std::rethrow_exception(error);

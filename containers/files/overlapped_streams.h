@@ -19,9 +19,9 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <thread>
 
 #include "cipher/cipher.h"
+#include "containers/core/executor.h"
 #include "platform/stream.h"
 
 namespace quillbox::containers {
@@ -65,7 +65,7 @@ class ReadAheadStream final : public platform::Stream {
   platform::Stream& source_;
   std::uint64_t left_;                  // what the caller may still read, without a thread
   std::unique_ptr<Handover> handover_;  // none below the threshold
-  std::thread reader_;
+  Task reader_;
   std::uint64_t position_ = 0;
   HandoverSlot* current_ = nullptr;  // the buffer being read from
   std::size_t offset_ = 0;           // how much of it has been read
@@ -106,7 +106,7 @@ class WriteBehindStream final : public platform::Stream {
 
   platform::Stream& destination_;
   std::unique_ptr<Handover> handover_;  // none below the threshold and after Finish()
-  std::thread writer_;
+  Task writer_;
   std::uint64_t position_ = 0;
   HandoverSlot* current_ = nullptr;  // the buffer being filled
 };

@@ -1,6 +1,5 @@
 #include "containers/format/key_stock.h"
 
-#include <system_error>
 #include <utility>
 
 #include "containers/format/keying.h"
@@ -16,17 +15,20 @@ std::unique_ptr<SaltedKey> MakeSaltedKey(const std::string& password) {
 }
 
 KeyStock::~KeyStock() {
+  Task thread;
   {
-    const std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     ending_ = true;
+    thread = std::move(thread_);
   }
   asked_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread.JoinQuietly();
+  MutexLock lock(mutex_);
   Wipe();
 }
 
 std::unique_ptr<SaltedKey> KeyStock::Take(const std::string& password) {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   if (!password_ || password_->value != password) {
     Wipe();
     password_ = std::make_unique<platform::WipedText>(password);
@@ -39,28 +41,25 @@ std::unique_ptr<SaltedKey> KeyStock::Take(const std::string& password) {
     ready_.pop_front();
   }
   if (!running_) {
-    if (thread_.joinable()) thread_.join();  // it has ended: it idled out
-    try {
-      thread_ = std::thread([this] { Derive(); });
-      running_ = true;
-    } catch (const std::system_error&) {
-      // No thread to be had: every key is derived when it is taken.
-    }
+    // The one before has ended (it idled out) and is joined first. Without
+    // a thread to be had every key is derived when it is taken.
+    thread_ = StartTask("key stock", [this] { Derive(); });
+    running_ = thread_.Pending();
   }
-  lock.unlock();
+  lock.Unlock();
   asked_.notify_all();
   return key ? std::move(key) : MakeSaltedKey(password);
 }
 
 void KeyStock::Derive() {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   while (!ending_) {
     if (password_ && ready_.size() < kAhead) {
       const std::uint64_t generation = generation_;
       const platform::WipedText password(password_->value);
-      lock.unlock();
+      lock.Unlock();
       auto key = MakeSaltedKey(password.value);
-      lock.lock();
+      lock.Lock();
       // A key derived under a password given up meanwhile is dropped.
       if (generation == generation_) ready_.push_back(std::move(key));
       continue;
@@ -69,12 +68,11 @@ void KeyStock::Derive() {
       Wipe();
       break;
     }
-    asked_.wait_until(lock, lastAsked_ + kIdle);
+    lock.WaitUntil(asked_, lastAsked_ + kIdle);
   }
   running_ = false;
 }
 
-// With the mutex held.
 void KeyStock::Wipe() {
   ready_.clear();
   password_.reset();

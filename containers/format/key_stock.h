@@ -13,11 +13,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "containers/core/executor.h"
+#include "containers/core/mutex.h"
+#include "containers/core/thread_annotations.h"
 #include "platform/wiped.h"
 
 namespace quillbox::containers {
@@ -43,25 +44,26 @@ class KeyStock {
 
   // A key under `password`: one derived ahead when there is one, else derived
   // here; either way the stock then derives the next ones.
-  std::unique_ptr<SaltedKey> Take(const std::string& password);
+  std::unique_ptr<SaltedKey> Take(const std::string& password) EXCLUDES(mutex_);
 
  private:
   // How many keys are derived ahead: enough that the batch's thread never
   // waits while it stages a group.
   static constexpr std::size_t kAhead = 4;
 
-  void Derive();
-  void Wipe();
+  // The stock's thread: derives until the stock ends or idles out.
+  void Derive() EXCLUDES(mutex_);
+  void Wipe() REQUIRES(mutex_);
 
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable asked_;
-  std::unique_ptr<platform::WipedText> password_;
-  std::uint64_t generation_ = 0;  // counts the passwords derived under
-  std::deque<std::unique_ptr<SaltedKey>> ready_;
-  std::chrono::steady_clock::time_point lastAsked_;
-  std::thread thread_;
-  bool running_ = false;
-  bool ending_ = false;
+  std::unique_ptr<platform::WipedText> password_ GUARDED_BY(mutex_);
+  std::uint64_t generation_ GUARDED_BY(mutex_) = 0;  // counts the passwords derived under
+  std::deque<std::unique_ptr<SaltedKey>> ready_ GUARDED_BY(mutex_);
+  std::chrono::steady_clock::time_point lastAsked_ GUARDED_BY(mutex_);
+  Task thread_ GUARDED_BY(mutex_);
+  bool running_ GUARDED_BY(mutex_) = false;  // until Derive returns
+  bool ending_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace quillbox::containers

@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include "containers/files/device_group.h"
 #include "containers/files/file_task.h"
+#include "containers/files/publishing.h"
 #include "platform/checked_file.h"
 #include "platform/file_opener.h"
 #include "platform/file_stream.h"
@@ -285,4 +287,66 @@ TEST(DeviceGroup, ARemovedFileIsClosedAndALargeOneLeavesThisProcessAtOnce) {
     EXPECT_TRUE(free) << "the removed file's last descriptor was never closed";
     ::close(watch);
   }
+}
+
+// A round serves the waits its tasks stopped at; a task started while the
+// device is at it is refused rather than left to wait on a round that is
+// not its own.
+TEST(DeviceGroup, NoTaskStartsWhileARoundIsOnItsWay) {
+  GatedFile gated;
+  auto task = [&](qc::DeviceGroup* g) -> qc::FileTask {
+    co_await qc::FileOnDevice(g, gated);
+    co_return qc::Outcome::Done;
+  };
+  Lines events;
+  RecordingFile late("late", events);
+  Ends ends{events, {}};
+  qc::DeviceGroup group;
+  group.Start(task(&group), [](qc::Outcome, std::exception_ptr) {});
+  EXPECT_FALSE(group.Advance(false));
+  ASSERT_TRUE(group.RoundOnItsWay());
+  EXPECT_THROW(group.Start(WriteThenGoOn(&group, late, events), ends.For("late")),
+               std::logic_error);
+  EXPECT_TRUE(events.empty()) << "the refused task ran";
+  gated.release.set_value();
+  EXPECT_TRUE(group.Advance(true));
+  EXPECT_FALSE(group.RoundOnItsWay());
+  group.Start(WriteThenGoOn(&group, late, events), ends.For("late"));
+  group.Drain();
+  EXPECT_EQ(events.back(), "ended late done");
+}
+
+// An output gets its name only once its bytes are on the device, and the
+// task goes on only once that name is on the device too: each a round of
+// its own in a group, all at once without one. An output no longer wanted
+// when its bytes are on the device is left unnamed, and nothing is waited
+// for after.
+TEST(DeviceGroup, AnOutputIsNamedAfterItsBytesAndUsedAfterItsName) {
+  TempDir dir;
+  const auto folder = platform::Folder::Holding(dir / "out");
+  Lines events;
+  RecordingFile file("out", events);
+  auto publish = [&](qc::DeviceGroup* g, bool wanted) -> qc::FileTask {
+    const auto path =
+        co_await qc::PublishInOrder(g, folder, file, [&]() -> std::optional<std::string> {
+          events.push_back("name");
+          if (!wanted) return std::nullopt;
+          return "out";
+        });
+    events.push_back(path ? "after " + *path : "withdrawn");
+    co_return qc::Outcome::Done;
+  };
+
+  qc::DeviceGroup group;
+  group.Start(publish(&group, true), [](qc::Outcome, std::exception_ptr) {});
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(group.Advance(true));
+  EXPECT_EQ(events.back(), "name") << "the folder's round must come before the task goes on";
+  EXPECT_EQ(events[events.size() - 2], "sync out");
+  EXPECT_TRUE(group.Advance(true));
+  EXPECT_EQ(events.back(), "after out");
+
+  events.clear();
+  EXPECT_EQ(qc::RunAlone(publish(nullptr, false)), qc::Outcome::Done);
+  EXPECT_EQ(events, (Lines{"flush out", "sync out", "name", "withdrawn"}));
 }
