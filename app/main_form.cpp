@@ -599,8 +599,8 @@ void TMainForm::CancelOpenDialogs() {
   }
 }
 
-void TMainForm::SecureDeleteBatch(containers::FileBatch& files) {
-  batch_->SecureDeleteBatch(files);
+void TMainForm::SecureDeleteFile(const std::string& path) {
+  batch_->SecureDeleteFile(path);
 }
 
 }  // namespace quillbox::app

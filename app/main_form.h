@@ -149,7 +149,7 @@ class TMainForm : public QMainWindow,
   void EndActivity() override;
   TStatusLine& StatusLine() override { return *StatusLine_; }
   Dialogs& dialogs() override { return *dialogs_; }
-  containers::Session& session() override { return *session_; }
+  containers::Session& session() { return *session_; }
   TFileDialog& OpenDialog() override { return *OpenDialog1; }
   TFileDialog& SaveDialog() override { return *SaveFileDialog1; }
   bool PasswordBlank() const override;
@@ -166,7 +166,7 @@ class TMainForm : public QMainWindow,
   void CancelOpenDialogs() override;
   void ShowLockPanel(QWidget* panel) override;
   void ShowContent() override;
-  void SecureDeleteBatch(containers::FileBatch& files) override;
+  void SecureDeleteFile(const std::string& path) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

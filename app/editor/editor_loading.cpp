@@ -4,7 +4,6 @@
 // and the rest by slices of whole lines between the window's events; the
 // document it replaces is freed on a worker thread.
 #include <QApplication>
-#include <QEventLoop>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,8 +13,8 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <thread>
 
+#include "app/common/off_thread.h"
 #include "app/common/status_line.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/editor_services.h"
@@ -61,26 +60,6 @@ std::unique_ptr<QTextDocument> BuildDocument(const char* text, std::size_t size,
   document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
   document->setPlainText(QString::fromUtf8(text, static_cast<qsizetype>(size)));
   return document;
-}
-
-// Runs `work` on a worker thread while the window's events go on; an error
-// it raised is raised here once it ends.
-void RunWhileEventsGoOn(const std::function<void()>& work) {
-  std::exception_ptr failure;
-  // The loop ends when the worker says so; a word sent before the loop runs
-  // waits in the queue for it.
-  QEventLoop loop;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
 }
 
 // Frees documents the editor no longer shows on a worker thread: freeing a
