@@ -532,10 +532,6 @@ bool TMainForm::EncryptFileNames() {
   return mnuEncryptFileNames->isChecked();
 }
 
-void TMainForm::ProcessMessages() {
-  QCoreApplication::processEvents();
-}
-
 void TMainForm::BeginActivity(Activity activity) {
   ChangeState([activity](WindowState& state) {
     state.activity = activity;

@@ -110,7 +110,6 @@ class TMainForm : public QMainWindow,
   void ShowProgress(std::int64_t done, std::int64_t total) override;
   std::string Password() override;
   bool EncryptFileNames() override;
-  void ProcessMessages() override;
   bool AskYesNo(const std::string& text);
 
   // Handlers.

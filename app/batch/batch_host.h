@@ -35,8 +35,6 @@ class BatchHost final : public containers::Host {
   std::string Password() override;
   bool EncryptFileNames() override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
-  // The window's events run on their own thread meanwhile.
-  void ProcessMessages() override {}
 
   // Runs `call` on the window's thread and returns what it returned; an
   // error it raised is raised here.

@@ -62,6 +62,12 @@ std::unique_ptr<QTextDocument> BuildDocument(const char* text, std::size_t size,
   return document;
 }
 
+// Lets the window's events run between two slices of work that must be done
+// on the window's thread, on the editor's own document.
+void LetWindowEventsThrough() {
+  QCoreApplication::processEvents();
+}
+
 // Frees documents the editor no longer shows on a worker thread: freeing a
 // large one (its blocks wiped as they go) would hold the window's events for
 // a noticeable time. They are gone when this returns.
@@ -142,7 +148,7 @@ void TEditorPart::ShowLargeText(const std::string& text) {
     QTextCursor atEnd(MemoEditor->document());
     while (sliceEnd < text.size()) {
       status.SetMessage(QString("Opening the document: %1 %").arg(sliceEnd * 100 / text.size()));
-      form_.ProcessMessages();
+      LetWindowEventsThrough();
       const std::size_t begin = sliceEnd;
       sliceEnd = SliceEnd(text, begin, kEditorSliceBytes);
       atEnd.movePosition(QTextCursor::End);
@@ -176,7 +182,7 @@ QString TEditorPart::CopyTextInPieces() {
     piece.setPosition(end, QTextCursor::KeepAnchor);
     raw += piece.selectedText();
     begin = end;
-    if (begin < size) form_.ProcessMessages();
+    if (begin < size) LetWindowEventsThrough();
   }
   return raw;
 }
