@@ -532,10 +532,6 @@ bool TMainForm::EncryptFileNames() {
   return mnuEncryptFileNames->isChecked();
 }
 
-void TMainForm::ProcessMessages() {
-  QCoreApplication::processEvents();
-}
-
 void TMainForm::BeginActivity(Activity activity) {
   ChangeState([activity](WindowState& state) {
     state.activity = activity;
@@ -599,8 +595,8 @@ void TMainForm::CancelOpenDialogs() {
   }
 }
 
-void TMainForm::SecureDeleteBatch(containers::FileBatch& files) {
-  batch_->SecureDeleteBatch(files);
+void TMainForm::SecureDeleteFile(const std::string& path) {
+  batch_->SecureDeleteFile(path);
 }
 
 }  // namespace quillbox::app

@@ -110,7 +110,6 @@ class TMainForm : public QMainWindow,
   void ShowProgress(std::int64_t done, std::int64_t total) override;
   std::string Password() override;
   bool EncryptFileNames() override;
-  void ProcessMessages() override;
   bool AskYesNo(const std::string& text);
 
   // Handlers.
@@ -149,7 +148,7 @@ class TMainForm : public QMainWindow,
   void EndActivity() override;
   TStatusLine& StatusLine() override { return *StatusLine_; }
   Dialogs& dialogs() override { return *dialogs_; }
-  containers::Session& session() override { return *session_; }
+  containers::Session& session() { return *session_; }
   TFileDialog& OpenDialog() override { return *OpenDialog1; }
   TFileDialog& SaveDialog() override { return *SaveFileDialog1; }
   bool PasswordBlank() const override;
@@ -166,7 +165,7 @@ class TMainForm : public QMainWindow,
   void CancelOpenDialogs() override;
   void ShowLockPanel(QWidget* panel) override;
   void ShowContent() override;
-  void SecureDeleteBatch(containers::FileBatch& files) override;
+  void SecureDeleteFile(const std::string& path) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -20,7 +20,6 @@ class CliHost : public containers::Host {
   std::string Password() override { return password_.value; }
   bool EncryptFileNames() override { return hideNames_; }
   void ShowProgress(std::int64_t, std::int64_t) override {}
-  void ProcessMessages() override {}
 
  private:
   // The one copy that lives for the whole run: locked in memory, wiped at the

@@ -2,17 +2,22 @@
 // encrypt, decrypt and secure delete, from the buttons, the File menu and
 // drops, with the progress bar and Cancel while a batch runs.
 //
-// A batch runs file after file with the commands disabled; Cancel, locking
-// or closing the window stop it after the file in hand. An encryption or
-// decryption leaves the document open in the editor alone.
+// A batch runs file after file on a worker thread, the window's events going
+// on meanwhile with the commands disabled; Cancel, locking or closing the
+// window stop it after the file in hand. The worker reaches the window only
+// through the part's BatchHost, and the batch's callbacks run on the
+// window's thread. An encryption or decryption leaves the document open in
+// the editor alone.
 #pragma once
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/batch/batch_host.h"
 #include "app/batch/batch_progress.h"
 #include "app/common/window_state.h"
 #include "containers/batch/file_batch.h"
@@ -22,6 +27,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QWidget;
+
+namespace quillbox::containers {
+class Session;
+}  // namespace quillbox::containers
 
 namespace quillbox::app {
 
@@ -64,8 +73,9 @@ class TBatchPart : public QObject {
   // leaves alone (containers for encrypt, plain files for decrypt).
   void FilesChosen(const std::vector<std::string>& paths, bool encrypt);
 
-  // Deletes what `files` holds, once the user has agreed.
-  void SecureDeleteBatch(containers::FileBatch& files);
+  // Deletes the file `path` names (a folder is not walked), once the user
+  // has agreed.
+  void SecureDeleteFile(const std::string& path);
   // The container operations' progress on the file in hand, shown across
   // the whole batch.
   void ShowProgress(std::int64_t done, std::int64_t total);
@@ -83,15 +93,24 @@ class TBatchPart : public QObject {
   // The free part of the tab: its invitation, or while files are dragged
   // over it, lit up with `dragging` of them.
   void ShowDropHint(int dragging);
-  // Moves the progress bar to done / total and lets pending events run.
+  // Moves the progress bar to done / total.
   void MoveProgressBar(std::int64_t done, std::int64_t total);
   // The bar between runs: empty, without a figure.
   void ClearProgressBar();
 
-  // Runs `step` on each file of `files` (walked already), the bar moving by
-  // bytes across the whole batch; the batch ends itself (see FileBatch).
-  void RunBatch(containers::FileBatch& files, const std::string& verb,
-                const containers::FileBatch::Operation& step);
+  // One file's operation, in the run's session.
+  using Step = std::function<containers::FileTask(
+      containers::Session& session, const platform::Folder& folder, const std::string& name,
+      containers::DeviceGroup& group)>;
+  // Runs `step` on each file of `files` (walked already, on host_) on a
+  // worker thread, the bar moving by bytes across the whole batch; the
+  // batch ends itself (see FileBatch).
+  void RunBatch(containers::FileBatch& files, const std::string& verb, const Step& step);
+  // The callbacks `files` was given, made to run on the window's thread.
+  void CallBackOnWindowThread(containers::FileBatch& files);
+  // Why the run must stop, read from the window's state; never before the
+  // run's first file.
+  containers::FileBatch::StopReason StopCheck();
   // The question a drop asks: true to encrypt, false to decrypt, nothing
   // when the user declines or the drop holds no files (logged).
   // `how` the items came: "dropped" or "chosen"; `verb` the command they
@@ -106,6 +125,7 @@ class TBatchPart : public QObject {
   void DecryptPaths(const std::vector<std::string>& paths);
   void EncryptBatch(containers::FileBatch& files);
   void DecryptBatch(containers::FileBatch& files);
+  void SecureDeleteBatch(containers::FileBatch& files);
   // The question before Encrypt Folder and Decrypt Folder: the folder's path,
   // how many files in how many subfolders; Cancel by default. False, and
   // logged, when not confirmed.
@@ -119,6 +139,8 @@ class TBatchPart : public QObject {
   std::string WhyStopped() const;
 
   BatchServices& form_;
+  // What the batches' operations and the walks before them report through.
+  BatchHost host_;
   std::optional<BatchProgress> batch_;
 };
 

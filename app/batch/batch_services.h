@@ -1,7 +1,7 @@
 // What the batch commands need of the main window besides what every part
 // needs: the batch as the window's activity, the open dialog, the
-// password's confirmation, the tabs, the session that runs the container
-// operations, and the editor's open document, which a batch leaves alone.
+// password's confirmation, the tabs, and the editor's open document, which a
+// batch leaves alone.
 #pragma once
 
 #include <functional>
@@ -10,10 +10,6 @@
 #include "app/common/part_services.h"
 
 class QWidget;
-
-namespace quillbox::containers {
-class Session;
-}  // namespace quillbox::containers
 
 namespace quillbox::app {
 
@@ -31,7 +27,6 @@ class BatchServices : public virtual PartServices {
   virtual void WaitForPassword(const std::string& what, const char* command,
                                std::function<void()> run) = 0;
   virtual void ShowPage(QWidget* page) = 0;
-  virtual containers::Session& session() = 0;
   // The editor's open document, by path.
   virtual std::string CurrentFileName() const = 0;
 

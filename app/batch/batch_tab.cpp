@@ -21,7 +21,8 @@ constexpr const char* kDropHint = "Drop files or folders here to encrypt or decr
 
 }  // namespace
 
-TBatchPart::TBatchPart(BatchServices& form, QObject* parent) : QObject(parent), form_(form) {
+TBatchPart::TBatchPart(BatchServices& form, QObject* parent)
+    : QObject(parent), form_(form), host_(form, *this) {
   setObjectName("BatchPart");
   BuildTab();
 }
@@ -141,7 +142,6 @@ void TBatchPart::MoveProgressBar(std::int64_t done, std::int64_t total) {
   // The bar cannot hold a value outside its range; past its end it shows full.
   ProgressBar1->setTextVisible(true);
   ProgressBar1->setValue(static_cast<int>(std::clamp(position, 0.0, 100.0)));
-  form_.ProcessMessages();
 }
 
 void TBatchPart::ClearProgressBar() {

@@ -1,7 +1,10 @@
 // The batch commands on files and folders (encrypt, decrypt, secure
 // delete) and their Cancel.
+#include <utility>
+
 #include "app/batch/batch_part.h"
 #include "app/batch/batch_services.h"
+#include "app/common/off_thread.h"
 #include "app/dialogs/dialogs.h"
 #include "containers/batch/batch_summary.h"
 #include "containers/batch/file_batch.h"
@@ -68,8 +71,7 @@ void TellKeptUnverified(Dialogs& dialogs, std::size_t count) {
 
 }  // namespace
 
-void TBatchPart::RunBatch(FileBatch& files, const std::string& verb,
-                          const FileBatch::Operation& step) {
+void TBatchPart::RunBatch(FileBatch& files, const std::string& verb, const Step& step) {
   // Ends the run on every way out, an error included, before the summary and
   // before the error is reported.
   struct RunEnd {
@@ -87,9 +89,12 @@ void TBatchPart::RunBatch(FileBatch& files, const std::string& verb,
   if (!document.empty() && files.Kind() != BatchKind::Delete) {
     files.LeaveAlone(document, "it is the document open in the editor");
   }
+  CallBackOnWindowThread(files);
+  // A session of the run's own, whose operations report through host_;
+  // being new, it begins a new batch of notes on overwrites.
+  containers::Session session(host_);
   {
     const RunEnd end{*this};
-    form_.session().BeginBatch();
     batch_.emplace(files.Sizes());
     // Escape is Cancel's alone while the run lasts, even with the find bar
     // open (two actions on one key would both stay silent): the state says
@@ -97,17 +102,48 @@ void TBatchPart::RunBatch(FileBatch& files, const std::string& verb,
     form_.BeginActivity(Activity::Batch);
     // Where the bar and Cancel are, whichever command started the run.
     form_.ShowPage(TabSheetEncrypt);
-    files.FileFinished = [this] {
+    const FileBatch::Operation operation =
+        [&](const platform::Folder& folder, const std::string& name,
+            containers::DeviceGroup& group) { return step(session, folder, name, group); };
+    RunWhileEventsGoOn([&] { files.Run(summary, operation, StopCheck()); });
+  }
+}
+
+void TBatchPart::CallBackOnWindowThread(FileBatch& files) {
+  files.FileFinished = [this] {
+    host_.Queue([this] {
       MoveProgressBar(static_cast<std::int64_t>(batch_->FinishFile()),
                       static_cast<std::int64_t>(batch_->Total()));
+    });
+  };
+  // An error names the file it came from in its box.
+  files.ErrorFrom = [this](const std::string& path) {
+    host_.OnWindowThread([this, &path] { form_.Subject() = path; });
+  };
+  if (files.FileEnded) {
+    files.FileEnded = [this, ended = files.FileEnded](const std::string& path,
+                                                      containers::Outcome outcome) {
+      host_.OnWindowThread([&] { ended(path, outcome); });
     };
-    // An error names the file it came from in its box.
-    files.ErrorFrom = [this](const std::string& path) { form_.Subject() = path; };
-    files.Run(summary, step, [this]() -> std::optional<std::string> {
+  }
+  if (files.CheckNamed) {
+    files.CheckNamed = [this, check = files.CheckNamed](const std::string& path) {
+      return host_.OnWindowThread([&] { return check(path); });
+    };
+  }
+}
+
+FileBatch::StopReason TBatchPart::StopCheck() {
+  // The first file goes ahead whatever happens as the run starts, as a stop
+  // takes effect after the file in hand: a Cancel clicked in the moment the
+  // worker takes up the run is a Cancel during its first file.
+  return [this, first = true]() mutable -> std::optional<std::string> {
+    if (std::exchange(first, false)) return std::nullopt;
+    return host_.OnWindowThread([this]() -> std::optional<std::string> {
       if (form_.State().stop == StopReason::None) return std::nullopt;
       return WhyStopped();
     });
-  }
+  };
 }
 
 std::string TBatchPart::WhyStopped() const {
@@ -130,20 +166,18 @@ void TBatchPart::btnCancelClick() {
 }
 
 void TBatchPart::EncryptPaths(const std::vector<std::string>& paths) {
-  FileBatch files(paths, BatchKind::Encrypt, form_, true);
+  FileBatch files(paths, BatchKind::Encrypt, host_, true);
   EncryptBatch(files);
 }
 
 void TBatchPart::EncryptBatch(FileBatch& files) {
   RunBatch(files, "encrypted",
-           [this](const platform::Folder& folder, const std::string& name,
-                  containers::DeviceGroup& group) {
-             return form_.session().EncryptFile(folder, name, group);
-           });
+           [](containers::Session& session, const platform::Folder& folder, const std::string& name,
+              containers::DeviceGroup& group) { return session.EncryptFile(folder, name, group); });
 }
 
 void TBatchPart::DecryptPaths(const std::vector<std::string>& paths) {
-  FileBatch files(paths, BatchKind::Decrypt, form_, true);
+  FileBatch files(paths, BatchKind::Decrypt, host_, true);
   DecryptBatch(files);
 }
 
@@ -154,23 +188,20 @@ void TBatchPart::DecryptBatch(FileBatch& files) {
     end.stopped = end.stopped || form_.State().stop != StopReason::None;
   };
   RunBatch(files, "decrypted",
-           [this](const platform::Folder& folder, const std::string& name,
-                  containers::DeviceGroup& group) {
-             return form_.session().DecryptFile(folder, name, group);
-           });
+           [](containers::Session& session, const platform::Folder& folder, const std::string& name,
+              containers::DeviceGroup& group) { return session.DecryptFile(folder, name, group); });
   if (end.stopped || form_.State().locked) return;
   if (!end.randomLooking.empty() &&
       AskToKeepRandomLooking(form_.dialogs(), end.randomLooking.size())) {
-    FileBatch again(end.randomLooking, BatchKind::Decrypt, form_, false);
+    FileBatch again(end.randomLooking, BatchKind::Decrypt, host_, false);
     end.randomLooking.clear();
     again.FileEnded = [&](const std::string& path, containers::Outcome outcome) {
       end.Count(path, outcome);
     };
     RunBatch(again, "decrypted",
-             [this](const platform::Folder& folder, const std::string& name,
-                    containers::DeviceGroup& group) {
-               return form_.session().DecryptFile(folder, name, group,
-                                                  containers::RandomLooking::Keep);
+             [](containers::Session& session, const platform::Folder& folder,
+                const std::string& name, containers::DeviceGroup& group) {
+               return session.DecryptFile(folder, name, group, containers::RandomLooking::Keep);
              });
   }
   if (end.keptUnverified > 0) TellKeptUnverified(form_.dialogs(), end.keptUnverified);
@@ -203,7 +234,7 @@ bool TBatchPart::AskFolderCommand(const std::string& folder, const FileBatch& fi
 
 void TBatchPart::SecureDeletePaths(const std::vector<std::string>& paths,
                                    const std::string& named) {
-  FileBatch files(paths, BatchKind::Delete, form_, true);
+  FileBatch files(paths, BatchKind::Delete, host_, true);
   if (!form_.dialogs().AskYesNo("Secure Delete", SecureDeleteQuestion(paths, named, files))) {
     form_.Log("secure delete canceled");
     return;
@@ -211,12 +242,16 @@ void TBatchPart::SecureDeletePaths(const std::vector<std::string>& paths,
   SecureDeleteBatch(files);
 }
 
+void TBatchPart::SecureDeleteFile(const std::string& path) {
+  FileBatch files({path}, BatchKind::Delete, host_, false);
+  SecureDeleteBatch(files);
+}
+
 void TBatchPart::SecureDeleteBatch(FileBatch& files) {
-  RunBatch(files, "deleted",
-           [this](const platform::Folder& folder, const std::string& name,
-                  containers::DeviceGroup& group) {
-             return form_.session().SecureDeleteFile(folder, name, group);
-           });
+  RunBatch(
+      files, "deleted",
+      [](containers::Session& session, const platform::Folder& folder, const std::string& name,
+         containers::DeviceGroup& group) { return session.SecureDeleteFile(folder, name, group); });
 }
 
 void TBatchPart::btnEncryptClick() {
@@ -251,7 +286,7 @@ void TBatchPart::MenuEncryptFolderClick() {
   if (form_.PasswordMissing()) return;
   const auto folder = form_.dialogs().ChooseFolder("Encrypt Folder");
   if (!folder) return;
-  FileBatch files({*folder}, BatchKind::Encrypt, form_, true);
+  FileBatch files({*folder}, BatchKind::Encrypt, host_, true);
   if (!AskFolderCommand(*folder, files) || !form_.PasswordConfirmed()) return;
   EncryptBatch(files);
 }
@@ -260,7 +295,7 @@ void TBatchPart::MenuDecryptFolderClick() {
   if (form_.PasswordMissing()) return;
   const auto folder = form_.dialogs().ChooseFolder("Decrypt Folder");
   if (!folder) return;
-  FileBatch files({*folder}, BatchKind::Decrypt, form_, true);
+  FileBatch files({*folder}, BatchKind::Decrypt, host_, true);
   if (!AskFolderCommand(*folder, files)) return;
   DecryptBatch(files);
 }

@@ -11,7 +11,6 @@
 #include "app/editor/editor_part.h"
 #include "app/editor/editor_services.h"
 #include "app/editor/worker_host.h"
-#include "containers/batch/file_batch.h"
 #include "containers/files/file_steps.h"
 #include "containers/format/file_kind.h"
 #include "containers/format/file_names.h"
@@ -311,8 +310,7 @@ void TEditorPart::OfferToDeleteThePlainText(const std::string& textFile) {
                             "disk, readable as before.\n\nSecurely delete " + name + " now?")) {
     return;
   }
-  containers::FileBatch files({textFile}, containers::BatchKind::Delete, form_, false);
-  form_.SecureDeleteBatch(files);
+  form_.SecureDeleteFile(textFile);
 }
 
 // The text is copied out of the editor (read-only from then on) and sealed

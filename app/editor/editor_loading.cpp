@@ -4,7 +4,6 @@
 // and the rest by slices of whole lines between the window's events; the
 // document it replaces is freed on a worker thread.
 #include <QApplication>
-#include <QEventLoop>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,8 +13,8 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <thread>
 
+#include "app/common/off_thread.h"
 #include "app/common/status_line.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/editor_services.h"
@@ -63,24 +62,10 @@ std::unique_ptr<QTextDocument> BuildDocument(const char* text, std::size_t size,
   return document;
 }
 
-// Runs `work` on a worker thread while the window's events go on; an error
-// it raised is raised here once it ends.
-void RunWhileEventsGoOn(const std::function<void()>& work) {
-  std::exception_ptr failure;
-  // The loop ends when the worker says so; a word sent before the loop runs
-  // waits in the queue for it.
-  QEventLoop loop;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
+// Lets the window's events run between two slices of work that must be done
+// on the window's thread, on the editor's own document.
+void LetWindowEventsThrough() {
+  QCoreApplication::processEvents();
 }
 
 // Frees documents the editor no longer shows on a worker thread: freeing a
@@ -163,7 +148,7 @@ void TEditorPart::ShowLargeText(const std::string& text) {
     QTextCursor atEnd(MemoEditor->document());
     while (sliceEnd < text.size()) {
       status.SetMessage(QString("Opening the document: %1 %").arg(sliceEnd * 100 / text.size()));
-      form_.ProcessMessages();
+      LetWindowEventsThrough();
       const std::size_t begin = sliceEnd;
       sliceEnd = SliceEnd(text, begin, kEditorSliceBytes);
       atEnd.movePosition(QTextCursor::End);
@@ -197,7 +182,7 @@ QString TEditorPart::CopyTextInPieces() {
     piece.setPosition(end, QTextCursor::KeepAnchor);
     raw += piece.selectedText();
     begin = end;
-    if (begin < size) form_.ProcessMessages();
+    if (begin < size) LetWindowEventsThrough();
   }
   return raw;
 }

@@ -13,10 +13,6 @@
 
 class QWidget;
 
-namespace quillbox::containers {
-class FileBatch;
-}  // namespace quillbox::containers
-
 namespace quillbox::app {
 
 class TFileDialog;
@@ -47,8 +43,8 @@ class EditorServices : public virtual PartServices {
   virtual void ShowPage(QWidget* page) = 0;
   virtual bool PageShown(QWidget* page) const = 0;
   virtual TStatusLine& StatusLine() = 0;
-  // Deletes what `files` holds, as the batch commands do.
-  virtual void SecureDeleteBatch(containers::FileBatch& files) = 0;
+  // Deletes the file `path` names, as the batch commands do.
+  virtual void SecureDeleteFile(const std::string& path) = 0;
 
  protected:
   ~EditorServices() override = default;

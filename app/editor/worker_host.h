@@ -30,8 +30,6 @@ class WorkerHost final : public containers::Host {
   std::string Password() override { return password_.value; }
   bool EncryptFileNames() override { return false; }  // documents have no file names to hide
   void ShowProgress(std::int64_t, std::int64_t) override {}
-  // The window's events run on their own thread meanwhile.
-  void ProcessMessages() override {}
 
   // The lines logged, in order, given to `host` and forgotten.
   void PassOn(containers::Host& host) {

@@ -280,9 +280,6 @@ void FileBatch::EndGroups() {
 bool FileBatch::StopNow() {
   // An error in the group ends the batch: no other file starts.
   if (error_) return true;
-  // Between two files events run (a window's Cancel); a file finished alone
-  // has let them run already.
-  if (FilesInHand() > 0) host_.ProcessMessages();
   if (!stop_) return false;
   const auto why = stop_();
   if (!why) return false;

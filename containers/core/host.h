@@ -28,10 +28,8 @@ class Host {
   virtual std::string Password() = 0;
   // The "Encrypt File Names" option at this moment.
   virtual bool EncryptFileNames() = 0;
-  // Moves the progress display to done / total and lets pending events run.
+  // Moves the progress display to done / total.
   virtual void ShowProgress(std::int64_t done, std::int64_t total) = 0;
-  // Lets pending events run (long overwrites call it between pieces).
-  virtual void ProcessMessages() = 0;
 };
 
 }  // namespace quillbox::containers

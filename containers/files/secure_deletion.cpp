@@ -19,7 +19,7 @@ namespace {
 constexpr char kNameAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // Writes consecutive copies of the first `piece` bytes of `wipe` over the
-// whole file, keeping its length; progress and pending events between pieces.
+// whole file, keeping its length; progress between pieces.
 void Overwrite(Host& host, platform::Stream& file, const std::uint8_t* wipe, std::uint64_t size) {
   const std::uint64_t piece = std::min<std::uint64_t>(kWipeBufferSize, size);
   const bool progress = size > kProgressThreshold;
@@ -35,7 +35,6 @@ void Overwrite(Host& host, platform::Stream& file, const std::uint8_t* wipe, std
       file.Write(wipe, static_cast<std::size_t>(size - position));
       return;
     }
-    host.ProcessMessages();
   }
 }
 

@@ -359,9 +359,9 @@ void FileCommandsTest::runHoldsTheWindow() {
   w.TypePassword(kPassword);
   ChooseFiles(w, files);
   w.ConfirmPassword(kPassword);
-  // Runs at the first moment the run lets events through (after the first file).
+  // Runs while the first file is in hand.
   QStringList enabled;
-  QTimer::singleShot(0, &w.form(), [&] {
+  w.WhenLogged("Encrypting ", [&] {
     QObject* controls[] = {w[btnNew],
                            w[btnOpenEditor],
                            w[btnSaveEditor],

@@ -215,8 +215,8 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
     QVERIFY(w[actFindClose]->isEnabled());
   }
   bool cancelShown = false;
-  // Runs at the first moment the run lets events through (in the first file).
-  QTimer::singleShot(0, &w.form(), [&] {
+  // Runs while the first file is in hand.
+  w.WhenLogged("Encrypting ", [&] {
     cancelShown = w[btnCancel]->isVisible() && w[btnCancel]->isEnabled();
     if (escape) {
       QWidget* focus = QApplication::focusWidget();

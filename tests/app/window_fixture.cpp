@@ -97,6 +97,19 @@ QStringList Window::LogLines() {
   return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
+void Window::WhenLogged(const QString& prefix, std::function<void()> act) {
+  auto pending = std::make_shared<std::function<void()>>(std::move(act));
+  QObject::connect((*this)[MemoLog], &QPlainTextEdit::textChanged, form_.get(),
+                   [this, prefix, pending] {
+                     if (!*pending) return;
+                     const QStringList messages = LogMessages();
+                     if (messages.isEmpty() || !messages.last().startsWith(prefix)) return;
+                     const std::function<void()> run = std::move(*pending);
+                     *pending = nullptr;
+                     run();
+                   });
+}
+
 namespace {
 
 // Whether the storage under the test's folder lets an overwrite reach old

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -140,6 +141,11 @@ class Window {
   QStringList LogMessages();
   QStringList LogLines();
   QString Status();
+  // Runs `act` once, as the log takes its first line that starts with
+  // `prefix`, before anything else the window does: a batch, which runs on
+  // a worker, is then at that line and waits for its next answer from the
+  // window.
+  void WhenLogged(const QString& prefix, std::function<void()> act);
 
   // The answers the password check and the confirmation of a new password
   // need for one command that encrypts.

@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "containers/format/limits.h"
 #include "containers/session/session.h"
 #include "containers/verdict/plaintext_check.h"
+#include "platform/file_opener.h"
 #include "platform/file_system.h"
 #include "platform/temporary_name.h"
 #include "test_support.h"
@@ -27,14 +30,41 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// A host that lets the test act between two pieces of a long overwrite.
-class SteppingHost : public RecordingHost {
+// A file that lets the test act after each write, as between two pieces of
+// a long overwrite; everything else goes to the real file.
+class SteppingFile final : public quillbox::platform::File {
  public:
-  void ProcessMessages() override {
-    RecordingHost::ProcessMessages();
-    if (onPendingEvents) onPendingEvents();
+  SteppingFile(std::unique_ptr<quillbox::platform::File> file, std::function<void()> afterWrite)
+      : file_(std::move(file)), afterWrite_(std::move(afterWrite)) {}
+  std::size_t Read(void* buffer, std::size_t count) override { return file_->Read(buffer, count); }
+  void Write(const void* buffer, std::size_t count) override {
+    file_->Write(buffer, count);
+    if (afterWrite_) afterWrite_();
   }
-  std::function<void()> onPendingEvents;
+  std::uint64_t Position() const override { return file_->Position(); }
+  void SetPosition(std::uint64_t position) override { file_->SetPosition(position); }
+  std::uint64_t Size() const override { return file_->Size(); }
+  void SetSize(std::uint64_t size) override { file_->SetSize(size); }
+  void Flush() override { file_->Flush(); }
+  void Sync() override { file_->Sync(); }
+  void Close() override { file_->Close(); }
+  const std::string& Path() const override { return file_->Path(); }
+  int Descriptor() const override { return file_->Descriptor(); }
+
+ private:
+  std::unique_ptr<quillbox::platform::File> file_;
+  std::function<void()> afterWrite_;
+};
+
+// Opens real files that let the test act after each write.
+class SteppingOpener final : public quillbox::platform::FileOpener {
+ public:
+  using FileOpener::Open;
+  std::unique_ptr<quillbox::platform::File> Open(const quillbox::platform::FileAt& at,
+                                                 quillbox::platform::FileMode mode) override {
+    return std::make_unique<SteppingFile>(FileOpener::Open(at, mode), afterWrite);
+  }
+  std::function<void()> afterWrite;
 };
 
 // The one name in `dir` that is not among `known`.
@@ -64,7 +94,7 @@ TEST(ActOnWhatWasChecked, AContainerReplacedWhileItIsDecryptedIsKept) {
     SCOPED_TRACE(hidden ? "hidden name" : "plain name");
     TempDir dir, staging;
     ScopedEnv temp{"TEMP", staging.Path()};
-    SteppingHost host;
+    RecordingHost host;
     host.hideNames = hidden;
     qc::Session session{host};
     const Bytes plain = TextBytes((9 << 20) + 5);
@@ -116,13 +146,14 @@ TEST(ActOnWhatWasChecked, AFileMovedOntoTheNameMidOverwriteIsNeverTouched) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    SteppingHost host;
-    qc::Session session{host};
+    RecordingHost host;
+    SteppingOpener opener;
+    qc::Session session{host, opener};
     WriteFile(dir / "target", RandomBytes(5000000, 3));
     const Bytes newer = TextBytes(4000);
     WriteFile(dir / "newcomer", newer);
     std::string movedTo;
-    host.onPendingEvents = [&] {
+    opener.afterWrite = [&] {
       if (!movedTo.empty()) return;
       movedTo = c.ontoTemporaryName ? OtherName(dir, {"target", "newcomer"}) : "target";
       ASSERT_TRUE(c.ontoTemporaryName ? quillbox::platform::IsTemporaryName(movedTo) : true)
@@ -130,7 +161,7 @@ TEST(ActOnWhatWasChecked, AFileMovedOntoTheNameMidOverwriteIsNeverTouched) {
       ASSERT_EQ(rename((dir / "newcomer").c_str(), (dir / movedTo).c_str()), 0);
     };
     EXPECT_EQ(session.SecureDeleteFile(dir / "target"), c.outcome);
-    ASSERT_FALSE(movedTo.empty()) << "the overwrite never let events through";
+    ASSERT_FALSE(movedTo.empty()) << "the overwrite wrote nothing";
     EXPECT_EQ(dir.Names(), Lines{movedTo});
     EXPECT_EQ(ReadFile(dir / movedTo), newer);
   }

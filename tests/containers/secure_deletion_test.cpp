@@ -53,24 +53,17 @@ class SecureDelete : public ::testing::Test {
 }  // namespace
 
 TEST_F(SecureDelete, EveryByteIsOverwrittenWithRepeatedPieces) {
-  struct Case {
-    std::size_t size;
-    int pendingEventCalls;  // after every full piece that is not the last
-  };
-  const Case cases[] = {{1, 0}, {999999, 0}, {1000000, 0}, {2000000, 1}, {2500000, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.size);
+  for (const std::size_t size : {1, 999999, 1000000, 2000000, 2500000}) {
+    SCOPED_TRACE(size);
     // 0xFF never occurs in the wipe data, so any survivor shows.
-    WriteFile(dir / "victim.dat", Bytes(c.size, 0xFF));
+    WriteFile(dir / "victim.dat", Bytes(size, 0xFF));
     host.log.clear();
-    host.processMessagesCalls = 0;
     const Bytes seen = DeleteAndCapture(dir / "victim.dat");
-    ASSERT_EQ(seen.size(), c.size);
+    ASSERT_EQ(seen.size(), size);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 0xFF), 0);
-    const std::size_t piece = std::min<std::size_t>(c.size, 1000000);
+    const std::size_t piece = std::min<std::size_t>(size, 1000000);
     for (std::size_t i = piece; i < seen.size(); ++i) ASSERT_EQ(seen[i], seen[i - piece]) << i;
     EXPECT_EQ(host.log, Lines{"Securely Deleted victim.dat"});
-    EXPECT_EQ(host.processMessagesCalls, c.pendingEventCalls);
     EXPECT_TRUE(host.progress.empty());
     EXPECT_TRUE(dir.Names().empty());
   }

@@ -64,7 +64,6 @@ class RecordingHost : public Host {
   std::string Password() override { return password; }
   bool EncryptFileNames() override { return hideNames; }
   void ShowProgress(std::int64_t done, std::int64_t total) override;
-  void ProcessMessages() override { ++processMessagesCalls; }
 
   std::string password = "correct horse";
   bool hideNames = false;
@@ -75,7 +74,6 @@ class RecordingHost : public Host {
   std::function<void(std::int64_t, std::int64_t)> onProgress;  // runs on each report
   int passwordMissingCalls = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;
-  int processMessagesCalls = 0;
 };
 
 // The container formats written independently of the code under test, over

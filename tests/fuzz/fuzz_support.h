@@ -58,7 +58,6 @@ class QuietHost final : public containers::Host {
   std::string Password() override { return kPassword; }
   bool EncryptFileNames() override { return true; }
   void ShowProgress(std::int64_t, std::int64_t) override {}
-  void ProcessMessages() override {}
 };
 
 // The format rebuilt over libCrypto, from the layout alone: AES-256 in CBC
