@@ -151,8 +151,6 @@ void TMainForm::BuildLayout() {
 
 // The parts' tabs.
 void TMainForm::PlaceParts() {
-  MemoEditor = editor_->MemoEditor;
-  btnSaveEditor = editor_->btnSaveEditor;
   PageControl1->addTab(editor_->TabSheetEdit, "Edit Text");
   PageControl1->addTab(batch_->TabSheetEncrypt, "Encrypt / Decrypt");
 }

@@ -80,10 +80,6 @@ class TMainForm : public QMainWindow,
   QLineEdit* pwEdit;
   QPushButton* btnExit;
   QTabWidget* PageControl1;
-  // The editor's text and Save button under the window's names as well,
-  // for the editor's benchmark, which drives the window as a whole.
-  QPlainTextEdit* MemoEditor;
-  QPushButton* btnSaveEditor;
   QWidget* TabSheetLog;
   QPlainTextEdit* MemoLog;
   QStatusBar* StatusBar1;

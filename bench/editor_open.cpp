@@ -144,7 +144,6 @@ class BenchHost final : public qc::Host {
   std::string Password() override { return kPassword; }
   bool EncryptFileNames() override { return false; }
   void ShowProgress(std::int64_t, std::int64_t) override {}
-  void ProcessMessages() override {}
 };
 
 // The container steps of the window's open: a session made, the document
@@ -242,7 +241,7 @@ WindowOpenTimes WindowOpen(quillbox::app::TMainForm& form, const std::string& pa
   WindowOpenTimes times;
   QElapsedTimer timer;
   timer.start();
-  const FirstTextWatch firstText(*form.MemoEditor, QString::fromStdString(mark), timer);
+  const FirstTextWatch firstText(*form.Editor().MemoEditor, QString::fromStdString(mark), timer);
   times.longestStall = LongestStall([&] { emit form.pwEdit->returnPressed(); });
   Settle(form);
   times.whole = Seconds(timer);
@@ -293,18 +292,19 @@ int main(int argc, char** argv) {
     firstText = std::min(firstText, times.firstText < 0 ? 1e9 : times.firstText);
     stall = std::max(stall, times.longestStall);
   }
-  const bool whole =
-      form.MemoEditor->document()->characterCount() - 1 == QString::fromStdString(text).size();
+  const bool whole = form.Editor().MemoEditor->document()->characterCount() - 1 ==
+                     QString::fromStdString(text).size();
   std::printf("editor open %s\n", whole ? "complete" : "INCOMPLETE");
 
   QElapsedTimer timer;
   timer.start();
-  form.MemoEditor->verticalScrollBar()->setValue(form.MemoEditor->verticalScrollBar()->maximum());
+  form.Editor().MemoEditor->verticalScrollBar()->setValue(
+      form.Editor().MemoEditor->verticalScrollBar()->maximum());
   Settle(form);
   std::printf("editor scroll to the end: %.3f s\n", Seconds(timer));
 
   timer.restart();
-  const double saveStall = LongestStall([&] { form.btnSaveEditor->click(); });
+  const double saveStall = LongestStall([&] { form.Editor().btnSaveEditor->click(); });
   Settle(form);
   const double save = Seconds(timer);
   const bool saved =
