@@ -105,11 +105,11 @@ endif()
 message(STATUS "The layers include only what they may")
 
 # Threads are started and joined in one place, containers/core/executor.*:
-# nowhere else in containers/ or cli/ is a thread started, a work run off
-# the caller's thread by the standard library, or a thread let go.
+# nowhere else in containers/, cli/ or app/ is a thread started, a work run
+# off the caller's thread by the standard library, or a thread let go.
 set(thread_starts "")
 file(GLOB_RECURSE sources "${ROOT}/containers/*.h" "${ROOT}/containers/*.cpp"
-     "${ROOT}/cli/*.h" "${ROOT}/cli/*.cpp")
+     "${ROOT}/cli/*.h" "${ROOT}/cli/*.cpp" "${ROOT}/app/*.h" "${ROOT}/app/*.cpp")
 list(FILTER sources EXCLUDE REGEX "/containers/core/executor[.](h|cpp)$")
 foreach(source IN LISTS sources)
   file(STRINGS "${source}" lines

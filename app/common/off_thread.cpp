@@ -1,27 +1,27 @@
 #include "app/common/off_thread.h"
 
 #include <QEventLoop>
-#include <exception>
-#include <thread>
+
+#include "containers/core/executor.h"
 
 namespace quillbox::app {
 
 void RunWhileEventsGoOn(const std::function<void()>& work) {
-  std::exception_ptr failure;
   // The loop ends when the worker says so; a word sent before the loop runs
   // waits in the queue for it, behind everything else the worker queued.
+  // Without a thread to be had the work is done here, and its word ends the
+  // loop as soon as it runs.
   QEventLoop loop;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  containers::Task worker = containers::RunTask("window worker", [&] {
+    struct SayDone {
+      QEventLoop& loop;
+      ~SayDone() { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); }
+    } done{loop};
+    work();
   });
   loop.exec();
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
+  // Raises what the work raised.
+  worker.Join();
 }
 
 }  // namespace quillbox::app

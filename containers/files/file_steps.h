@@ -61,9 +61,8 @@ class WritebackStream final : public platform::Stream {
 };
 
 // Passes writes on to another stream and, every few mebibytes, reports how far
-// a long write has got as host.ShowProgress(base + written, total). That call
-// also lets pending events run, so a window stays responsive, and its
-// progress display moves, within one large file.
+// a long write has got as host.ShowProgress(base + written, total), so that a
+// window's progress display moves within one large file.
 class ProgressStream final : public platform::Stream {
  public:
   ProgressStream(platform::Stream& inner, Host& host, std::uint64_t base, std::uint64_t total)

@@ -279,7 +279,7 @@ void LockTest::batchStopsAfterTheFileInHand() {
   for (const auto& file : files) WriteAll(file, QByteArray(300000, 'x'));
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{files, {}});
   w.ConfirmPassword(kPassword);
-  // Locks at the first moment the run lets events through, inside the first file.
+  // Locks as soon as the window's events run beside the batch, inside the first file.
   QTimer::singleShot(0, &w.form(), [&] { w->Lock("test"); });
   QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
   QVERIFY(w->Locked());

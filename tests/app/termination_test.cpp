@@ -79,7 +79,7 @@ void TerminationTest::aRunningBatchStopsAfterTheFileInHand() {
   w.TypePassword("correct horse");
   w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{files, {}});
   w.ConfirmPassword("correct horse");
-  // At the first moment the run lets events through, inside the first file.
+  // As soon as the window's events run beside the batch, inside the first file.
   QTimer::singleShot(0, &w.form(), [] { std::raise(SIGTERM); });
   QTest::mouseClick(w->Batch().btnEncrypt, Qt::LeftButton);
 
