@@ -3,10 +3,10 @@
 // command table. Its parts do the work: the editor (app/editor/), the batch
 // commands on files (app/batch/) and the lock (app/lock/); they reach the
 // window only through their roles' interfaces (EditorServices,
-// BatchServices, LockServices, and PartServices which they share), which it
-// implements together with the host interface the container operations
-// report through. It owns the one
-// Session that performs them.
+// BatchServices, LockServices; ActivityServices, which the editor and the
+// batches share; PartServices, which all share), which it implements
+// together with the host interface the container operations report through.
+// It owns the one Session that performs them.
 //
 // Every handler is entered through Guard(): an error that no command handles
 // is shown in an error box that names the command and the file it was working
