@@ -174,21 +174,18 @@ class ShootingDialogs : public ScriptedDialogs {
 
 // Starts a batch with `start` and saves the window once the progress bar
 // has reached `percent`; true when that happened and the shot was saved.
+// The batch runs on a worker and may end before a grab queued behind its
+// progress came, so the window is painted and grabbed at once.
 bool ShootDuringRun(TMainForm& form, int percent, const QString& path,
                     const std::function<void()>& start) {
   bool grabbed = false;
   bool saved = false;
-  QObject context;  // a grab still waiting when the run ends is dropped with it
   const auto connection =
       QObject::connect(form.Batch().ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
         if (grabbed || value < percent) return;
         grabbed = true;
-        // The bar repaints once this signal returns; the run then lets events
-        // through, and the grab comes among them.
-        QTimer::singleShot(0, &context, [&] {
-          Settle();
-          saved = Save(path, {&form});
-        });
+        form.repaint();
+        saved = Save(path, {&form});
       });
   start();
   QObject::disconnect(connection);

@@ -107,22 +107,24 @@ Task RunTask(const char* name, std::function<void()> work) {
   return Task(std::move(state));
 }
 
+void EndWaitingTask(Mutex& mutex, bool& ending, Task& task, std::condition_variable& wake) {
+  Task ended;
+  {
+    MutexLock lock(mutex);
+    ending = true;
+    ended = std::move(task);
+  }
+  wake.notify_all();
+  ended.JoinQuietly();
+}
+
 namespace {
 
 // The children handed over for reaping, and the thread that reaps them while
 // there are any.
 class Reaper {
  public:
-  ~Reaper() {
-    Task thread;
-    {
-      MutexLock lock(mutex_);
-      ending_ = true;
-      thread = std::move(thread_);
-    }
-    changed_.notify_all();
-    thread.JoinQuietly();
-  }
+  ~Reaper() { EndWaitingTask(mutex_, ending_, thread_, changed_); }
 
   void Add(pid_t pid) {
     {

@@ -9,9 +9,12 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+
+#include "containers/core/mutex.h"
 
 namespace quillbox::containers {
 
@@ -55,6 +58,13 @@ Task StartTask(const char* name, std::function<void()> work);
 // Runs `work` on a new thread named `name`, or here and now when no thread
 // can be had; either way the handle's Join() gives its end.
 Task RunTask(const char* name, std::function<void()> work);
+
+// Ends, from its owner's destructor, a thread that waits on `wake` under
+// `mutex` until `ending` is set: sets it and takes the thread's handle under
+// the lock, then wakes the thread and joins it outside the lock, which the
+// thread needs to end.
+void EndWaitingTask(Mutex& mutex, bool& ending, Task& task, std::condition_variable& wake)
+    EXCLUDES(mutex);
 
 // Reaps the child process `pid` once it ends, so that it leaves no zombie,
 // without anyone waiting for it: a reaper thread polls the children handed to

@@ -15,14 +15,7 @@ std::unique_ptr<SaltedKey> MakeSaltedKey(const std::string& password) {
 }
 
 KeyStock::~KeyStock() {
-  Task thread;
-  {
-    MutexLock lock(mutex_);
-    ending_ = true;
-    thread = std::move(thread_);
-  }
-  asked_.notify_all();
-  thread.JoinQuietly();
+  EndWaitingTask(mutex_, ending_, thread_, asked_);
   MutexLock lock(mutex_);
   Wipe();
 }

@@ -22,6 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/temporary_name.h"
 #include "test_support.h"
+#include "tests/support/file_doubles.h"
 
 namespace qc = quillbox::containers;
 namespace fs = std::filesystem;
@@ -32,27 +33,16 @@ namespace {
 
 // A file that lets the test act after each write, as between two pieces of
 // a long overwrite; everything else goes to the real file.
-class SteppingFile final : public quillbox::platform::File {
+class SteppingFile final : public quillbox::testing::ForwardingFile {
  public:
   SteppingFile(std::unique_ptr<quillbox::platform::File> file, std::function<void()> afterWrite)
-      : file_(std::move(file)), afterWrite_(std::move(afterWrite)) {}
-  std::size_t Read(void* buffer, std::size_t count) override { return file_->Read(buffer, count); }
+      : ForwardingFile(std::move(file)), afterWrite_(std::move(afterWrite)) {}
   void Write(const void* buffer, std::size_t count) override {
-    file_->Write(buffer, count);
+    Real().Write(buffer, count);
     if (afterWrite_) afterWrite_();
   }
-  std::uint64_t Position() const override { return file_->Position(); }
-  void SetPosition(std::uint64_t position) override { file_->SetPosition(position); }
-  std::uint64_t Size() const override { return file_->Size(); }
-  void SetSize(std::uint64_t size) override { file_->SetSize(size); }
-  void Flush() override { file_->Flush(); }
-  void Sync() override { file_->Sync(); }
-  void Close() override { file_->Close(); }
-  const std::string& Path() const override { return file_->Path(); }
-  int Descriptor() const override { return file_->Descriptor(); }
 
  private:
-  std::unique_ptr<quillbox::platform::File> file_;
   std::function<void()> afterWrite_;
 };
 

@@ -26,74 +26,54 @@
 #include "platform/file_opener.h"
 #include "platform/file_stream.h"
 #include "test_support.h"
+#include "tests/support/file_doubles.h"
 
 namespace qc = quillbox::containers;
 namespace platform = quillbox::platform;
 using qc::testing::TempDir;
 using Lines = std::vector<std::string>;
+using quillbox::testing::NullFile;
 
 namespace {
 
-// A file that only says what is done to it. Without a descriptor it has no
-// file system, so a group syncs it on its own.
-class RecordingFile final : public platform::File {
+// A file that only says what is done to it.
+class RecordingFile final : public NullFile {
  public:
-  RecordingFile(std::string name, Lines& events) : name_(std::move(name)), events_(events) {}
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  void Write(const void*, std::size_t) override { events_.push_back("write " + name_); }
-  std::uint64_t Position() const override { return 0; }
-  void SetPosition(std::uint64_t) override {}
-  std::uint64_t Size() const override { return 0; }
-  void SetSize(std::uint64_t) override {}
+  RecordingFile(const std::string& name, Lines& events) : NullFile(name), events_(events) {}
+  void Write(const void*, std::size_t) override { events_.push_back("write " + Path()); }
   void Flush() override {
-    events_.push_back("flush " + name_);
+    events_.push_back("flush " + Path());
     if (failFlush) {
       failFlush = false;  // as a real flush, it lets go of what it could not write
-      throw platform::EFileError("Cannot write file \"" + name_ + "\"", name_, 5);
+      throw platform::EFileError("Cannot write file \"" + Path() + "\"", Path(), 5);
     }
   }
   void Sync() override {
     Flush();
-    events_.push_back("sync " + name_);
+    events_.push_back("sync " + Path());
   }
-  void Close() override {}
-  const std::string& Path() const override { return name_; }
-  int Descriptor() const override { return -1; }
 
   bool failFlush = false;
 
  private:
-  std::string name_;
   Lines& events_;
 };
 
 // A file whose sync holds until the test lets it go, and says on which
 // thread it ran.
-class GatedFile final : public platform::File {
+class GatedFile final : public NullFile {
  public:
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  void Write(const void*, std::size_t) override {}
-  std::uint64_t Position() const override { return 0; }
-  void SetPosition(std::uint64_t) override {}
-  std::uint64_t Size() const override { return 0; }
-  void SetSize(std::uint64_t) override {}
-  void Flush() override {}
+  GatedFile() : NullFile("gated") {}
   void Sync() override {
     syncThread = std::this_thread::get_id();
     gate.wait();
     synced = true;
   }
-  void Close() override {}
-  const std::string& Path() const override { return name_; }
-  int Descriptor() const override { return -1; }
 
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   std::thread::id syncThread;
   std::atomic<bool> synced = false;
-
- private:
-  std::string name_ = "gated";
 };
 
 qc::FileTask WriteThenGoOn(qc::DeviceGroup* group, RecordingFile& file, Lines& events) {

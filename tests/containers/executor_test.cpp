@@ -22,30 +22,13 @@
 #include "containers/files/overlapped_streams.h"
 #include "containers/format/key_stock.h"
 #include "platform/memory_stream.h"
+#include "tests/support/file_doubles.h"
 
 namespace qc = quillbox::containers;
 namespace platform = quillbox::platform;
+using quillbox::testing::NullFile;
 
 namespace {
-
-// A file with nothing behind it: its waits end as soon as they are served.
-class NullFile final : public platform::File {
- public:
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  void Write(const void*, std::size_t) override {}
-  std::uint64_t Position() const override { return 0; }
-  void SetPosition(std::uint64_t) override {}
-  std::uint64_t Size() const override { return 0; }
-  void SetSize(std::uint64_t) override {}
-  void Flush() override {}
-  void Sync() override {}
-  void Close() override {}
-  const std::string& Path() const override { return name_; }
-  int Descriptor() const override { return -1; }
-
- private:
-  std::string name_ = "null";
-};
 
 qc::FileTask WaitTwice(qc::DeviceGroup* group, NullFile& file) {
   co_await qc::FileOnDevice(group, file);

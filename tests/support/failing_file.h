@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/file_opener.h"
+#include "tests/support/file_doubles.h"
 
 namespace quillbox::testing {
 
@@ -30,39 +31,25 @@ class FailingOpener : public platform::FileOpener {
  private:
   using Budget = std::atomic<std::uint64_t>;
 
-  class FailingFile final : public platform::File {
+  class FailingFile final : public ForwardingFile {
    public:
-    FailingFile(std::unique_ptr<platform::FileStream> file, std::shared_ptr<Budget> budget)
-        : file_(std::move(file)), budget_(std::move(budget)) {}
-    std::size_t Read(void* buffer, std::size_t count) override {
-      return file_->Read(buffer, count);
-    }
+    FailingFile(std::unique_ptr<platform::File> file, std::shared_ptr<Budget> budget)
+        : ForwardingFile(std::move(file)), budget_(std::move(budget)) {}
     void Write(const void* buffer, std::size_t count) override {
       std::uint64_t left = *budget_;
       std::size_t allowed = 0;
       do {
         allowed = count <= left ? count : static_cast<std::size_t>(left);
       } while (!budget_->compare_exchange_weak(left, left - allowed));
-      file_->Write(buffer, allowed);
+      Real().Write(buffer, allowed);
       if (allowed < count) {
-        file_->Flush();
-        throw platform::EFileError(
-            platform::DescribeFailure("Cannot write file", file_->Path(), ENOSPC), file_->Path(),
-            ENOSPC);
+        Real().Flush();
+        throw platform::EFileError(platform::DescribeFailure("Cannot write file", Path(), ENOSPC),
+                                   Path(), ENOSPC);
       }
     }
-    std::uint64_t Position() const override { return file_->Position(); }
-    void SetPosition(std::uint64_t position) override { file_->SetPosition(position); }
-    std::uint64_t Size() const override { return file_->Size(); }
-    void SetSize(std::uint64_t size) override { file_->SetSize(size); }
-    void Flush() override { file_->Flush(); }
-    void Sync() override { file_->Sync(); }
-    void Close() override { file_->Close(); }
-    const std::string& Path() const override { return file_->Path(); }
-    int Descriptor() const override { return file_->Descriptor(); }
 
    private:
-    std::unique_ptr<platform::FileStream> file_;
     std::shared_ptr<Budget> budget_;
   };
 
