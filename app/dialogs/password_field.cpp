@@ -1,7 +1,9 @@
 #include "app/dialogs/password_field.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "app/common/pictures.h"
 #include "platform/memory_lock.h"
@@ -9,12 +11,23 @@
 namespace quillbox::app {
 namespace {
 
-void ShowToggleState(QAction* toggle, bool shown) {
+// The toggle takes no focus, so a key of its own reaches it from the field.
+const QKeySequence kShowHideKey(Qt::CTRL | Qt::SHIFT | Qt::Key_H);
+
+// Names the toggle for what a press does now, and gives the key to the
+// button the field shows for it, so that assistive tools announce the key
+// with the button. A field shown alone in its window (the others are
+// hidden) is the only one that hears it. The button takes its shortcut from
+// its text whenever the text changes, so the key is given again each time.
+void ShowToggleState(QLineEdit* field, QAction* toggle, bool shown) {
   toggle->setIcon(Picture(shown ? PictureId::HidePassword : PictureId::ShowPassword, {16, 16}));
   // The text names the toggle for screen readers; the tip shows on hover.
   const QString what = shown ? QStringLiteral("Hide password") : QStringLiteral("Show password");
   toggle->setText(what);
-  toggle->setToolTip(what);
+  toggle->setToolTip(what + " (" + kShowHideKey.toString(QKeySequence::NativeText) + ")");
+  for (QToolButton* button : field->findChildren<QToolButton*>()) {
+    if (button->defaultAction() == toggle) button->setShortcut(kShowHideKey);
+  }
 }
 
 // The range of a field's text locked now; given up when the text moves and
@@ -65,10 +78,10 @@ QAction* AddShowHideToggle(QLineEdit* field) {
                                      QLineEdit::TrailingPosition);
   toggle->setObjectName("pwShow");
   toggle->setCheckable(true);
-  ShowToggleState(toggle, false);
+  ShowToggleState(field, toggle, false);
   QObject::connect(toggle, &QAction::toggled, field, [field, toggle](bool shown) {
     field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    ShowToggleState(toggle, shown);
+    ShowToggleState(field, toggle, shown);
   });
   return toggle;
 }
