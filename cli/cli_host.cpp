@@ -1,25 +1,20 @@
 #include "cli/cli_host.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
-
-#include "platform/escaped_text.h"
 
 namespace quillbox::cli {
 
-CliHost::CliHost(std::string password, bool hideNames)
-    : password_(std::move(password)), hideNames_(hideNames) {}
+CliHost::CliHost(std::string password, bool hideNames, LogFormat format)
+    : password_(std::move(password)), hideNames_(hideNames), log_(format) {}
 
 CliHost::~CliHost() = default;
 
-// Every log line is written here, escaped once (see platform/escaped_text.h).
 void CliHost::Log(const std::string& message) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::fprintf(stderr, "%02d:%02d:%02d - %s\n", local.tm_hour, local.tm_min, local.tm_sec,
-               platform::Escaped(message).c_str());
+  log_.Line(LogLevel::Info, message);
+}
+
+void CliHost::Note(const std::string& message) {
+  log_.Line(LogLevel::Warning, message);
 }
 
 bool CliHost::PasswordMissing() {

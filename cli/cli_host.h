@@ -1,10 +1,11 @@
 // The command-line companion's side of the container operations: log lines
-// on standard error in the window's format, and the password and options from
-// the command line.
+// on standard error in the window's format or as JSON (see log_writer.h), and
+// the password and options from the command line.
 #pragma once
 
 #include <string>
 
+#include "cli/log_writer.h"
 #include "containers/core/host.h"
 #include "platform/wiped.h"
 
@@ -12,10 +13,11 @@ namespace quillbox::cli {
 
 class CliHost : public containers::Host {
  public:
-  CliHost(std::string password, bool hideNames);
+  CliHost(std::string password, bool hideNames, LogFormat format = LogFormat::Text);
   ~CliHost() override;
 
   void Log(const std::string& message) override;
+  void Note(const std::string& message) override;
   bool PasswordMissing() override;
   std::string Password() override { return password_.value; }
   bool EncryptFileNames() override { return hideNames_; }
@@ -26,6 +28,7 @@ class CliHost : public containers::Host {
   // end.
   platform::WipedText password_;
   bool hideNames_;
+  LogWriter log_;
 };
 
 // True when the password holds nothing but characters 0 to 32.

@@ -541,7 +541,7 @@ int Run(const Options& options) {
     }
     if (twice) WarnIfWeak(password, {options.passwordFile, options.passwordFd});
   }
-  CliHost host(std::move(password), options.hideNames);
+  CliHost host(std::move(password), options.hideNames, options.logFormat);
   // Stopped before any work began: nothing is started.
   if (EndingSignal()) return ExitStatus(kCommandFailed);
   try {

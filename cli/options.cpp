@@ -28,6 +28,8 @@ bool IsGiven(OptionId id, const Options& options) {
       return options.yes;
     case OptionId::Output:
       return options.output.has_value();
+    case OptionId::LogFormat:
+      return options.logFormat != LogFormat::Text;
     case OptionId::Help:
     case OptionId::Version:
       break;
@@ -151,6 +153,15 @@ std::string Apply(const OptionRow& row, const char* value, const std::string& wr
     case OptionId::Output:
       options.output = value;
       break;
+    case OptionId::LogFormat:
+      if (std::strcmp(value, "text") == 0) {
+        options.logFormat = LogFormat::Text;
+      } else if (std::strcmp(value, "json") == 0) {
+        options.logFormat = LogFormat::Json;
+      } else {
+        return Spelling(row, written) + " takes text or json, not " + value;
+      }
+      break;
     case OptionId::Help:
     case OptionId::Version:
       break;
@@ -225,6 +236,10 @@ const std::vector<OptionRow>& OptionTable() {
        "(never with text that did not decode cleanly)"},
       {OptionId::Output, "output", 'o', "OUT",
        "seal and open: the file to write (open: - for standard output)"},
+      {OptionId::LogFormat, "log-format", 0, "FORMAT",
+       "json: write each log line on standard error as one JSON\n"
+       "object (time, level, message), for scripts; text (the\n"
+       "default): as the window writes it"},
       {OptionId::Help, "help", 0, nullptr, "print this help"},
       {OptionId::Version, "version", 0, nullptr, "print the version"},
   };

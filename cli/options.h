@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/log_writer.h"
+
 namespace quillbox::containers {
 class FileBatch;
 class Session;
@@ -30,6 +32,7 @@ struct Options {
   bool recursive = false;
   bool keepRandomOutput = false;      // decrypt: write outputs that look like random data
   std::optional<std::string> output;  // seal -o, open -o
+  LogFormat logFormat = LogFormat::Text;
   std::vector<std::string> files;
 };
 
@@ -41,6 +44,7 @@ enum class OptionId {
   KeepRandomOutput,
   Yes,
   Output,
+  LogFormat,
   Help,
   Version
 };

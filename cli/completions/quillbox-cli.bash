@@ -14,6 +14,10 @@ _quillbox_cli() {
       COMPREPLY=($(compgen -W '0 3 4 5 6 7 8 9' -- "$cur"))
       return
       ;;
+    --log-format)
+      COMPREPLY=($(compgen -W 'text json' -- "$cur"))
+      return
+      ;;
   esac
 
   local command="" word
@@ -27,7 +31,7 @@ _quillbox_cli() {
   done
 
   if [[ $cur == -* ]]; then
-    local options='--password-file --password-fd --hide-names -y --yes --help --version'
+    local options='--password-file --password-fd --hide-names --log-format -y --yes --help --version'
     case $command in
       encrypt | verify | shred) options+=' -r --recursive' ;;
       decrypt) options+=' -r --recursive --keep-random-output' ;;

@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "cli_fixture.h"
 #include "platform/file_system.h"
 
@@ -501,6 +503,32 @@ TEST_F(Cli, ANameNeverForgesALine) {
     r = Run({name});  // a usage error quotes it
     EXPECT_EQ(r.err, "quillbox-cli: unknown command: " + shown + "\nTry 'quillbox-cli --help'.\n");
   }
+}
+
+// The JSON log holds the text log's lines, each line one object a script
+// can read; a name that would break a line or the JSON is escaped as in the
+// text form.
+TEST_F(Cli, TheJsonLogIsTheTextLogOneObjectPerLine) {
+  const std::string name = "notes\n\"quoted\" \x1b[1m";
+  const std::string shown = "notes\\n\"quoted\" \\x1b[1m";
+  WriteFile(dir / name, TextBytes(300));
+  const Result r = WithPassword({"--log-format=json", "encrypt", name});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  Lines messages;
+  std::istringstream lines(r.err);
+  const std::regex rfc3339(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
+  for (std::string line; std::getline(lines, line);) {
+    const auto object = nlohmann::json::parse(line);
+    EXPECT_EQ(object.size(), 3u) << line;
+    EXPECT_TRUE(std::regex_match(object.at("time").get<std::string>(), rfc3339)) << line;
+    const auto message = object.at("message").get<std::string>();
+    const bool note = Result::IsStorageNote(message);
+    EXPECT_EQ(object.at("level"), note ? "warning" : "info") << line;
+    if (!note) messages.push_back(message);
+  }
+  EXPECT_EQ(messages, (Lines{"Encrypting " + shown + ".noext.sec [" + shown + "]",
+                             "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
 }
 
 TEST_F(Cli, TerminalPasswordIsAskedTwiceWithoutEcho) {

@@ -79,6 +79,7 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
       {{"--password-fd", "x", "encrypt", "a"},
        "--password-fd needs a file descriptor number, not x"},
       {{"encrypt", "-o", "x", "a"}, "-o is for seal and open"},
+      {{"--log-format=xml", "encrypt", "a"}, "--log-format takes text or json, not xml"},
       {{"-r", "open", "x.sec"}, "-r is for encrypt, decrypt, verify and shred"},
       {{"verify"}, "no files given"},
       {{"--", "--yes", "a"}, "unknown command: --yes"},
