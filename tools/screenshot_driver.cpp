@@ -226,10 +226,11 @@ bool ShootFileManagerDialog(TMainForm& form, const QDir& out, const QString& fol
     bool grabbed = false;
     QObject context;
     QObject::connect(dialog.ProgressBar1, &QProgressBar::valueChanged, &context, [&](int value) {
-      if (grabbed || value < 40) return;
+      if (grabbed || value < 30) return;
       grabbed = true;
+      // At once: a pause would let the run reach its end first.
       QTimer::singleShot(0, &context, [&] {
-        Settle();
+        dialog.repaint();
         ok &= Save(out.filePath("fm-encrypting.png"), {&dialog});
       });
     });

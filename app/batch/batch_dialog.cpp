@@ -1,7 +1,6 @@
 #include "app/batch/batch_dialog.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,7 +124,8 @@ TBatchDialog::TBatchDialog(TBatchPart& batch, std::vector<std::string> paths, bo
   buttons->addButton(btnStart, QDialogButtonBox::AcceptRole);
   buttons->addButton(btnShowLog, QDialogButtonBox::HelpRole);
   buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-  column->addStretch(1);
+  // The box shows what it is given; Show Log waits for the result.
+  btnShowLog->hide();
   column->addWidget(buttons);
   pwFirst->setFocus();
 }
@@ -192,7 +192,9 @@ void TBatchDialog::BuildPasswords() {
   connect(chkEncryptFileNames, &QCheckBox::toggled, this, [this](bool on) {
     lblNamesWarning->setVisible(on);
     strength->SetNamesHidden(on);
+    FitContents();
   });
+  connect(pwFirst, &QLineEdit::textChanged, this, &TBatchDialog::FitContents);
   // A retyped second field is a fresh attempt: the mismatch message goes.
   connect(pwSecond, &QLineEdit::textEdited, lblMessage, &QLabel::hide);
 }
@@ -205,6 +207,9 @@ void TBatchDialog::BuildResult() {
   lblResult = new QLabel(this);
   lblResult->setObjectName("lblResult");
   lblResult->setWordWrap(true);
+  QFont bold = lblResult->font();
+  bold.setBold(true);
+  lblResult->setFont(bold);
   lblResult->hide();
   btnShowLog = new QPushButton("Show &Log", this);
   btnShowLog->setObjectName("btnShowLog");
@@ -224,6 +229,22 @@ void TBatchDialog::BuildResult() {
 void TBatchDialog::Say(const QString& message) {
   lblMessage->setText(message);
   lblMessage->show();
+  FitContents();
+}
+
+// A wrapped line shown or hidden changes the height the dialog needs; it
+// follows, keeping its width.
+void TBatchDialog::FitContents() {
+  if (!isVisible()) return;
+  layout()->activate();
+  const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                   : layout()->totalSizeHint().height();
+  resize(width(), std::max(needed, minimumHeight()));
+}
+
+void TBatchDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitContents();
 }
 
 void TBatchDialog::btnStartClick() {
@@ -258,6 +279,7 @@ void TBatchDialog::Run() {
   btnStart->setEnabled(false);
   ProgressBar1->setValue(0);
   ProgressBar1->show();
+  FitContents();
   batch_.RunWith(*this, paths_, encrypt_);
   running_ = false;
   finished_ = true;
@@ -266,8 +288,12 @@ void TBatchDialog::Run() {
 
 void TBatchDialog::ShowFinished() {
   Forget();
-  ProgressBar1->hide();
-  btnStart->hide();
+  // The password has done its work: what is left is the result.
+  for (QWidget* input : std::initializer_list<QWidget*>{
+           lblPassword, pwFirst, lblAgain, pwSecond, strength, chkEncryptFileNames, lblNamesWarning,
+           lblMessage, ProgressBar1, btnStart}) {
+    if (input != nullptr) input->hide();
+  }
   const std::string summary = batch_.LastSummary();
   lblResult->setText(summary.empty() ? QString("Stopped by an error; the log says which file.")
                                      : QString::fromStdString(summary));
@@ -276,6 +302,7 @@ void TBatchDialog::ShowFinished() {
   btnCancel->setText("Close");
   btnCancel->setDefault(true);
   btnCancel->setFocus();
+  FitContents();
 }
 
 void TBatchDialog::reject() {

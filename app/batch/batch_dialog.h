@@ -69,12 +69,14 @@ class TBatchDialog final : public QDialog, public RunAnswers {
   // the dialog; during the run they stop it after the file in hand, and the
   // dialog stays to show what was done.
   void reject() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildFiles(QWidget* parent);
   void BuildPasswords();
   void BuildResult();
   void Say(const QString& message);
+  void FitContents();
   void Run();
   void ShowFinished();
   // Empties both fields (and their undo history, which holds the password).
