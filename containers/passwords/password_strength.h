@@ -11,8 +11,6 @@
 
 #include <string>
 
-#include "containers/format/limits.h"
-
 namespace quillbox::containers {
 
 // The guessing rate assumed: an offline attack on a container, a billion
@@ -34,13 +32,20 @@ inline constexpr double kGuessesPerSecond = 1e9;
 //     iteration 2; the key's own SHA-256 of the 32 derived bytes, 1;
 //   name block: the SHA-1, 1; the SHA-256 of the key text, 1.
 namespace strength_detail {
+// The format's sizes (format/limits.h, a room above this one; the strength
+// test holds them equal): the salt's bytes, written as hex text, the key
+// derivation's iterations, the derived key's bytes, a name block's nonce.
+inline constexpr int kSaltBytes = 128;
+inline constexpr int kIterations = 1000;
+inline constexpr int kDerivedKeyBytes = 32;
+inline constexpr int kNonceBytes = 12;
 constexpr int Compressions(int bytes) {
   return (bytes + 9 + 63) / 64;  // with SHA padding's 0x80 and 8-byte length
 }
 inline constexpr int kContainerGuessCompressions =
-    2 + (Compressions(64 + 2 * static_cast<int>(kSaltSize) + 4) - 1) + (Compressions(64 + 32) - 1) +
-    2 * (static_cast<int>(kKeyIterations) - 1) + Compressions(kDerivedKeySize);
-inline constexpr int kNameGuessCompressions = 1 + Compressions(40 + static_cast<int>(kNonceSize));
+    2 + (Compressions(64 + 2 * kSaltBytes + 4) - 1) + (Compressions(64 + 32) - 1) +
+    2 * (kIterations - 1) + Compressions(kDerivedKeyBytes);
+inline constexpr int kNameGuessCompressions = 1 + Compressions(40 + kNonceBytes);
 }  // namespace strength_detail
 // About a thousand (2007 / 2).
 inline constexpr double kNameBlockSpeedup =

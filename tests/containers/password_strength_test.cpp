@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "containers/format/limits.h"
 #include "containers/passwords/password_generator.h"
 #include "containers/passwords/password_strength.h"
 #include "test_support.h"
@@ -78,6 +79,10 @@ TEST(PasswordStrength, BandsFollowTheGuessingTime) {
 // name block 2 (a SHA-1 of the password, a SHA-256 of the 52-byte key text):
 // the names fall about a thousand times sooner, and the words say so.
 TEST(PasswordStrength, HiddenNamesAreToldTheirOwnShorterTime) {
+  namespace detail = qc::strength_detail;
+  static_assert(detail::kSaltBytes == qc::kSaltSize && detail::kIterations == qc::kKeyIterations &&
+                detail::kDerivedKeyBytes == qc::kDerivedKeySize &&
+                detail::kNonceBytes == qc::kNonceSize);
   EXPECT_DOUBLE_EQ(qc::kNameBlockSpeedup, 2007.0 / 2);
   const std::pair<const char*, const char*> cases[] = {
       {"correct horse battery staple",
