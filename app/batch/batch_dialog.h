@@ -57,7 +57,6 @@ class TBatchDialog final : public QDialog, public RunAnswers {
   // Starts the run when the password is there (and typed the same twice);
   // otherwise says what is missing, in the dialog.
   void btnStartClick();
-  bool Running() const { return running_; }
   bool Finished() const { return finished_; }
 
   // RunAnswers: what the run reads while it goes.
