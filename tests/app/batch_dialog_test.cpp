@@ -201,6 +201,28 @@ void BatchDialogTest::decryptsAFileContainerNamedAtStart() {
   QCOMPARE(ReadAll(report), kContent);
   QVERIFY(!Exists(container));
   QVERIFY(!w->isVisible());
+
+  // A hidden name too: the dialog restores the name it hides, whatever the
+  // window's option says.
+  {
+    TBatchDialog encrypt(w->Batch(), {report}, true);
+    encrypt.show();
+    encrypt.chkEncryptFileNames->click();
+    Type(encrypt.pwFirst, kPassword);
+    Type(encrypt.pwSecond, kPassword);
+    QTest::keyClick(encrypt.pwSecond, Qt::Key_Return);
+  }
+  const QStringList hidden = FilesIn(w.Path("")).filter("{");
+  QCOMPARE(hidden.size(), 1);
+  const std::string guid = w.Path(hidden[0]);
+  QVERIFY(IsFileContainerAtStart(guid));
+  QVERIFY(!w->EncryptFileNames());
+  TBatchDialog named(w->Batch(), {guid}, false);
+  named.show();
+  Type(named.pwFirst, kPassword);
+  QTest::keyClick(named.pwFirst, Qt::Key_Return);
+  QCOMPARE(named.lblResult->text(), QString("1 decrypted"));
+  QCOMPARE(ReadAll(report), kContent);
 }
 
 // The name block is tested about a thousand times faster than the
