@@ -2,9 +2,10 @@
 // is closed.
 #include <QApplication>
 #include <QSettings>
-#include <QTimer>
 #include <cstdio>
+#include <memory>
 
+#include "app/batch/batch_dialog.h"
 #include "app/dialog_history.h"
 #include "app/main_form.h"
 #include "app/start_arguments.h"
@@ -13,6 +14,30 @@
 #include "platform/hardening.h"
 #include "platform/process_arguments.h"
 #include "platform/version.h"
+
+namespace {
+
+// The file manager's flow: the small dialog alone, the main window shown only
+// when the user asks for the log. Closing the dialog ends the program unless
+// the window is on the screen by then.
+std::unique_ptr<quillbox::app::TBatchDialog> OpenBatchDialog(quillbox::app::TMainForm& window,
+                                                             const std::vector<std::string>& paths,
+                                                             bool encrypt) {
+  auto dialog = std::make_unique<quillbox::app::TBatchDialog>(window.Batch(), paths, encrypt);
+  dialog->ShowLog = [&window] {
+    window.show();
+    window.ShowPage(window.TabSheetLog);
+    window.raise();
+    window.activateWindow();
+  };
+  QObject::connect(dialog.get(), &QDialog::finished, &window, [&window] {
+    if (!window.isVisible()) QApplication::quit();
+  });
+  dialog->show();
+  return dialog;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using quillbox::app::StartArguments;
@@ -57,13 +82,17 @@ int main(int argc, char** argv) {
   // A logout or `kill` closes the window as its close box does.
   quillbox::app::TTerminationSignals terminationSignals;
   quillbox::app::CloseOnTermination(terminationSignals, MainForm);
-  MainForm.show();
-  // The desktop entry passes the file the user opened with the program; a
-  // file manager's context menu the items chosen.
-  if (start.kind == StartArguments::Kind::Document) MainForm.OpenAtStart(start.paths.front());
-  // Asked once the window is on the screen, so the question has its window.
-  if (start.kind == StartArguments::Kind::Files) {
-    QTimer::singleShot(0, &MainForm, [&] { MainForm.FilesChosen(start.paths, start.encrypt); });
+  // A file manager's context menu passes the items chosen; the desktop entry
+  // the file the user opened with the program, which may be a file
+  // container rather than a document.
+  const bool decryptAtStart = start.kind == StartArguments::Kind::Document &&
+                              quillbox::app::IsFileContainerAtStart(start.paths.front());
+  if (start.kind == StartArguments::Kind::Files || decryptAtStart) {
+    const auto batchDialog = OpenBatchDialog(MainForm, start.paths, start.encrypt);
+    quillbox::app::CloseOnTermination(terminationSignals, *batchDialog);
+    return QApplication::exec();
   }
+  MainForm.show();
+  if (start.kind == StartArguments::Kind::Document) MainForm.OpenAtStart(start.paths.front());
   return QApplication::exec();
 }

@@ -1,13 +1,21 @@
 #include "app/start_arguments.h"
 
+#include <filesystem>
+
+#include "containers/format/file_kind.h"
+#include "platform/file_name.h"
+#include "platform/file_stream.h"
+#include "platform/folder.h"
+
 namespace quillbox::app {
 
 const char* const kStartUsage =
     "Usage: quillbox [DOCUMENT]\n"
     "       quillbox --encrypt FILE...   (or --decrypt FILE...)\n"
-    "  DOCUMENT             a .sec document (it waits for the password) or a text file\n"
-    "  --encrypt, --decrypt the window starts with these files and folders and asks\n"
-    "                       whether to encrypt (or decrypt) them; files that are\n"
+    "  DOCUMENT             a .sec document (it waits for the password) or a text file;\n"
+    "                       an encrypted file (report.gkg.sec) is offered for decryption\n"
+    "  --encrypt, --decrypt a small dialog asks for the password (twice to encrypt)\n"
+    "                       and encrypts (or decrypts) these files and folders; files\n"
     "                       encrypted already (or not encrypted) are left as they are\n"
     "  --help, --version\n";
 
@@ -51,6 +59,28 @@ StartArguments ParseStartArguments(const std::vector<std::string>& args) {
   }
   if (result.paths.size() == 1) result.kind = StartArguments::Kind::Document;
   return result;
+}
+
+bool IsFileContainerAtStart(const std::string& path) {
+  const containers::FileKind named = containers::KindOfName(path);
+  if (named != containers::FileKind::FileContainer &&
+      named != containers::FileKind::HiddenNameContainer) {
+    return false;
+  }
+  // A name that leads to no file goes to the editor, which says so, as for
+  // any document; the batch would only skip it.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  try {
+    // The content has the last word: a person's file under such a name
+    // opens as it would have.
+    const containers::FileKind kind =
+        containers::KindOf(platform::Folder::Holding(path), platform::FileNameOf(path), true,
+                           platform::SystemFileOpener());
+    return kind == named;
+  } catch (const platform::EFileError&) {
+    return false;
+  }
 }
 
 }  // namespace quillbox::app

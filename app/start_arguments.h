@@ -1,7 +1,7 @@
 // What the window was started with: nothing, a document to open (the
 // desktop entry's %f), or files and folders from a file manager's context
-// menu (`--encrypt FILE...`, `--decrypt FILE...`), which the window asks
-// about before it runs the command named.
+// menu (`--encrypt FILE...`, `--decrypt FILE...`), for which a small dialog
+// asks for the password and runs the command named, the main window hidden.
 #pragma once
 
 #include <string>
@@ -22,6 +22,11 @@ struct StartArguments {
 // `args` without the program's name. After --encrypt or --decrypt every
 // argument is a path, and so is everything after "--".
 StartArguments ParseStartArguments(const std::vector<std::string>& args);
+
+// Whether the file named at start is a file container (report.gkg.sec, or
+// a hidden name over a container's content) rather than a document or a
+// text file: it is offered for decryption instead of being opened as text.
+bool IsFileContainerAtStart(const std::string& path);
 
 extern const char* const kStartUsage;
 

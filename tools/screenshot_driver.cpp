@@ -20,9 +20,14 @@
 // password with its strength bar, a weak one typed) and
 // password-generated.png (the same after Generate Words), and
 // opening-large.png (a large document's first lines shown while the rest of
-// it follows). The questions are
+// it follows); and the file manager's dialog, the main window hidden:
+// fm-encrypt.png (three files, the password typed twice, hidden names on,
+// the strength words for both), fm-encrypting.png (its run half way),
+// fm-result.png (its result) and fm-decrypt.png (a file container named at
+// start, its password typed). The questions are
 // the program's real boxes, answered with Escape.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QEventLoop>
@@ -44,6 +49,7 @@
 #include <functional>
 
 #include "app/about_form.h"
+#include "app/batch/batch_dialog.h"
 #include "app/batch/batch_part.h"
 #include "app/common/secret_clipboard.h"
 #include "app/dialogs/qt_dialogs.h"
@@ -190,6 +196,62 @@ bool ShootDuringRun(TMainForm& form, int percent, const QString& path,
   start();
   QObject::disconnect(connection);
   return grabbed && saved;
+}
+
+// The file manager's dialog for encryption (before, during and after its
+// run) and for a file container named at start, the main window hidden.
+bool ShootFileManagerDialog(TMainForm& form, const QDir& out, const QString& folder) {
+  using quillbox::app::TBatchDialog;
+  form.hide();
+  bool ok = true;
+  QDir(folder).mkdir("fm");
+  const QString fm = folder + "/fm";
+  std::vector<std::string> files;
+  for (const char* name : {"holiday-video.mp4", "tax-return-2023.pdf", "passport-scan.jpg"}) {
+    WriteFile(fm + "/" + name, QByteArray(60 * 1024 * 1024, 'v'));
+    files.push_back((fm + "/" + name).toStdString());
+  }
+  {
+    TBatchDialog dialog(form.Batch(), files, true);
+    dialog.show();
+    Settle();
+    QTest::keyClicks(dialog.pwFirst, "correct horse battery staple");
+    QTest::keyClicks(dialog.pwSecond, "correct horse battery staple");
+    dialog.chkEncryptFileNames->click();
+    Settle();
+    ok &= Save(out.filePath("fm-encrypt.png"), {&dialog});
+    bool grabbed = false;
+    QObject context;
+    QObject::connect(dialog.ProgressBar1, &QProgressBar::valueChanged, &context, [&](int value) {
+      if (grabbed || value < 30) return;
+      grabbed = true;
+      // At once: a pause would let the run reach its end first.
+      QTimer::singleShot(0, &context, [&] {
+        dialog.repaint();
+        ok &= Save(out.filePath("fm-encrypting.png"), {&dialog});
+      });
+    });
+    dialog.btnStart->click();
+    if (!grabbed) std::printf("FAILED fm-encrypting.png: the run ended before half way\n");
+    ok &= grabbed;
+    Settle();
+    ok &= Save(out.filePath("fm-result.png"), {&dialog});
+  }
+  const QString report = fm + "/report.gkg.sec";
+  WriteFile(fm + "/report.txt", "Quarterly figures\n");
+  {
+    TBatchDialog encrypt(form.Batch(), {(fm + "/report.txt").toStdString()}, true);
+    encrypt.pwFirst->setText(kPassword);
+    encrypt.pwSecond->setText(kPassword);
+    encrypt.btnStart->click();
+  }
+  TBatchDialog dialog(form.Batch(), {report.toStdString()}, false);
+  dialog.show();
+  Settle();
+  QTest::keyClicks(dialog.pwFirst, kPassword);
+  Settle();
+  ok &= QFile::exists(report) && Save(out.filePath("fm-decrypt.png"), {&dialog});
+  return ok;
 }
 
 }  // namespace
@@ -373,5 +435,6 @@ int main(int argc, char** argv) {
   });
   form.SetEditorText(large);
   ok &= grabbed;
+  ok &= ShootFileManagerDialog(form, out, work.path());
   return ok ? 0 : 1;
 }

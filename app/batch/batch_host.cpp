@@ -1,6 +1,9 @@
 #include "app/batch/batch_host.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/secure_zero.h"
 
 namespace quillbox::app {
 
@@ -25,15 +28,27 @@ void BatchHost::ShowProgress(std::int64_t done, std::int64_t total) {
 }
 
 bool BatchHost::PasswordMissing() {
-  return OnWindowThread([this] { return window_.PasswordMissing(); });
+  return OnWindowThread([this] {
+    if (answers_ == nullptr) return window_.PasswordMissing();
+    // The dialog starts no run without a password; the check stays for the
+    // operations' sake, without a box.
+    std::string password = answers_->Password();
+    const bool blank = std::all_of(password.begin(), password.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) <= 32; });
+    platform::secure_zero(password);
+    return blank;
+  });
 }
 
 std::string BatchHost::Password() {
-  return OnWindowThread([this] { return window_.Password(); });
+  return OnWindowThread(
+      [this] { return answers_ == nullptr ? window_.Password() : answers_->Password(); });
 }
 
 bool BatchHost::EncryptFileNames() {
-  return OnWindowThread([this] { return window_.EncryptFileNames(); });
+  return OnWindowThread([this] {
+    return answers_ == nullptr ? window_.EncryptFileNames() : answers_->EncryptFileNames();
+  });
 }
 
 }  // namespace quillbox::app

@@ -22,6 +22,18 @@
 
 namespace quillbox::app {
 
+// What a run reads rather than is told, when it is not the window's to say:
+// the file manager's dialog has a password field and an "Encrypt File Names"
+// option of its own, and the window's stay as they are.
+class RunAnswers {
+ public:
+  virtual std::string Password() = 0;
+  virtual bool EncryptFileNames() = 0;
+
+ protected:
+  ~RunAnswers() = default;
+};
+
 class BatchHost final : public containers::Host {
  public:
   // `window` is called on the thread of `windowThread`, which outlives
@@ -36,6 +48,10 @@ class BatchHost final : public containers::Host {
   bool EncryptFileNames() override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
 
+  // From now on the password and the option are read from `answers` (on the
+  // window's thread), or again from the window when null. Set between runs.
+  void AnswerFrom(RunAnswers* answers) { answers_ = answers; }
+
   // Runs `call` on the window's thread and returns what it returned; an
   // error it raised is raised here.
   template <typename Call>
@@ -49,6 +65,7 @@ class BatchHost final : public containers::Host {
 
   containers::Host& window_;
   QObject& windowThread_;
+  RunAnswers* answers_ = nullptr;
 };
 
 template <typename Call>

@@ -73,6 +73,14 @@ class TBatchPart : public QObject {
   // leaves alone (containers for encrypt, plain files for decrypt).
   void FilesChosen(const std::vector<std::string>& paths, bool encrypt);
 
+  // The batch the file manager's dialog starts (see batch_dialog.h): the
+  // files and folders of `paths` encrypted or (`encrypt` false) decrypted,
+  // asking nothing first (the dialog has asked for the password twice), the
+  // password and the "Encrypt File Names" option read from `answers`.
+  void RunWith(RunAnswers& answers, const std::vector<std::string>& paths, bool encrypt);
+  // The summary line of the last run that ended, as the window says it.
+  const std::string& LastSummary() const { return lastSummary_; }
+
   // Deletes the file `path` names (a folder is not walked), once the user
   // has agreed.
   void SecureDeleteFile(const std::string& path);
@@ -142,6 +150,7 @@ class TBatchPart : public QObject {
   // What the batches' operations and the walks before them report through.
   BatchHost host_;
   std::optional<BatchProgress> batch_;
+  std::string lastSummary_;
 };
 
 }  // namespace quillbox::app

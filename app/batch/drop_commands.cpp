@@ -26,7 +26,9 @@ void TBatchPart::AskAboutItems(const std::vector<std::string>& paths, const std:
     return;
   }
   form_.ShowPage(TabSheetEncrypt);
-  const std::string items = Count(paths.size(), "item", "items") + " " + how;
+  // "the item dropped", "the 2 items dropped": a count of 1 says nothing.
+  const std::string items =
+      (paths.size() == 1 ? std::string("item") : Count(paths.size(), "item", "items")) + " " + how;
   const std::optional<bool> encrypt =
       verb ? AskVerbCommand(paths, items, *verb) : AskDropCommand(paths, items);
   if (!encrypt) return;
@@ -56,7 +58,8 @@ std::optional<bool> TBatchPart::AskDropCommand(const std::vector<std::string>& p
   const std::string plain = Count(count.plain, "file", "files");
   Dialogs& dialogs = form_.dialogs();
   if (count.encrypted == 0 && count.plain == 0) {
-    form_.Log("Nothing to encrypt or decrypt: the " + items + " hold no files");
+    form_.Log("Nothing to encrypt or decrypt: the " + items +
+              (paths.size() == 1 ? " holds" : " hold") + " no files");
     return std::nullopt;
   }
   if (count.encrypted == 0) {
@@ -71,10 +74,10 @@ std::optional<bool> TBatchPart::AskDropCommand(const std::vector<std::string>& p
     }
     return false;
   }
-  const auto choice = dialogs.Choose("The " + items + " hold " + encrypted + " and " + plain +
-                                         " not encrypted. Encrypt the " + plain +
-                                         ", or decrypt the " + encrypted + "?",
-                                     {"&Encrypt", "&Decrypt"});
+  const auto choice = dialogs.Choose(
+      "The " + items + (paths.size() == 1 ? " holds " : " hold ") + encrypted + " and " + plain +
+          " not encrypted. Encrypt the " + plain + ", or decrypt the " + encrypted + "?",
+      {"&Encrypt", "&Decrypt"});
   if (!choice) return std::nullopt;
   return *choice == 0;
 }

@@ -76,13 +76,15 @@ void TBatchPart::RunBatch(FileBatch& files, const std::string& verb, const Step&
   // before the error is reported.
   struct RunEnd {
     TBatchPart& part;
+    const containers::BatchSummary& summary;
     ~RunEnd() {
+      part.lastSummary_ = summary.Text();
       part.batch_.reset();
       part.ClearProgressBar();
       part.form_.EndActivity();
     }
   };
-  containers::BatchSummary summary(verb);
+  containers::BatchSummary summary(verb, containers::BatchSummary::Form::WhatHappened);
   // Encrypting or decrypting the file the editor has open would change it
   // under the editor; a deletion names it in its question and is confirmed.
   const std::string document = form_.CurrentFileName();
@@ -94,7 +96,7 @@ void TBatchPart::RunBatch(FileBatch& files, const std::string& verb, const Step&
   // being new, it begins a new batch of notes on overwrites.
   containers::Session session(host_);
   {
-    const RunEnd end{*this};
+    const RunEnd end{*this, summary};
     batch_.emplace(files.Sizes());
     // Escape is Cancel's alone while the run lasts, even with the find bar
     // open (two actions on one key would both stay silent): the state says
@@ -176,6 +178,23 @@ void TBatchPart::EncryptBatch(FileBatch& files) {
               containers::DeviceGroup& group) { return session.EncryptFile(folder, name, group); });
 }
 
+void TBatchPart::RunWith(RunAnswers& answers, const std::vector<std::string>& paths, bool encrypt) {
+  struct Answered {
+    BatchHost& host;
+    ~Answered() { host.AnswerFrom(nullptr); }
+  };
+  host_.AnswerFrom(&answers);
+  const Answered answered{host_};
+  lastSummary_.clear();
+  form_.Guard(encrypt ? "Encrypt" : "Decrypt", [&] {
+    if (encrypt) {
+      EncryptPaths(paths);
+    } else {
+      DecryptPaths(paths);
+    }
+  });
+}
+
 void TBatchPart::DecryptPaths(const std::vector<std::string>& paths) {
   FileBatch files(paths, BatchKind::Decrypt, host_, true);
   DecryptBatch(files);
@@ -235,7 +254,9 @@ bool TBatchPart::AskFolderCommand(const std::string& folder, const FileBatch& fi
 void TBatchPart::SecureDeletePaths(const std::vector<std::string>& paths,
                                    const std::string& named) {
   FileBatch files(paths, BatchKind::Delete, host_, true);
-  if (!form_.dialogs().AskYesNo("Secure Delete", SecureDeleteQuestion(paths, named, files))) {
+  // Named buttons, as the folder commands have: "Yes" to a question about
+  // deleting reads too easily as "yes, I saw it"; Cancel is the default.
+  if (!form_.dialogs().Choose(SecureDeleteQuestion(paths, named, files), {"&Delete"})) {
     form_.Log("secure delete canceled");
     return;
   }

@@ -13,6 +13,7 @@
 
 #include "app/common/secret_clipboard.h"
 #include "app/dialogs/password_field.h"
+#include "app/dialogs/strength_meter.h"
 #include "containers/passwords/password_generator.h"
 #include "containers/passwords/password_strength.h"
 #include "platform/secure_zero.h"
@@ -28,23 +29,6 @@ constexpr int kFrameControlsWidth = 160;
 constexpr int kFieldWidth = 260;
 // With the strength words and the generator's buttons beside each other.
 constexpr int kNewPasswordWidth = 420;
-// The bits at which the bar is full: a little beyond where "Strong" begins
-// (65 bits at the assumed guessing rate), so a strong password fills most of
-// it and a generated one all of it.
-constexpr double kFullBarBits = 90;
-
-QColor BandColour(qc::StrengthBand band) {
-  switch (band) {
-    case qc::StrengthBand::Weak:
-      return QColor(0xc0, 0x39, 0x2b);
-    case qc::StrengthBand::Fair:
-      return QColor(0xd6, 0x8a, 0x00);
-    case qc::StrengthBand::Strong:
-      return QColor(0x2e, 0x8b, 0x3e);
-  }
-  return QColor(0xc0, 0x39, 0x2b);
-}
-
 // The password on the clipboard, marked so that clipboard managers keep no
 // history of it; it is cleared after 30 seconds, or sooner when the window
 // locks or closes.
@@ -98,18 +82,10 @@ TPasswordDialog::~TPasswordDialog() {
 }
 
 void TPasswordDialog::AddStrengthAndGenerator(QVBoxLayout* column) {
-  strengthBar = new QProgressBar(this);
-  strengthBar->setObjectName("strengthBar");
-  strengthBar->setRange(0, 100);
-  strengthBar->setTextVisible(false);
-  strengthBar->setMaximumHeight(fontMetrics().height() / 2 + 2);
-  strengthBar->setAccessibleName("Password strength");
-  lblStrength = new QLabel(this);
-  lblStrength->setObjectName("lblStrength");
-  lblStrength->setToolTip(
-      QString("How long someone who has one of the encrypted files would need to guess the "
-              "password, testing %1 passwords a second")
-          .arg(qc::kGuessesPerSecond, 0, 'g', 3));
+  strengthMeter = new TStrengthMeter(this);
+  strengthMeter->FollowNamesOption(parentWidget());
+  strengthBar = strengthMeter->strengthBar;
+  lblStrength = strengthMeter->lblStrength;
   lblWeak = new QLabel(this);
   lblWeak->setObjectName("lblWeak");
   lblWeak->setWordWrap(true);
@@ -148,8 +124,7 @@ void TPasswordDialog::AddStrengthAndGenerator(QVBoxLayout* column) {
   generators->addWidget(btnGenerateWords);
   generators->addWidget(btnGenerateCharacters);
   generators->addStretch();
-  column->addWidget(strengthBar);
-  column->addWidget(lblStrength);
+  column->addWidget(strengthMeter);
   column->addWidget(lblWeak);
   column->addLayout(generators);
   column->addWidget(lblGenerated);
@@ -171,25 +146,12 @@ void TPasswordDialog::AddStrengthAndGenerator(QVBoxLayout* column) {
 }
 
 void TPasswordDialog::ShowStrength() {
-  std::string password = pwAgain->text().toStdString();
-  const bool empty = password.empty();
-  const qc::PasswordEstimate estimate = qc::EstimatePassword(password);
-  platform::secure_zero(password);
-
-  const double share = std::clamp(estimate.bits / kFullBarBits, 0.0, 1.0);
-  strengthBar->setValue(empty ? 0 : std::max(2, static_cast<int>(std::lround(share * 100))));
-  QPalette palette = strengthBar->palette();
-  palette.setColor(QPalette::Highlight, BandColour(estimate.band));
-  strengthBar->setPalette(palette);
-  const QString line = empty ? QString() : QString::fromStdString(qc::StrengthLine(estimate));
-  lblStrength->setText(line);
-  strengthBar->setAccessibleDescription(line);
+  const bool empty = pwAgain->text().isEmpty();
+  const qc::PasswordEstimate estimate = strengthMeter->Judge(pwAgain->text());
   // The line above already says how soon: the warning says what to do.
   const bool weak = !empty && estimate.band == qc::StrengthBand::Weak;
-  if (weak != lblWeak->isVisibleTo(this)) {
-    lblWeak->setVisible(weak);
-    FitContents();
-  }
+  lblWeak->setVisible(weak);
+  FitContents();
 }
 
 void TPasswordDialog::UseGenerated(std::string password) {

@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace quillbox::app {
 
+class TStrengthMeter;
+
 class TPasswordDialog : public QDialog {
   Q_OBJECT
 
@@ -39,6 +41,7 @@ class TPasswordDialog : public QDialog {
   QLineEdit* pwAgain;
   QAction* pwShow;
   // Kind::NewPassword only; null otherwise.
+  TStrengthMeter* strengthMeter = nullptr;
   QProgressBar* strengthBar = nullptr;
   QLabel* lblStrength = nullptr;
   QLabel* lblWeak = nullptr;

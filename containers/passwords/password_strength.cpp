@@ -105,6 +105,12 @@ std::string StrengthLine(const PasswordEstimate& estimate) {
   return BandName(estimate.band) + ": " + GuessTimeWords(estimate.seconds);
 }
 
+std::string HiddenNamesLine(const PasswordEstimate& estimate) {
+  return "Hidden file names " + GuessTimeWords(estimate.seconds / kNameBlockSpeedup) +
+         " (their block is tested about " + WithSeparators(Rounded(kNameBlockSpeedup)) +
+         " times faster)";
+}
+
 std::string WeakPasswordWarning(const PasswordEstimate& estimate) {
   return "This password is weak: it " + GuessTimeWords(estimate.seconds) +
          " by anyone who has one of its files. Six or more random words are far safer.";

@@ -19,10 +19,38 @@ namespace quillbox::containers {
 // high-end graphics card computes some 2e10 SHA-256 blocks a second, so
 // about 1e7 guesses, and an attacker who rents a hundred cards gets 1e9. The
 // 1000 iterations are fixed by the format, so only a stronger password buys
-// time. The block that hides an encrypted file name is keyed without the slow
-// derivation and can be tested about a thousand times faster (the README
-// says so); the words below are for the container itself.
+// time.
 inline constexpr double kGuessesPerSecond = 1e9;
+
+// The block that hides an encrypted file name is keyed without the slow
+// derivation: one guess at it costs a SHA-1 of the password and a SHA-256 of
+// 52 bytes, against the container's PBKDF2 (see hidden_names.h, keying.h).
+// Counted in hash compressions (64-byte blocks) for a password of up to 27
+// characters, the AES work being the same on both sides:
+//   container: HMAC's two padded keys, 2; the first round over the salt's
+//     hex text and the block index, 5 inner and 1 outer; every further
+//     iteration 2; the key's own SHA-256 of the 32 derived bytes, 1;
+//   name block: the SHA-1, 1; the SHA-256 of the key text, 1.
+namespace strength_detail {
+// The format's sizes (format/limits.h, a room above this one; the strength
+// test holds them equal): the salt's bytes, written as hex text, the key
+// derivation's iterations, the derived key's bytes, a name block's nonce.
+inline constexpr int kSaltBytes = 128;
+inline constexpr int kIterations = 1000;
+inline constexpr int kDerivedKeyBytes = 32;
+inline constexpr int kNonceBytes = 12;
+constexpr int Compressions(int bytes) {
+  return (bytes + 9 + 63) / 64;  // with SHA padding's 0x80 and 8-byte length
+}
+inline constexpr int kContainerGuessCompressions =
+    2 + (Compressions(64 + 2 * kSaltBytes + 4) - 1) + (Compressions(64 + 32) - 1) +
+    2 * (kIterations - 1) + Compressions(kDerivedKeyBytes);
+inline constexpr int kNameGuessCompressions = 1 + Compressions(40 + kNonceBytes);
+}  // namespace strength_detail
+// About a thousand (2007 / 2).
+inline constexpr double kNameBlockSpeedup =
+    static_cast<double>(strength_detail::kContainerGuessCompressions) /
+    strength_detail::kNameGuessCompressions;
 
 enum class StrengthBand {
   Weak,    // guessed within a year
@@ -48,6 +76,10 @@ std::string GuessTimeWords(double seconds);
 std::string BandName(StrengthBand band);
 // The band and the time together: "Weak: could be guessed in about 3 hours".
 std::string StrengthLine(const PasswordEstimate& estimate);
+// With "Encrypt File Names" on, what the estimate means for the names: "Hidden
+// file names could be guessed in about 47 years (their block is tested about
+// 1,000 times faster)".
+std::string HiddenNamesLine(const PasswordEstimate& estimate);
 // The short warning given before a weak password is used; it refuses nothing.
 std::string WeakPasswordWarning(const PasswordEstimate& estimate);
 

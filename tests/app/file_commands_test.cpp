@@ -98,7 +98,7 @@ void FileCommandsTest::encryptThenDecrypt() {
   QCOMPARE(Starting(w.LogMessages(), "Encrypting "),
            QStringList({"Encrypting a.gkg.sec [a.txt]", "Encrypting b.cqs.sec [b.pdf]",
                         "Encrypting c.noext.sec [c]"}));
-  QCOMPARE(w.LogMessages().last(), QString("3 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(w.LogMessages().last(), QString("3 encrypted"));
   QCOMPARE(w.Status(), w.LogMessages().last());
   QVERIFY(!w[ProgressBar1]->isVisibleTo(w[TabSheetEncrypt]));
 
@@ -109,7 +109,7 @@ void FileCommandsTest::encryptThenDecrypt() {
     QVERIFY(!Exists(containers[i]));
   }
   QCOMPARE(Starting(w.LogMessages(), "Finished Decrypting ").size(), 3);
-  QCOMPARE(w.LogMessages().last(), QString("3 decrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(w.LogMessages().last(), QString("3 decrypted"));
   QCOMPARE(w.dialogs().Of("password").size(), 1u);  // decryption asks nothing more
   QVERIFY(w.dialogs().Of("error").empty());
 }
@@ -141,9 +141,7 @@ void FileCommandsTest::decryptSummaryCountsWhatWasKept() {
   // Under another password the output looks like random data: nothing is
   // written, and one question asks whether to write it all the same (No).
   QVERIFY(!Exists(theirs));
-  QCOMPARE(w.LogMessages().last(),
-           QString("1 decrypted, 1 skipped, 0 kept unverified, 1 not written (random data), 0 "
-                   "failed"));
+  QCOMPARE(w.LogMessages().last(), QString("1 decrypted, 1 skipped, 1 not written (random data)"));
   const auto asked = w.dialogs().Of("yesno");
   QCOMPARE(asked.size(), 1u);
   QCOMPARE(asked[0].title, std::string("Decrypt Files"));
@@ -263,20 +261,20 @@ void FileCommandsTest::secureDelete() {
     WriteAll(chosen.back(), QByteArray(1000 + i, 'x'));
   }
   ChooseFiles(w, chosen, chosen[files > 1 ? 1 : 0]);
-  w.dialogs().yesNoAnswers.push_back(yes);
+  w.dialogs().choiceAnswers.push_back(yes ? std::optional<std::size_t>(0) : std::nullopt);
   QTest::mouseClick(w[btnSecureDelete], Qt::LeftButton);  // no password needed
 
-  const auto asked = w.dialogs().Of("yesno");
+  // Named buttons: Delete, and the box's own Cancel as the default.
+  const auto asked = w.dialogs().Of("choose");
   QCOMPARE(asked.size(), 1u);
   QCOMPARE(Q(asked[0].text), QString(question).replace("<dir>", Q(w.Path(""))));
-  QCOMPARE(Q(asked[0].title), QString("Secure Delete"));
+  QCOMPARE(Q(asked[0].title), QString("&Delete"));
+  QVERIFY(w.dialogs().Of("yesno").empty());
   QCOMPARE(w.dialogs().Of("open")[0].dialog.Filter, std::string("All Files (*.*)"));
   const QStringList log = w.LogMessages();
   if (yes) {
     // The count of files, then the summary every batch ends with.
-    QCOMPARE(log.mid(log.size() - 2),
-             QStringList(
-                 {last, QString("%1 deleted, 0 skipped, 0 kept unverified, 0 failed").arg(files)}));
+    QCOMPARE(log.mid(log.size() - 2), QStringList({last, QString("%1 deleted").arg(files)}));
   } else {
     QCOMPARE(log.last(), last);
   }
@@ -404,7 +402,7 @@ void FileCommandsTest::runHoldsTheWindow() {
            QStringList({"Stopping after the current file",
                         "Closing: stopped after the file in progress; 2 files not reached, left "
                         "as they are",
-                        "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+                        "1 encrypted"}));
   QVERIFY(w[btnEncrypt]->isEnabled());
   QTRY_VERIFY(!w->isVisible());
 }
@@ -453,11 +451,9 @@ void FileCommandsTest::aLockedFileFailsAloneAndTheRunGoesOn_data() {
   QTest::addColumn<QString>("command");
   QTest::addColumn<QStringList>("last");
   QTest::newRow("encrypt") << "btnEncrypt"
-                           << QStringList({"Encrypting d.noext.sec [d]",
-                                           "2 encrypted, 0 skipped, 0 kept unverified, 1 failed"});
-  QTest::newRow("secure delete")
-      << "btnSecureDelete"
-      << QStringList({"2 files deleted", "2 deleted, 0 skipped, 0 kept unverified, 1 failed"});
+                           << QStringList({"Encrypting d.noext.sec [d]", "2 encrypted, 1 failed"});
+  QTest::newRow("secure delete") << "btnSecureDelete"
+                                 << QStringList({"2 files deleted", "2 deleted, 1 failed"});
 }
 
 void FileCommandsTest::aLockedFileFailsAloneAndTheRunGoesOn() {
@@ -471,7 +467,7 @@ void FileCommandsTest::aLockedFileFailsAloneAndTheRunGoesOn() {
   w.TypePassword(kPassword);
   ChooseFiles(w, files);
   w.ConfirmPassword(kPassword);
-  w.dialogs().yesNoAnswers.push_back(true);
+  w.dialogs().choiceAnswers.push_back(0);
   {
     const FileLock lock(files[1]);
     QTest::mouseClick(w->findChild<QPushButton*>(command), Qt::LeftButton);

@@ -111,9 +111,9 @@ void FolderDropTest::folderRoundTripTwice() {
   for (const auto& f : tree.files) QVERIFY(!Exists(tree.root + "/" + f));
   QStringList log = w.LogMessages();
   // The link is left alone by policy, not counted as skipped.
-  QVERIFY(log.contains("4 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QVERIFY(log.contains("4 encrypted"));
   QVERIFY(log.contains("Leaving " + Q(tree.root) + "/outside link alone: it is a symbolic link"));
-  QCOMPARE(log.last(), QString("0 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(log.last(), QString("0 encrypted"));
   QVERIFY(log.contains("4 files in the folders left as they are: encrypted already"));
   QCOMPARE(w.dialogs().Of("folder").front().title, std::string("Encrypt Folder"));
 
@@ -122,7 +122,7 @@ void FolderDropTest::folderRoundTripTwice() {
   w[MenuDecryptFolder]->trigger();
   for (const auto& f : tree.files) QCOMPARE(ReadAll(tree.root + "/" + f), kText);
   log = w.LogMessages();
-  QCOMPARE(log.last(), QString("4 decrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(log.last(), QString("4 decrypted"));
   QVERIFY(!w[btnCancel]->isVisible());
   QVERIFY(w[btnDecryptFiles]->isEnabled());
 }
@@ -146,7 +146,7 @@ void FolderDropTest::encryptingAFolderLeavesTheOpenDocumentAlone() {
   const QStringList log = w.LogMessages();
   QVERIFY(log.contains("Leaving " + Q(tree.root) +
                        "/a.txt alone: it is the document open in the editor"));
-  QCOMPARE(log.last(), QString("3 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(log.last(), QString("3 encrypted"));
 }
 
 // A folder chosen (even by a bare Enter in the chooser) is worked on only
@@ -235,7 +235,7 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
            QStringList({"Stopping after the current file",
                         "Canceled: stopped after the file in progress; 3 files not reached, left "
                         "as they are",
-                        "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+                        "1 encrypted"}));
   QVERIFY(!w[btnCancel]->isVisible());
   QVERIFY(!w[actCancel]->isEnabled());
   QCOMPARE(w[actFindClose]->isEnabled(), findBarOpen);
@@ -257,15 +257,15 @@ void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders() {
   QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
   QCOMPARE(w.EditorText(), Q(std::string(kText.constData(), kText.size())));
   w.dialogs().folderChoices.push_back(tree.root);
-  w.dialogs().yesNoAnswers.push_back(yes);
+  w.dialogs().choiceAnswers.push_back(yes ? std::optional<std::size_t>(0) : std::nullopt);
   w[MenuSecureDeleteFolder]->trigger();
-  const auto asked = w.dialogs().Of("yesno");
+  const auto asked = w.dialogs().Of("choose");
   QCOMPARE(asked.size(), 1u);
   QCOMPARE(asked[0].text, "Securely delete the folder " + tree.root +
                               "?\n\n4 files will be overwritten and deleted for good, and the "
                               "folders left empty removed.\n\nThe document open in the editor, "
                               "a.txt, is among them.");
-  QCOMPARE(asked[0].title, std::string("Secure Delete"));
+  QCOMPARE(asked[0].title, std::string("&Delete"));
   QCOMPARE(Exists(tree.root), !yes);
   for (const auto& f : tree.files) QCOMPARE(Exists(tree.root + "/" + f), !yes);
   const QStringList log = w.LogMessages();
@@ -274,8 +274,7 @@ void FolderDropTest::secureDeleteFolderAsksOnceAndRemovesTheEmptiedFolders() {
     return;
   }
   QVERIFY(log.contains("Removed folder " + Q(tree.root) + "/sub folder/ünïcode"));
-  QCOMPARE(log.mid(log.size() - 2),
-           QStringList({"4 files deleted", "4 deleted, 0 skipped, 0 kept unverified, 0 failed"}));
+  QCOMPARE(log.mid(log.size() - 2), QStringList({"4 files deleted", "4 deleted"}));
 }
 
 void FolderDropTest::dropOnTheFileTab_data() {
@@ -295,7 +294,7 @@ void FolderDropTest::dropOnTheFileTab_data() {
                                                        "s2.gkg.sec", "tree/t1.txt", "tree/t2.txt"};
   QTest::newRow("a folder of plain files: encrypt")
       << QStringList{"tree"} << 0 << "&Encrypt"
-      << "Encrypt 2 files (the 1 item dropped)?"
+      << "Encrypt 2 files (the item dropped)?"
       << QStringList{"p1.txt",     "p2.txt",          "s1.gkg.sec",
                      "s2.gkg.sec", "tree/t1.gkg.sec", "tree/t2.gkg.sec"};
   QTest::newRow("containers: decrypt")
@@ -308,7 +307,7 @@ void FolderDropTest::dropOnTheFileTab_data() {
   QTest::newRow("mixed: cancelled")
       << QStringList{"p1.txt", "s1.gkg.sec"} << -1 << "&Encrypt|&Decrypt" << mixed << untouched;
   QTest::newRow("plain files: cancelled") << QStringList{"p1.txt"} << -1 << "&Encrypt"
-                                          << "Encrypt 1 file (the 1 item dropped)?" << untouched;
+                                          << "Encrypt 1 file (the item dropped)?" << untouched;
 }
 
 // A drop asks what it will do, then runs the same batch (with the same
@@ -360,7 +359,7 @@ void FolderDropTest::filesDroppedBeforeThePasswordWaitForIt() {
   w.dialogs().choiceAnswers.push_back(0);
   QVERIFY(Drop(w[TabSheetEncrypt], {file}));
   QVERIFY(w.dialogs().Of("message").empty());
-  QCOMPARE(w.LogMessages().last(), QString("Type the password and press Enter to encrypt the 1 "
+  QCOMPARE(w.LogMessages().last(), QString("Type the password and press Enter to encrypt the "
                                            "item dropped"));
   QVERIFY(Exists(file));
   w.TypePassword(kPassword);
@@ -368,7 +367,7 @@ void FolderDropTest::filesDroppedBeforeThePasswordWaitForIt() {
   QTest::keyClick(w[pwEdit], Qt::Key_Return);
   QVERIFY(!Exists(file));
   QVERIFY(Exists(Sealed(file)));
-  QCOMPARE(w.LogMessages().last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(w.LogMessages().last(), QString("1 encrypted"));
 }
 
 void FolderDropTest::dropOnTheEditor_data() {
@@ -492,7 +491,7 @@ void FolderDropTest::theContextMenusCommandIsKept() {
   if (asked.isEmpty()) {
     QVERIFY(questions.empty());
     QCOMPARE(w.LogMessages().back(),
-             QString("Nothing to encrypt: the 1 item chosen holds only encrypted files, left as "
+             QString("Nothing to encrypt: the item chosen holds only encrypted files, left as "
                      "they are"));
     return;
   }
@@ -556,7 +555,7 @@ void FolderDropTest::aNameNeverForgesALogLine() {
   const QStringList messages = w.LogMessages();
   QVERIFY(!messages.contains(Q(forged)));
   QCOMPARE(messages.filter(shown).size(), 1);
-  QCOMPARE(messages.last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(messages.last(), QString("1 encrypted"));
   w->Log("Skipping " + name);
   QCOMPARE(w.Status(), "Skipping " + shown + ".txt");
   QCOMPARE(w.LogMessages().last(), "Skipping " + shown + ".txt");

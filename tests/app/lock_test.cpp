@@ -287,7 +287,7 @@ void LockTest::batchStopsAfterTheFileInHand() {
   QVERIFY(!Exists(files[0]) && Exists(w.Path("a.cqs.sec")));
   QVERIFY(Exists(files[1]) && Exists(files[2]));
   QVERIFY(w.LogMessages().contains("Stopping after the current file"));
-  QCOMPARE(w.LogMessages().last(), QString("1 encrypted, 0 skipped, 0 kept unverified, 0 failed"));
+  QCOMPARE(w.LogMessages().last(), QString("1 encrypted"));
   QVERIFY(!w[btnEncrypt]->isEnabled() && !w[MenuOpen]->isEnabled());
   // The first file's container was made with the password throughout.
   Unlock(w, kPassword);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "containers/format/limits.h"
 #include "containers/passwords/password_generator.h"
 #include "containers/passwords/password_strength.h"
 #include "test_support.h"
@@ -71,6 +72,32 @@ TEST(PasswordStrength, BandsFollowTheGuessingTime) {
   EXPECT_EQ(qc::EstimateFromBits(yearOfGuesses + 0.01).band, qc::StrengthBand::Fair);
   EXPECT_EQ(qc::EstimateFromBits(millenniumOfGuesses - 0.01).band, qc::StrengthBand::Fair);
   EXPECT_EQ(qc::EstimateFromBits(millenniumOfGuesses + 0.01).band, qc::StrengthBand::Strong);
+}
+
+// One guess at a container costs 2007 SHA-256 compressions (PBKDF2's 1000
+// iterations over the 256-digit salt text, then the key's hash), one at a
+// name block 2 (a SHA-1 of the password, a SHA-256 of the 52-byte key text):
+// the names fall about a thousand times sooner, and the words say so.
+TEST(PasswordStrength, HiddenNamesAreToldTheirOwnShorterTime) {
+  namespace detail = qc::strength_detail;
+  static_assert(detail::kSaltBytes == qc::kSaltSize && detail::kIterations == qc::kKeyIterations &&
+                detail::kDerivedKeyBytes == qc::kDerivedKeySize &&
+                detail::kNonceBytes == qc::kNonceSize);
+  EXPECT_DOUBLE_EQ(qc::kNameBlockSpeedup, 2007.0 / 2);
+  const std::pair<const char*, const char*> cases[] = {
+      {"correct horse battery staple",
+       "Hidden file names could be guessed in about 47 years (their block is tested about 1,000 "
+       "times faster)"},
+      {"Tr0ub4dor&3",
+       "Hidden file names could be guessed in about 2 minutes (their block is tested about 1,000 "
+       "times faster)"},
+      {"k9Vq2LmX7pRt4WzN8cYb",
+       "Hidden file names would take more than a million years to guess (their block is tested "
+       "about 1,000 times faster)"},
+  };
+  for (const auto& [password, line] : cases) {
+    EXPECT_EQ(qc::HiddenNamesLine(qc::EstimatePassword(password)), line) << password;
+  }
 }
 
 TEST(PasswordStrength, WarningSaysHowSoonAndWhatIsSafer) {
