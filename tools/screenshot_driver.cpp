@@ -133,11 +133,12 @@ class ShootingDialogs : public ScriptedDialogs {
     return QtDialogs(window_).AskYesNo(title, text);
   }
   std::optional<quillbox::app::ConfirmedAnswer> ConfirmPassword(
-      const std::string& title, const std::string& prompt) override {
-    if (path_.isEmpty()) return ScriptedDialogs::ConfirmPassword(title, prompt);
+      const std::string& title, const std::string& prompt,
+      const quillbox::app::PasswordCheck& matches) override {
+    if (path_.isEmpty()) return ScriptedDialogs::ConfirmPassword(title, prompt, matches);
     shot_ = true;
     ShootWhenShown();
-    return QtDialogs(window_).ConfirmPassword(title, prompt);
+    return QtDialogs(window_).ConfirmPassword(title, prompt, matches);
   }
   std::optional<std::size_t> Choose(const std::string& text,
                                     const std::vector<std::string>& choices) override {
