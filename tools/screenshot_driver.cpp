@@ -20,7 +20,10 @@
 // password with its strength bar, a weak one typed) and
 // password-generated.png (the same after Generate Words), and
 // opening-large.png (a large document's first lines shown while the rest of
-// it follows). The questions are
+// it follows), busy-saving.png and busy-opening.png (the status line and the
+// title while a large document is saved and opened) and password-retype.png
+// (the confirmation asking again after the two passwords differed). The
+// questions are
 // the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QDir>
@@ -194,6 +197,63 @@ bool ShootDuringRun(TMainForm& form, int percent, const QString& path,
   start();
   QObject::disconnect(connection);
   return grabbed && saved;
+}
+
+// Polls the window while `start` runs and saves it the first time `ready`
+// holds; true when that happened and the shot was saved.
+bool ShootWhen(TMainForm& form, const QString& path, const std::function<bool()>& ready,
+               const std::function<void()>& start) {
+  bool grabbed = false;
+  bool saved = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (grabbed || !ready()) return;
+    grabbed = true;
+    Settle(100);
+    saved = Save(path, {&form});
+  });
+  poll.start();
+  start();
+  poll.stop();
+  if (!grabbed) std::printf("FAILED %s: the moment did not come\n", qPrintable(path));
+  return grabbed && saved;
+}
+
+// Busy and done: the large text in the editor saved under a new name and
+// opened again, each photographed while its status line and bar show; then
+// a mistyped confirmation, asked again in the same dialog.
+bool ShootBusyAndDone(TMainForm& form, ShootingDialogs& dialogs, const QDir& out,
+                      const QTemporaryDir& work) {
+  bool ok = true;
+  auto* bar = form.findChild<QProgressBar*>("StatusProgress");
+  const auto barShows = [&form, bar] { return form.Busy() && bar != nullptr && bar->isVisible(); };
+  form.PageControl1->setCurrentWidget(form.Editor().TabSheetEdit);
+  form.pwEdit->setText(kPassword);
+  const std::string diary = work.filePath("diary.sec").toStdString();
+  dialogs.saveChoices.push_back(diary);
+  ok &= ShootWhen(form, out.filePath("busy-saving.png"), barShows,
+                  [&form] { form.Action("MenuSaveAs")->trigger(); });
+  form.Editor().btnNew->click();
+  dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{diary}, {}});
+  const auto shownInPart = [&] {
+    return barShows() && form.Editor().MemoEditor->document()->blockCount() > 1;
+  };
+  ok &= ShootWhen(form, out.filePath("busy-opening.png"), shownInPart,
+                  [&form] { form.Editor().btnOpenEditor->click(); });
+
+  form.PageControl1->setCurrentWidget(form.Batch().TabSheetEncrypt);
+  form.pwEdit->setText("blue fence at dawn");
+  const std::string plain = work.filePath("shopping-list.txt").toStdString();
+  dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{plain}, {}});
+  dialogs.Arm(&form, out.filePath("password-retype.png"), &ok, [](QWidget* box) {
+    auto* field = box->findChild<QLineEdit*>("pwAgain");
+    QTest::keyClicks(field, "blue fense at dawn");
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  form.Batch().btnEncrypt->click();
+  ok &= dialogs.Shot() && QFile::exists(QString::fromStdString(plain));
+  return ok;
 }
 
 }  // namespace
@@ -377,5 +437,6 @@ int main(int argc, char** argv) {
   });
   form.SetEditorText(large);
   ok &= grabbed;
+  ok &= ShootBusyAndDone(form, dialogs, out, work);
   return ok ? 0 : 1;
 }
