@@ -77,7 +77,8 @@ class TEditorPart : public QObject {
   void AskSaveChanges();
   void SaveWithDialog();
   // The file the program was started with: a text file opens at once; a
-  // document waits for its password.
+  // document waits for its password. A path relative to the working folder
+  // is taken, and shown, as the absolute path it names.
   void OpenAtStart(const std::string& path);
   // A file dropped on the editor: opened there, as Open would.
   void FileDroppedOnEditor(const std::vector<std::string>& paths);
