@@ -31,6 +31,7 @@
 #include "app/batch/batch_part.h"
 #include "app/command_table.h"
 #include "app/common/control_setup.h"
+#include "app/common/explained_error.h"
 #include "app/common/secret_clipboard.h"
 #include "app/common/silent_abort.h"
 #include "app/common/status_line.h"
@@ -323,6 +324,8 @@ bool TMainForm::Guard(const std::string& command, const std::function<void()>& h
     return true;
   } catch (const ESilentAbort&) {
     // The user called the command off; nothing to report.
+  } catch (const EExplained& e) {
+    dialogs_->ShowError(e.what());
   } catch (const std::exception& e) {
     dialogs_->ShowError(ErrorText(command, subject_, e.what()));
   } catch (...) {
@@ -474,8 +477,12 @@ void TMainForm::SetPassword(const QString& text) {
 bool TMainForm::PasswordConfirmed() {
   const platform::WipedText password(Password());
   if (confirmedPasswords_.Contains(password.value)) return true;
-  std::optional<ConfirmedAnswer> typed =
-      dialogs_->ConfirmPassword("Confirm password", "Type the password again:");
+  // A mistyped confirmation is typed again in the dialog itself: the command
+  // that asked goes on once the two match.
+  std::optional<ConfirmedAnswer> typed = dialogs_->ConfirmPassword(
+      "Confirm password", "Type the password again:", [&password](const std::string& again) {
+        return again == password.value;
+      });
   if (!typed) return false;
   const platform::WipedText again(typed->password);
   platform::secure_zero(typed->password);
@@ -488,8 +495,10 @@ bool TMainForm::PasswordConfirmed() {
         "clipboard");
     return true;
   }
+  // The dialog gives back only a password that matched; this guards a
+  // dialog that did not check, and names no command, which may be a save.
   if (again.value != password.value) {
-    const std::string message = "The passwords do not match. Nothing has been encrypted.";
+    const std::string message = "The passwords do not match; nothing was written.";
     dialogs_->Message(message);
     Log(message);
     return false;

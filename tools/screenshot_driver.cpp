@@ -24,7 +24,10 @@
 // fm-encrypt.png (three files, the password typed twice, hidden names on,
 // the strength words for both), fm-encrypting.png (its run half way),
 // fm-result.png (its result) and fm-decrypt.png (a file container named at
-// start, its password typed). The questions are
+// start, its password typed); busy-saving.png and busy-opening.png (the
+// status line and the title while a large document is saved and opened)
+// and password-retype.png (the confirmation asking again after the two
+// passwords differed). The questions are
 // the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QCheckBox>
@@ -139,11 +142,12 @@ class ShootingDialogs : public ScriptedDialogs {
     return QtDialogs(window_).AskYesNo(title, text);
   }
   std::optional<quillbox::app::ConfirmedAnswer> ConfirmPassword(
-      const std::string& title, const std::string& prompt) override {
-    if (path_.isEmpty()) return ScriptedDialogs::ConfirmPassword(title, prompt);
+      const std::string& title, const std::string& prompt,
+      const quillbox::app::PasswordCheck& matches) override {
+    if (path_.isEmpty()) return ScriptedDialogs::ConfirmPassword(title, prompt, matches);
     shot_ = true;
     ShootWhenShown();
-    return QtDialogs(window_).ConfirmPassword(title, prompt);
+    return QtDialogs(window_).ConfirmPassword(title, prompt, matches);
   }
   std::optional<std::size_t> Choose(const std::string& text,
                                     const std::vector<std::string>& choices) override {
@@ -251,6 +255,63 @@ bool ShootFileManagerDialog(TMainForm& form, const QDir& out, const QString& fol
   QTest::keyClicks(dialog.pwFirst, kPassword);
   Settle();
   ok &= QFile::exists(report) && Save(out.filePath("fm-decrypt.png"), {&dialog});
+  return ok;
+}
+
+// Polls the window while `start` runs and saves it the first time `ready`
+// holds; true when that happened and the shot was saved.
+bool ShootWhen(TMainForm& form, const QString& path, const std::function<bool()>& ready,
+               const std::function<void()>& start) {
+  bool grabbed = false;
+  bool saved = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (grabbed || !ready()) return;
+    grabbed = true;
+    Settle(100);
+    saved = Save(path, {&form});
+  });
+  poll.start();
+  start();
+  poll.stop();
+  if (!grabbed) std::printf("FAILED %s: the moment did not come\n", qPrintable(path));
+  return grabbed && saved;
+}
+
+// Busy and done: the large text in the editor saved under a new name and
+// opened again, each photographed while its status line and bar show; then
+// a mistyped confirmation, asked again in the same dialog.
+bool ShootBusyAndDone(TMainForm& form, ShootingDialogs& dialogs, const QDir& out,
+                      const QTemporaryDir& work) {
+  bool ok = true;
+  auto* bar = form.findChild<QProgressBar*>("StatusProgress");
+  const auto barShows = [&form, bar] { return form.Busy() && bar != nullptr && bar->isVisible(); };
+  form.PageControl1->setCurrentWidget(form.Editor().TabSheetEdit);
+  form.pwEdit->setText(kPassword);
+  const std::string diary = work.filePath("diary.sec").toStdString();
+  dialogs.saveChoices.push_back(diary);
+  ok &= ShootWhen(form, out.filePath("busy-saving.png"), barShows,
+                  [&form] { form.Action("MenuSaveAs")->trigger(); });
+  form.Editor().btnNew->click();
+  dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{diary}, {}});
+  const auto shownInPart = [&] {
+    return barShows() && form.Editor().MemoEditor->document()->blockCount() > 1;
+  };
+  ok &= ShootWhen(form, out.filePath("busy-opening.png"), shownInPart,
+                  [&form] { form.Editor().btnOpenEditor->click(); });
+
+  form.PageControl1->setCurrentWidget(form.Batch().TabSheetEncrypt);
+  form.pwEdit->setText("blue fence at dawn");
+  const std::string plain = work.filePath("shopping-list.txt").toStdString();
+  dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{plain}, {}});
+  dialogs.Arm(&form, out.filePath("password-retype.png"), &ok, [](QWidget* box) {
+    auto* field = box->findChild<QLineEdit*>("pwAgain");
+    QTest::keyClicks(field, "blue fense at dawn");
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  form.Batch().btnEncrypt->click();
+  ok &= dialogs.Shot() && QFile::exists(QString::fromStdString(plain));
   return ok;
 }
 
@@ -436,5 +497,6 @@ int main(int argc, char** argv) {
   form.SetEditorText(large);
   ok &= grabbed;
   ok &= ShootFileManagerDialog(form, out, work.path());
+  ok &= ShootBusyAndDone(form, dialogs, out, work);
   return ok ? 0 : 1;
 }

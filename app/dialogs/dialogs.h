@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ struct ConfirmedAnswer {
   // to replace the one typed in the window, not to be compared with it.
   bool generated = false;
 };
+
+// Whether a password typed into the confirmation is the one it confirms.
+using PasswordCheck = std::function<bool(const std::string&)>;
+
+// What the confirmation says when the password typed there is not the one
+// in the window's field, before it asks for it again.
+inline constexpr const char* kPasswordsDiffer =
+    "The two passwords differ. Type the password from the window's password field again, or "
+    "Cancel and correct it there.";
 
 class Dialogs {
  public:
@@ -46,10 +56,13 @@ class Dialogs {
                                                  const std::string& prompt) = 0;
   // Asks for the password again before it first encrypts something, showing
   // how strong what is typed is and warning while it is weak (without
-  // refusing it); it also offers a random password instead. Nothing when
-  // cancelled.
+  // refusing it); it also offers a random password instead. A typed
+  // password that `matches` refuses is not given back: the dialog says the
+  // two differ (kPasswordsDiffer) and asks again in place, until one
+  // matches, a generated one is taken, or the user cancels (nothing).
   virtual std::optional<ConfirmedAnswer> ConfirmPassword(const std::string& title,
-                                                         const std::string& prompt) = 0;
+                                                         const std::string& prompt,
+                                                         const PasswordCheck& matches) = 0;
   // Shows a folder chooser titled `title`; the chosen folder, nothing when
   // cancelled.
   virtual std::optional<std::string> ChooseFolder(const std::string& title) = 0;

@@ -40,7 +40,7 @@ void CopySecret(const QString& password) {
 
 TPasswordDialog::TPasswordDialog(QWidget* parent, const QString& title, const QString& prompt,
                                  Kind kind)
-    : QDialog(parent) {
+    : QDialog(parent), prompt_(prompt) {
   setObjectName("PasswordDialog");
   setWindowTitle(title);
 
@@ -53,6 +53,11 @@ TPasswordDialog::TPasswordDialog(QWidget* parent, const QString& title, const QS
   pwAgain->setAccessibleDescription(prompt);
   lblPrompt->setBuddy(pwAgain);
   pwShow = AddShowHideToggle(pwAgain);
+  lblMismatch = new QLabel(kPasswordsDiffer, this);
+  lblMismatch->setObjectName("lblMismatch");
+  lblMismatch->setWordWrap(true);
+  lblMismatch->setStyleSheet("color: #c0392b");
+  lblMismatch->hide();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName("buttons");
@@ -68,6 +73,7 @@ TPasswordDialog::TPasswordDialog(QWidget* parent, const QString& title, const QS
   auto* column = new QVBoxLayout(this);
   column->addWidget(lblPrompt);
   column->addWidget(pwAgain);
+  column->addWidget(lblMismatch);
   if (kind == Kind::NewPassword) AddStrengthAndGenerator(column);
   column->addWidget(buttons);
 
@@ -133,6 +139,7 @@ void TPasswordDialog::AddStrengthAndGenerator(QVBoxLayout* column) {
   // Any change by hand makes the password a typed one again.
   connect(pwAgain, &QLineEdit::textEdited, this, [this] {
     generated_ = false;
+    ShowPromptFor(false);
     if (lblGenerated->isVisibleTo(this)) {
       lblGenerated->hide();
       FitContents();
@@ -161,9 +168,38 @@ void TPasswordDialog::UseGenerated(std::string password) {
   if (!pwShow->isChecked()) pwShow->trigger();
   CopySecret(text);
   generated_ = true;
+  ShowPromptFor(true);
+  lblMismatch->hide();
   lblGenerated->show();
   FitContents();
   pwAgain->setFocus();
+}
+
+// Nothing is typed again once the field holds a generated password: its
+// label says what it holds instead.
+void TPasswordDialog::ShowPromptFor(bool generated) {
+  const QString prompt = generated ? QString(kGeneratedPrompt) : prompt_;
+  lblPrompt->setText(prompt);
+  pwAgain->setAccessibleName(generated ? "Generated password" : "Password again");
+  pwAgain->setAccessibleDescription(prompt);
+}
+
+// A typed password that is not the one it confirms is typed again here,
+// rather than ending the command that asked and starting it over.
+void TPasswordDialog::accept() {
+  if (matches_ && !generated_) {
+    std::string typed = pwAgain->text().toStdString();
+    const bool same = matches_(typed);
+    platform::secure_zero(typed);
+    if (!same) {
+      Forget();
+      lblMismatch->show();
+      FitContents();
+      pwAgain->setFocus();
+      return;
+    }
+  }
+  QDialog::accept();
 }
 
 // A label shown or hidden changes the height the wrapped text needs; the

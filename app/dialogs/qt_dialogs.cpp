@@ -125,8 +125,10 @@ std::optional<std::string> QtDialogs::AskPassword(const std::string& title,
 }
 
 std::optional<ConfirmedAnswer> QtDialogs::ConfirmPassword(const std::string& title,
-                                                          const std::string& prompt) {
+                                                          const std::string& prompt,
+                                                          const PasswordCheck& matches) {
   TPasswordDialog box(parent_, Q(title), Q(prompt), TPasswordDialog::Kind::NewPassword);
+  box.CheckWith(matches);
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   ConfirmedAnswer answer{box.pwAgain->text().toStdString(), box.Generated()};
   box.Forget();

@@ -19,7 +19,8 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> AskPassword(const std::string& title,
                                          const std::string& prompt) override;
   std::optional<ConfirmedAnswer> ConfirmPassword(const std::string& title,
-                                                 const std::string& prompt) override;
+                                                 const std::string& prompt,
+                                                 const PasswordCheck& matches) override;
   std::optional<std::string> ChooseFolder(const std::string& title) override;
   std::optional<std::size_t> Choose(const std::string& text,
                                     const std::vector<std::string>& choices) override;

@@ -64,13 +64,21 @@ std::optional<std::string> ScriptedDialogs::AskPassword(const std::string& title
   return Next(passwordAnswers, std::optional<std::string>());
 }
 
+// As the real dialog does, a typed answer that does not match is not given
+// back: the mismatch is recorded as a showing of its own, and the next
+// answer is taken as the one typed again.
 std::optional<ConfirmedAnswer> ScriptedDialogs::ConfirmPassword(const std::string& title,
-                                                                const std::string& prompt) {
+                                                                const std::string& prompt,
+                                                                const PasswordCheck& matches) {
   Record("password", prompt, title);
-  std::optional<std::string> answer = Next(passwordAnswers, std::optional<std::string>());
-  const bool generated = Next(generatedAnswers, false);
-  if (!answer) return std::nullopt;
-  return ConfirmedAnswer{std::move(*answer), generated};
+  for (;;) {
+    std::optional<std::string> answer = Next(passwordAnswers, std::optional<std::string>());
+    const bool generated = Next(generatedAnswers, false);
+    if (!answer) return std::nullopt;
+    if (generated || !matches || matches(*answer))
+      return ConfirmedAnswer{std::move(*answer), generated};
+    Record("password", kPasswordsDiffer, title);
+  }
 }
 
 std::optional<std::string> ScriptedDialogs::ChooseFolder(const std::string& title) {

@@ -17,7 +17,8 @@ class ScriptedDialogs : public Dialogs {
   // One recorded showing.
   struct Shown {
     // "open", "save", "message", "yesnocancel", "yesno", "password" (asked again or
-    // confirmed), "folder", "choose", "error", "line"
+    // confirmed; a confirmation asked again after a mismatch is one more,
+    // whose text is kPasswordsDiffer), "folder", "choose", "error", "line"
     std::string kind;
     std::string text;   // the message or question (for "yesno": the text, see title)
     std::string title;  // "yesno", "password" and "folder"; for "choose" the choices, "|" between
@@ -60,7 +61,8 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> AskPassword(const std::string& title,
                                          const std::string& prompt) override;
   std::optional<ConfirmedAnswer> ConfirmPassword(const std::string& title,
-                                                 const std::string& prompt) override;
+                                                 const std::string& prompt,
+                                                 const PasswordCheck& matches) override;
   std::optional<std::string> ChooseFolder(const std::string& title) override;
   std::optional<std::size_t> Choose(const std::string& text,
                                     const std::vector<std::string>& choices) override;

@@ -3,10 +3,15 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
+#include "app/common/explained_error.h"
 #include "app/common/secret_clipboard.h"
 #include "app/common/silent_abort.h"
+#include "app/common/status_line.h"
 #include "app/dialogs/dialogs.h"
 #include "app/editor/editor_part.h"
 #include "app/editor/editor_services.h"
@@ -16,6 +21,7 @@
 #include "containers/format/file_names.h"
 #include "containers/session/session.h"
 #include "platform/file_name.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/secure_zero.h"
 #include "platform/version.h"
@@ -28,6 +34,10 @@ constexpr const char* kUntitled = "Untitled";
 constexpr const char* kOpenFilter =
     "SEC Files (*.sec)|*.sec|TXT Files (*.txt)|*.txt|All  Files (*.*)|*.*";
 constexpr const char* kNotSaved = "File not saved";
+// What a failed or declined save leaves, and where the person goes from there.
+constexpr const char* kTextKept = "The text is still in the window";
+// What a busy line ends with while its step runs.
+const QChar kEllipsis(0x2026);
 
 std::string TrimControls(const std::string& text) {
   std::size_t begin = 0;
@@ -35,6 +45,54 @@ std::string TrimControls(const std::string& text) {
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
   return text.substr(begin, end - begin);
+}
+
+// A path as the person knows it: one given relative to the working folder
+// (a start from a terminal) is shown, logged and saved under its absolute
+// form, which stays right whatever folder a later dialog shows. Only the
+// leading "./" goes: a ".." may pass through a link, and stays.
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).string();
+  if (error || folder.empty()) return path;
+  std::string relative = path;
+  while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
+  if (folder.back() != '/') folder += '/';
+  return folder + relative;
+}
+
+// The folder of `path` as it is shown: without the trailing "/" that
+// FolderPart keeps, except for the root.
+std::string ShownFolder(const std::string& path) {
+  std::string folder = platform::FolderPart(path);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Why a save of `target` failed, in the person's terms where the system's
+// error says something they can act on; otherwise the error's own words.
+// `wasThere`: the document was opened or saved there before, so a missing
+// folder has gone since.
+std::string SaveFailureReason(const std::string& target, const std::exception& error,
+                              bool wasThere) {
+  const std::string folder = ShownFolder(target);
+  if (!folder.empty() && !platform::DirectoryExists(folder)) {
+    return "its folder " + folder + (wasThere ? " no longer exists" : " does not exist");
+  }
+  const auto* fileError = dynamic_cast<const platform::EFileError*>(&error);
+  switch (fileError != nullptr ? fileError->ErrorNumber() : 0) {
+    case EACCES:
+    case EPERM:
+      return "you may not write in its folder " + folder;
+    case ENOSPC:
+    case EDQUOT:
+      return "the disk that holds " + folder + " is full";
+    case EROFS:
+      return "its folder " + folder + " is on a disk that is read-only";
+    default:
+      return error.what();
+  }
 }
 
 // Why Open does not take `path` into the editor.
@@ -75,6 +133,38 @@ std::string PlainText(QString& raw) {
 
 }  // namespace
 
+// While a document opens, the status line says so (with how much of a large
+// one shows, once it shows) and the title names it rather than the document
+// still in the editor. Both go back to what is true when the open ends,
+// however it ends: the opened document, or the one the editor kept.
+class TEditorPart::BusyOpening {
+ public:
+  BusyOpening(TEditorPart& part, const std::string& path)
+      : part_(part),
+        message_(QString::fromStdString("Opening " + platform::FileNameOf(path)) + kEllipsis) {
+    Show();
+    part_.form_.SetTitle(QString::fromStdString(std::string("Quillbox L V") + platform::kVersion +
+                                                " - " + path + " (opening") +
+                         kEllipsis + ")");
+  }
+  ~BusyOpening() {
+    part_.form_.StatusLine().EndBusy();
+    // The last title UpdateTitle made: the opened document's, or, when the
+    // open did not show its text, the one the editor had, mark and all (even
+    // when a lock has emptied the editor meanwhile).
+    part_.form_.SetTitle(part_.title_);
+  }
+  BusyOpening(const BusyOpening&) = delete;
+  BusyOpening& operator=(const BusyOpening&) = delete;
+
+  // The busy line again, where a question or a warning has replaced it.
+  void Show() const { part_.form_.StatusLine().SetBusy(message_); }
+
+ private:
+  TEditorPart& part_;
+  QString message_;
+};
+
 void TEditorPart::btnNewClick() {
   AskSaveChanges();
   StartUntitled();
@@ -113,7 +203,8 @@ void TEditorPart::btnOpenEditorClick() {
 // The editor, the title and the current file change only when the text is
 // shown. A text that did not decode cleanly (nearly always a wrong password)
 // is shown only when the user asks for it.
-void TEditorPart::OpenIntoEditor(const std::string& path) {
+void TEditorPart::OpenIntoEditor(const std::string& chosen) {
+  const std::string path = Absolute(chosen);
   const FileInHand subject(form_, path);
   if (!containers::IsTextFileName(path) && !containers::IsDocumentName(path)) {
     form_.Log(CannotOpen(path));
@@ -124,6 +215,7 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
     return;
   }
   const platform::WipedText password(form_.Password());
+  const BusyOpening busy(*this, path);
   // Read, decrypted and decoded off the window's thread, under the password
   // as it was now.
   std::optional<containers::OpenedDocument> opened;
@@ -150,7 +242,7 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
                                                     " is not plain text: " + opened->notText +
                                                     ". Shown in the editor it would be garbage, "
                                                     "and saving it would keep only that.\n\nShow "
-                                                    "it anyway?")) {
+                                                    "its bytes as text anyway?")) {
       form_.Log("Not opened: " + path);
       return;
     }
@@ -161,15 +253,30 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
       (form_.State().locked ||
        !form_.dialogs().AskYesNo("Quillbox L", platform::FileNameOf(path) +
                                                    " did not decode as clean text. The password is "
-                                                   "probably wrong. Show it anyway?"))) {
+                                                   "probably wrong.\n\nShow the garbled text "
+                                                   "anyway?"))) {
     // The document is still the one wanted: it opens once the right
     // password is typed.
     form_.WaitForPassword("open " + path, "Open", [this, path] { OpenWhenAsked(path); });
     return;
   }
+  // The questions may have replaced the busy line; the text still has to
+  // show.
+  busy.Show();
   SetEditorText(opened->text);
   UpdateTitle(path);
-  form_.Log("Opened " + path);
+  // The log keeps apart what opened as it was saved and what was only shown.
+  if (opened->clean) {
+    form_.Log("Opened " + path);
+  } else if (!opened->notText.empty()) {
+    form_.Log("Opened " + path +
+              " although it is not plain text; Save will keep only what "
+              "the editor shows, and leaves the file as it was");
+  } else {
+    form_.Log("Opened " + path +
+              " although it did not decode as clean text: the password may "
+              "be wrong, and Save asks before it writes over the file");
+  }
   suspectDocument_ = opened->clean ? std::string() : path;
   // A password that has opened a document cleanly is the right one: saving
   // with it again needs no confirmation, and saving with another is a change
@@ -183,7 +290,8 @@ void TEditorPart::OpenIntoEditor(const std::string& path) {
   form_.ShowPage(TabSheetEdit);
 }
 
-void TEditorPart::OpenAtStart(const std::string& path) {
+void TEditorPart::OpenAtStart(const std::string& given) {
+  const std::string path = Absolute(given);
   if (!containers::IsDocumentName(path)) {
     form_.Guard("Open", [this, path] { OpenIntoEditor(path); });
     return;
@@ -322,8 +430,11 @@ bool TEditorPart::WriteDocument(const std::string& target) {
   WorkerHost host(password.value);
   QString raw;
   bool saved = false;
-  Logged(form_, "Could not save " + target, [&] {
-    return RunOffThread(
+  const BusyStatus busy(
+      form_.StatusLine(),
+      QString::fromStdString("Saving " + platform::FileNameOf(target)) + kEllipsis);
+  try {
+    RunOffThread(
         Activity::Saving, host,
         [&] {
           const platform::WipedText text(PlainText(raw));
@@ -331,7 +442,17 @@ bool TEditorPart::WriteDocument(const std::string& target) {
           saved = writer.SaveDocument(target, text.value);
         },
         [&] { raw = CopyTextInPieces(); });
-  });
+  } catch (const ESilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    // Whatever command asked for the save (Save, Close File, Exit), the box
+    // and the log say that the save failed, why, and that the text is safe.
+    const std::string failed = "Could not save " + target + ": " +
+                               SaveFailureReason(target, e, target == documentPasswordFor_) + ".";
+    const std::string next = std::string(kTextKept) + ": use Save As to save it somewhere else.";
+    form_.Log(failed + " " + next);
+    throw EExplained(failed + "\n\n" + next);
+  }
   if (!saved) return false;
   RememberDocumentPassword(target, password.value);
   SetModified(false);
@@ -351,7 +472,8 @@ bool TEditorPart::MayTakeTheName(const std::string& path) {
                                                  "under this name anyway?")) {
     return true;
   }
-  form_.Log(kNotSaved);
+  NotSaved("Nothing was written to " + path + ", as Open would not take its name. " + kTextKept +
+           ": use Save As again and choose a name ending in .sec");
   return false;
 }
 
@@ -389,7 +511,8 @@ bool TEditorPart::MayWriteDocument(const std::string& target, bool renamed) {
   if (renamed && platform::EntryExists(target) &&
       !form_.dialogs().AskYesNo("Quillbox L", platform::FileNameOf(target) +
                                                   " already exists.\nDo you want to replace it?")) {
-    form_.Log(kNotSaved);
+    NotSaved(target + " was left as it was, as you chose not to replace it. " + kTextKept +
+             ": use Save As to save it under another name");
     return false;
   }
   if (!suspectDocument_.empty() && target == suspectDocument_ &&
@@ -397,14 +520,27 @@ bool TEditorPart::MayWriteDocument(const std::string& target, bool renamed) {
                                 platform::FileNameOf(target) +
                                     " did not open as clean text, so the password may "
                                     "have been wrong.\nSave over it anyway?")) {
-    form_.Log(kNotSaved);
+    NotSaved(target + " was left as it was, as it did not open as clean text. " + kTextKept +
+             ": open the file again with the right password, or use Save As to keep this text "
+             "under another name");
     return false;
   }
   if (!PasswordKeptOrChangeAgreed(target)) {
-    form_.Log(kNotSaved);
+    NotSaved(target +
+             " keeps the password it was opened or saved with, as you chose not to "
+             "change it. " +
+             kTextKept +
+             ": type that password in the password field and save again, or save again and "
+             "answer Yes to change it");
     return false;
   }
   return form_.PasswordConfirmed();
+}
+
+// "File not saved", then why and what to do about it.
+void TEditorPart::NotSaved(const std::string& why) {
+  form_.Log(kNotSaved);
+  form_.Log(why);
 }
 
 // Saving the open document under a password other than the one it was
@@ -431,8 +567,9 @@ void TEditorPart::UpdateTitle(const std::string& name) {
     suffix.clear();
     separator.clear();
   }
-  form_.SetTitle(QString::fromStdString(std::string("Quillbox L V") + platform::kVersion +
-                                        separator + name + suffix));
+  title_ = QString::fromStdString(std::string("Quillbox L V") + platform::kVersion + separator +
+                                  name + suffix);
+  form_.SetTitle(title_);
 }
 
 void TEditorPart::MemoEditorChange() {

@@ -112,20 +112,25 @@ bool TEditorPart::RunOffThread(Activity activity, WorkerHost& host,
 }
 
 void TEditorPart::ShowLargeText(const std::string& text) {
+  TStatusLine& status = form_.StatusLine();
+  // An open has said what it opens already; the text shown again after an
+  // unlock gets a line of its own, which goes when it has shown.
+  const bool ownLine = !status.Busy();
   struct LoadEnd {
     TEditorPart& part;
+    bool ownLine;
     ~LoadEnd() {
       part.MemoEditor->document()->setUndoRedoEnabled(true);
       QApplication::restoreOverrideCursor();
+      if (ownLine) part.form_.StatusLine().EndBusy();
       part.form_.EndActivity();
     }
   };
-  TStatusLine& status = form_.StatusLine();
-  const QString lastMessage = status.Message();
-  const LoadEnd end{*this};
+  const LoadEnd end{*this, ownLine};
   form_.BeginActivity(Activity::Loading);
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  status.SetMessage("Opening the document...");
+  if (ownLine) status.SetBusy(QString("Showing the text") + QChar(0x2026));
+  status.SetProgress(0);
   // The editor keeps no document it no longer shows: it takes the next one
   // and hands back the one it showed.
   const auto show = [this](std::unique_ptr<QTextDocument> next) {
@@ -147,7 +152,7 @@ void TEditorPart::ShowLargeText(const std::string& text) {
   try {
     QTextCursor atEnd(MemoEditor->document());
     while (sliceEnd < text.size()) {
-      status.SetMessage(QString("Opening the document: %1 %").arg(sliceEnd * 100 / text.size()));
+      status.SetProgress(static_cast<int>(sliceEnd * 100 / text.size()));
       LetWindowEventsThrough();
       const std::size_t begin = sliceEnd;
       sliceEnd = SliceEnd(text, begin, kEditorSliceBytes);
@@ -158,12 +163,11 @@ void TEditorPart::ShowLargeText(const std::string& text) {
   } catch (...) {
     // Never the first lines alone as if they were the document.
     done.push_back(show(std::move(before)));
-    status.SetMessage(lastMessage);
     DisposeDocuments(std::move(done));
     throw;
   }
   done.push_back(std::move(before));
-  status.SetMessage(lastMessage);
+  status.SetProgress(100);
   DisposeDocuments(std::move(done));
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -20,7 +21,6 @@
 #include "containers/passwords/password_verifier.h"
 
 class QLabel;
-class QString;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -77,7 +77,8 @@ class TEditorPart : public QObject {
   void AskSaveChanges();
   void SaveWithDialog();
   // The file the program was started with: a text file opens at once; a
-  // document waits for its password.
+  // document waits for its password. A path relative to the working folder
+  // is taken, and shown, as the absolute path it names.
   void OpenAtStart(const std::string& path);
   // A file dropped on the editor: opened there, as Open would.
   void FileDroppedOnEditor(const std::vector<std::string>& paths);
@@ -113,11 +114,15 @@ class TEditorPart : public QObject {
 
   // The editor, the title and the current file change only when the text
   // is shown.
-  void OpenIntoEditor(const std::string& path);
+  void OpenIntoEditor(const std::string& chosen);
+  class BusyOpening;
   void OpenWhenAsked(const std::string& path);
   void StartUntitled();
   // The question before Save As writes a name that Open does not take.
   bool MayTakeTheName(const std::string& path);
+  // Logs "File not saved" and then `why`: the file, the reason and the way
+  // forward.
+  void NotSaved(const std::string& why);
   // After a text file was saved as a document beside it.
   void OfferToDeleteThePlainText(const std::string& textFile);
   // The questions before the editor's text is sealed into `target`: another
@@ -175,6 +180,7 @@ class TEditorPart : public QObject {
 
   EditorServices& form_;
   std::string currentFileName_;
+  QString title_;              // the last title UpdateTitle made
   std::string unsavedChoice_;  // see SaveWithDialog
   // A document that opened with text that did not decode cleanly.
   std::string suspectDocument_;

@@ -173,6 +173,7 @@ void TEditorPart::FindCloseClick() {
 void TEditorPart::FollowState(const WindowState& state) {
   MemoEditor->viewport()->setAcceptDrops(DropsTaken(state));
   MemoEditor->setReadOnly(EditorReadOnly(state));
+  ShowStatusCursor();
 }
 
 void TEditorPart::SetFindBarOpen(bool open) {
@@ -224,9 +225,11 @@ void TEditorPart::MemoEditorCursorMove() {
   StatusCursor->setText(QString("Ln %1, Col %2").arg(cursor.blockNumber() + 1).arg(Column(cursor)));
 }
 
-// The cursor's place means something only beside the editor.
+// The cursor's place means something only beside the editor, and not while
+// a document is being opened or saved: the cursor then belongs to a text
+// that is on its way in or out.
 void TEditorPart::ShowStatusCursor() {
-  StatusCursor->setVisible(EditorShown());
+  StatusCursor->setVisible(EditorShown() && !EditorReadOnly(form_.State()));
 }
 
 }  // namespace quillbox::app

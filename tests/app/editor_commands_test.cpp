@@ -3,12 +3,17 @@
 // disk.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/common/secret_clipboard.h"
+#include "app/dialogs/password_dialog.h"
+#include "containers/passwords/password_generator.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;
@@ -75,6 +80,12 @@ class EditorCommandsTest : public QObject {
   void fileGivenAtStartOpensOnEnterInThePasswordField();
   void documentChosenBeforeThePasswordWaitsForIt();
   void mistypedPasswordAtStartWaitsForTheRightOne();
+  void relativePathAtStartIsShownAbsolute();
+  void unsavedTextIsExplained_data();
+  void unsavedTextIsExplained();
+  void confirmationIsTypedAgainInPlace();
+  void generatedPasswordIsLabelledSo_data();
+  void generatedPasswordIsLabelledSo();
 };
 
 void EditorCommandsTest::saveUntitledAsksForAName() {
@@ -243,7 +254,11 @@ void EditorCommandsTest::textFileIsSavedAsADocumentBesideIt() {
   if (!written) {
     QCOMPARE(ReadAll(text), QByteArray("line 1\r\nline 2"));
     QCOMPARE(ReadAll(document), existing);
-    QCOMPARE(w.LogMessages(), QStringList({"Opened " + Q(text), "File not saved"}));
+    QCOMPARE(w.LogMessages(),
+             QStringList({"Opened " + Q(text), "File not saved",
+                          Q(document) + " was left as it was, as you chose not to replace it. "
+                                        "The text is still in the window: use Save As to save it "
+                                        "under another name"}));
     QCOMPARE(w->CurrentFileName(), text);
     return;
   }
@@ -424,15 +439,19 @@ void EditorCommandsTest::filesThatCannotBeReadOrWritten() {
   QCOMPARE(errors.size(), 2u);
   QVERIFY2(Q(errors[0].text).startsWith("Open failed on " + Q(diary) + ":\n"),
            errors[0].text.c_str());
-  QVERIFY2(Q(errors[1].text).startsWith("Save As failed on " + Q(nowhere) + ":\n"),
-           errors[1].text.c_str());
+  // A failed save says what failed rather than which command ran, why, and
+  // where the text is.
+  const QString saveFailed = "Could not save " + Q(nowhere) + ": its folder " +
+                             Q(w.Path("missing-folder")) + " does not exist.";
+  const QString next = "The text is still in the window: use Save As to save it somewhere else.";
+  QCOMPARE(Q(errors[1].text), saveFailed + "\n\n" + next);
   QVERIFY(!Exists(nowhere));
   QCOMPARE(w.EditorText(), QString("kept"));
   // The log records both failures, with the reason the error box gives.
   const auto reason = [](const std::string& box) { return Q(box).section(":\n", 1); };
   QCOMPARE(w.LogMessages(),
            QStringList({"Could not open " + Q(diary) + ": " + reason(errors[0].text),
-                        "Could not save " + Q(nowhere) + ": " + reason(errors[1].text)}));
+                        saveFailed + " " + next}));
   // The window goes on: the same document opens once it is free.
   Open(w, diary);
   QCOMPARE(w.EditorText(), QString(kHelloText));
@@ -463,8 +482,9 @@ void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
 
   const auto questions = w.dialogs().Of("yesno");
   QCOMPARE(questions.size(), 1u);
+  // "Show" is of the text, never of the password.
   QCOMPARE(questions[0].text, std::string("diary.sec did not decode as clean text. The password "
-                                          "is probably wrong. Show it anyway?"));
+                                          "is probably wrong.\n\nShow the garbled text anyway?"));
   const QStringList log = w.LogMessages();
   if (!show) {
     QVERIFY(log[log.size() - 2].startsWith("WARNING: diary.sec did not decode"));
@@ -484,7 +504,11 @@ void EditorCommandsTest::wrongPasswordAsksBeforeShowing() {
     return;
   }
   QVERIFY(log[log.size() - 2].startsWith("WARNING: diary.sec did not decode"));
-  QCOMPARE(log.last(), "Opened " + Q(diary));
+  // Shown on request is not opened as saved: the log keeps them apart.
+  QCOMPARE(log.last(), "Opened " + Q(diary) +
+                           " although it did not decode as clean text: the password may be "
+                           "wrong, and Save asks before it writes over the file");
+  QCOMPARE(w.Status(), log.last());
   QVERIFY(w.EditorText() != QString(kHelloText));
   QCOMPARE(w.Title(), SavedTitle(diary));
   QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
@@ -498,14 +522,17 @@ void EditorCommandsTest::suspectDocumentAsksBeforeBeingOverwritten() {
   // Shown on request; then the first save is declined, the second agreed to.
   w.dialogs().yesNoAnswers = {true, false, true};
   Open(w, diary);
-  QCOMPARE(w.LogMessages(),
-           QStringList({"WARNING: diary.sec did not decode as clean text. The password may be "
-                        "wrong.",
-                        "Opened " + Q(diary)}));
+  QCOMPARE(w.LogMessages().size(), 2);
+  QVERIFY(w.LogMessages()[1].startsWith("Opened " + Q(diary) + " although"));
   w.ConfirmPassword("wrong password");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QCOMPARE(ReadAll(diary), before);
-  QCOMPARE(w.LogMessages().last(), QString("File not saved"));
+  QCOMPARE(w.LogMessages().mid(2, 2),
+           QStringList({"File not saved",
+                        Q(diary) + " was left as it was, as it did not open as clean text. The "
+                                   "text is still in the window: open the file again with the "
+                                   "right password, or use Save As to keep this text under "
+                                   "another name"}));
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(ReadAll(diary) != before);
   QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
@@ -524,23 +551,26 @@ void EditorCommandsTest::newPasswordIsTypedTwiceOncePerRun() {
   const std::string path = w.Path("doc.sec");
   w.TypeText("text");
   w.TypePassword("first");
-  // A mismatch cancels with a message; a cancelled confirmation just cancels.
-  w.dialogs().passwordAnswers = {std::string("frist"), std::nullopt};
-  SaveThroughDialog(w, path);
+  // A cancelled confirmation just cancels.
+  w.dialogs().passwordAnswers = {std::nullopt};
   SaveThroughDialog(w, path);
   QVERIFY(!Exists(path));
-  const auto messages = w.dialogs().Of("message");
-  QCOMPARE(messages.size(), 1u);
-  QCOMPARE(messages[0].text,
-           std::string("The passwords do not match. Nothing has been encrypted."));
-  QCOMPARE(w.LogMessages(), QStringList({Q(messages[0].text)}));
+  QVERIFY(w.LogMessages().isEmpty());
   QCOMPARE(w.Title(), QString("Quillbox L V1.0 - Untitled (modified)"));
 
-  // The chooser proposes the name and folder chosen before.
+  // A mistyped confirmation is typed again in the same dialog, and the save
+  // goes on: no message, no second chooser.
+  w.dialogs().passwordAnswers = {std::string("frist"), std::string("first")};
+  SaveThroughDialog(w, path);
+  // The chooser proposed the name and folder chosen before.
+  QCOMPARE(w.dialogs().Of("save").size(), 2u);
   QCOMPARE(w.dialogs().Of("save")[1].dialog.FileName, std::string("doc.sec"));
   QCOMPARE(w.dialogs().Of("save")[1].dialog.InitialDir, w.Path("") + "/");
-  w.ConfirmPassword("first");
-  SaveThroughDialog(w, path);
+  const auto asked = w.dialogs().Of("password");
+  QCOMPARE(asked.size(), 3u);
+  QCOMPARE(asked[2].text, std::string(kPasswordsDiffer));
+  QVERIFY(w.dialogs().Of("message").empty());
+  QCOMPARE(w.LogMessages(), QStringList({"File saved as " + Q(path)}));
   QVERIFY(Exists(path));
   w.TypeText(" more");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);  // confirmed already
@@ -625,8 +655,16 @@ void EditorCommandsTest::savingUnderAnotherPasswordAsks() {
   QVERIFY2(Q(questions[0].text).startsWith("Save diary.sec under a new password?"),
            questions[0].text.c_str());
   QCOMPARE(ReadAll(diary) != before, agree);
-  QCOMPARE(w.LogMessages().last(), agree ? "File saved as " + Q(diary) : QString("File not saved"));
-  if (!agree) return;
+  if (!agree) {
+    QCOMPARE(w.LogMessages().mid(w.LogMessages().size() - 2),
+             QStringList({"File not saved",
+                          Q(diary) + " keeps the password it was opened or saved with, as you "
+                                     "chose not to change it. The text is still in the window: "
+                                     "type that password in the password field and save again, "
+                                     "or save again and answer Yes to change it"}));
+    return;
+  }
+  QCOMPARE(w.LogMessages().last(), "File saved as " + Q(diary));
   // Saved under it, the new password is the document's: no more question.
   w.TypeText("!");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
@@ -665,14 +703,19 @@ void EditorCommandsTest::saveAsAsksBeforeANameOpenDoesNotTake() {
   for (const auto& q : w.dialogs().Of("yesno")) asked << Q(q.text);
   QCOMPARE(asked,
            QStringList({question.arg("plain"), question.arg("plain"), question.arg("again.txt")}));
-  QCOMPARE(w.LogMessages(), QStringList({"File not saved", "File saved as " + Q(w.Path("plain")),
+  QCOMPARE(w.LogMessages(), QStringList({"File not saved",
+                                         "Nothing was written to " + Q(w.Path("plain")) +
+                                             ", as Open would not take its name. The text is "
+                                             "still in the window: use Save As again and choose "
+                                             "a name ending in .sec",
+                                         "File saved as " + Q(w.Path("plain")),
                                          "File saved as " + Q(w.Path("again.txt")),
                                          "File saved as " + Q(w.Path("right.sec"))}));
 }
 
 void EditorCommandsTest::aTextFileThatIsNotTextIsSaidToBeSo_data() {
   QTest::addColumn<bool>("container");  // a document saved as .txt, or Latin-1 bytes
-  QTest::addColumn<bool>("show");       // the answer to "Show it anyway?"
+  QTest::addColumn<bool>("show");       // the answer to "Show its bytes as text anyway?"
   QTest::newRow("a document saved as .txt, not shown") << true << false;
   QTest::newRow("a document saved as .txt, shown and saved") << true << true;
   QTest::newRow("Latin-1 bytes, shown and saved") << false << true;
@@ -708,7 +751,7 @@ void EditorCommandsTest::aTextFileThatIsNotTextIsSaidToBeSo() {
                                  : "its bytes are not text (not UTF-8 or UTF-16)";
   QCOMPARE(Q(asked[0].text), "exported.txt is not plain text: " + what +
                                  ". Shown in the editor it would be garbage, and saving it would "
-                                 "keep only that.\n\nShow it anyway?");
+                                 "keep only that.\n\nShow its bytes as text anyway?");
   QVERIFY(w.LogMessages().contains("WARNING: exported.txt is not plain text: " + what));
   if (!show) {
     QCOMPARE(w.EditorText(), QString());
@@ -717,6 +760,10 @@ void EditorCommandsTest::aTextFileThatIsNotTextIsSaidToBeSo() {
     return;
   }
   QCOMPARE(w.Title(), SavedTitle(exported));
+  QCOMPARE(w.LogMessages().back(),
+           "Opened " + Q(exported) +
+               " although it is not plain text; Save will keep only what the editor shows, and "
+               "leaves the file as it was");
   if (!container) w.ConfirmPassword("pw");
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(Exists(w.Path("exported.sec")));
@@ -776,7 +823,7 @@ void EditorCommandsTest::mistypedPasswordAtStartWaitsForTheRightOne() {
   const std::string diary = CopyOfHello(w, "diary.sec");
   w.TypePassword("mistyped");
   w->OpenAtStart(diary);
-  w.dialogs().yesNoAnswers.push_back(false);  // "Show it anyway?"
+  w.dialogs().yesNoAnswers.push_back(false);  // "Show the garbled text anyway?"
   QTest::keyClick(w[pwEdit], Qt::Key_Return);
   QCOMPARE(w.EditorText(), QString());
   QCOMPARE(w.Status(), "Type the password and press Enter to open " + Q(diary));
@@ -796,6 +843,149 @@ void EditorCommandsTest::mistypedPasswordAtStartWaitsForTheRightOne() {
       QVERIFY2(!line.contains(secret), qPrintable(line));
     }
   }
+}
+
+// A document named relative to the working folder (a start from a terminal)
+// is shown, logged and titled by its absolute path.
+void EditorCommandsTest::relativePathAtStartIsShownAbsolute() {
+  Window w;
+  const std::string diary = CopyOfHello(w, "diary.sec");
+  const QString before = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(Q(w.Path(""))));
+  w->OpenAtStart("./diary.sec");
+  QVERIFY(QDir::setCurrent(before));
+  QCOMPARE(w.Status(), "Type the password and press Enter to open " + Q(diary));
+  w.TypePassword(kHelloPassword);
+  QTest::keyClick(w[pwEdit], Qt::Key_Return);
+  QCOMPARE(w.EditorText(), QString(kHelloText));
+  QCOMPARE(w.Title(), SavedTitle(diary));
+  QCOMPARE(w.Status(), "Opened " + Q(diary));
+  QCOMPARE(w->CurrentFileName(), diary);
+}
+
+void EditorCommandsTest::unsavedTextIsExplained_data() {
+  QTest::addColumn<QString>("ending");  // how the save ends without writing
+  QTest::addColumn<QString>("reason");
+  QTest::addColumn<QString>("next");
+  QTest::newRow("Exit, its folder gone")
+      << "exit"
+      << "its folder <folder> no longer exists"
+      << "The text is still in the window: use Save As to save it somewhere else";
+  QTest::newRow("No to replacing")
+      << "replace"
+      << "was left as it was, as you chose not to replace it"
+      << "The text is still in the window: use Save As to save it under another name";
+  QTest::newRow("No to a new password")
+      << "rekey"
+      << "keeps the password it was opened or saved with"
+      << "type that password in the password field and save again";
+}
+
+// A save that ends without writing says which file, why, and what to do
+// next, whatever command asked for it; the text stays in the window,
+// changed, and the file on the disk as it was.
+void EditorCommandsTest::unsavedTextIsExplained() {
+  QFETCH(QString, ending);
+  QFETCH(QString, reason);
+  QFETCH(QString, next);
+  Window w;
+  QVERIFY(QDir().mkpath(Q(w.Path("folder"))));
+  const std::string folder = w.Path("folder");
+  std::string target = folder + "/diary-copy.sec";
+  WriteAll(target, ReadAll(Window::Fixture("hello.sec")));
+  w.TypePassword(kHelloPassword);
+  if (ending == "replace") {
+    // A text file saved as a document beside it, where one already is.
+    const std::string notes = folder + "/diary-copy.txt";
+    WriteAll(notes, "notes");
+    Open(w, notes);
+    w.dialogs().yesNoAnswers.push_back(false);
+    w.ConfirmPassword(kHelloPassword);
+  } else {
+    Open(w, target);
+  }
+  w.TypeText("changed");
+  const QByteArray before = ReadAll(target);
+  if (ending == "rekey") {
+    w.TypePassword("another password");
+    w.dialogs().yesNoAnswers.push_back(false);
+  }
+  if (ending == "exit") {
+    QVERIFY(QDir(Q(folder)).removeRecursively());
+    w.dialogs().yesNoCancelAnswers.push_back(Answer::Yes);
+    QVERIFY(!w->close());  // the window stays, with the text
+  } else {
+    QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  }
+
+  reason.replace("<folder>", Q(folder));
+  const QStringList log = w.LogMessages();
+  const QString said = log.last();
+  QVERIFY2(said.contains(Q(target)) && said.contains(reason) && said.contains(next),
+           qPrintable(said));
+  if (ending == "exit") {
+    const auto errors = w.dialogs().Of("error");
+    QCOMPARE(errors.size(), 1u);
+    QCOMPARE(Q(errors[0].text),
+             "Could not save " + Q(target) + ": " + reason + ".\n\n" + next + ".");
+  } else {
+    QCOMPARE(log[log.size() - 2], QString("File not saved"));
+    QCOMPARE(ReadAll(target), before);
+  }
+  QCOMPARE(w.Status(), said);
+  QVERIFY(w.EditorText().endsWith("changed"));
+  QVERIFY(w.Title().endsWith("(modified)"));
+}
+
+// The real confirmation: a typed password that differs is typed again in
+// the same dialog, which says why; the matching one is taken.
+void EditorCommandsTest::confirmationIsTypedAgainInPlace() {
+  TPasswordDialog dialog(nullptr, "Confirm password",
+                         "Type the password again:", TPasswordDialog::Kind::NewPassword);
+  dialog.CheckWith([](const std::string& typed) { return typed == "first"; });
+  dialog.show();
+  QTest::keyClicks(dialog.pwAgain, "frist");
+  QTest::keyClick(dialog.pwAgain, Qt::Key_Return);
+  QVERIFY(dialog.isVisible());
+  QVERIFY(dialog.lblMismatch->isVisible());
+  QCOMPARE(dialog.lblMismatch->text(), QString(kPasswordsDiffer));
+  QVERIFY(dialog.pwAgain->text().isEmpty());
+  QTest::keyClicks(dialog.pwAgain, "first");
+  QTest::keyClick(dialog.pwAgain, Qt::Key_Return);
+  QVERIFY(!dialog.isVisible());
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void EditorCommandsTest::generatedPasswordIsLabelledSo_data() {
+  QTest::addColumn<QString>("button");
+  QTest::newRow("words") << "btnGenerateWords";
+  QTest::newRow("characters") << "btnGenerateCharacters";
+}
+
+// Once the field holds a generated password it is no longer one to type
+// again: the label says what it holds, OK takes it although it differs from
+// the window's, and typing makes it a typed one again.
+void EditorCommandsTest::generatedPasswordIsLabelledSo() {
+  QFETCH(QString, button);
+  if (button == "btnGenerateWords" && quillbox::containers::LoadWordList().empty()) {
+    QSKIP("no word list at /usr/share/dict/words (wamerican)");
+  }
+  TPasswordDialog dialog(nullptr, "Confirm password",
+                         "Type the password again:", TPasswordDialog::Kind::NewPassword);
+  dialog.CheckWith([](const std::string& typed) { return typed == "first"; });
+  dialog.show();
+  QTest::keyClicks(dialog.pwAgain, "frist");
+  QTest::keyClick(dialog.pwAgain, Qt::Key_Return);
+  QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+  QCOMPARE(dialog.lblPrompt->text(), QString("Generated password (copied; keep it safe):"));
+  QVERIFY(!dialog.lblMismatch->isVisible());
+  QTest::keyClick(dialog.pwAgain, Qt::Key_Backspace);
+  QCOMPARE(dialog.lblPrompt->text(), QString("Type the password again:"));
+  QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+  QTest::keyClick(dialog.pwAgain, Qt::Key_Return);
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  dialog.Forget();
+  ClearSecretClipboard();
 }
 
 QTEST_MAIN(EditorCommandsTest)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -117,6 +118,7 @@ class EditorViewTest : public QObject {
   void bigSaveKeepsTheWindowResponsive_data();
   void bigSaveKeepsTheWindowResponsive();
   void saveCopiesCharactersBeyondTheBmpWhole();
+  void busyStatusSaysWhatRunsAndGoesWhenDone();
 };
 
 // Each step is a key and the selection it leaves; "w" marks a step that
@@ -649,8 +651,8 @@ void EditorViewTest::bigDocumentKeepsTheWindowResponsive() {
   QVERIFY(ticks > 1);
   QVERIFY(shownBlocks > 0);
   QVERIFY(heldBack);
-  // Being shown is no change: the title never says "(modified)" meanwhile.
-  QCOMPARE(titleMidway, QString("Quillbox L V1.0 - Untitled (not modified) "));
+  // The title names the document on its way in, never "(modified)".
+  QCOMPARE(titleMidway, "Quillbox L V1.0 - " + Q(path) + " (opening\u2026)");
   if (!lock && !whileShowing) {
     QVERIFY(w.LogMessages().contains("Closing once the document is read"));
     QVERIFY(w.EditorText().isEmpty());
@@ -755,6 +757,62 @@ void EditorViewTest::saveCopiesCharactersBeyondTheBmpWhole() {
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
   QVERIFY(w.dialogs().Of("error").empty());
   QVERIFY(ReadSealedDocument(path, "pw") == text);
+}
+
+// While a large document opens and while it saves, the status line says
+// which (with the share shown so far while it shows), the title names the
+// document being opened, and the cursor's place of a text on its way in or
+// out is not shown; once done, each is what is true again.
+void EditorViewTest::busyStatusSaysWhatRunsAndGoesWhenDone() {
+  const std::string text = LargeText();
+  Window w;
+  w.form().show();
+  const std::string path = w.Path("big.sec");
+  WriteSealedDocument(path, text, "pw");
+  w.TypePassword("pw");
+  w.TypeText("before");
+  w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
+  struct Seen {
+    QSet<QString> status, titles;
+    bool cursorShown = false;
+    int progress = -1;  // the highest share seen while the text shows
+  } reading, showing, saving;
+  QProgressBar* bar = w[StatusLine]->findChild<QProgressBar*>("StatusProgress");
+  QVERIFY(bar != nullptr);
+  QTimer ticker;
+  ticker.setInterval(0);
+  Seen* now = &reading;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!w->Busy()) return;
+    if (now != &saving) now = w[MemoEditor]->document()->blockCount() > 1 ? &showing : &reading;
+    now->status << w.Status();
+    now->titles << w.Title();
+    now->cursorShown |= w[StatusCursor]->isVisible();
+    if (now == &showing) now->progress = std::max(now->progress, bar->value());
+  });
+  ticker.start();
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  const QString opening = QString("Opening big.sec") + QChar(0x2026);
+  QCOMPARE(reading.status, QSet<QString>{opening});
+  QCOMPARE(showing.status, QSet<QString>{opening});
+  const QString openingTitle = "Quillbox L V1.0 - " + Q(path) + " (opening" + QChar(0x2026) + ")";
+  QCOMPARE(reading.titles + showing.titles, QSet<QString>{openingTitle});
+  QVERIFY(!reading.cursorShown && !showing.cursorShown);
+  QVERIFY(showing.progress > 0);
+  QCOMPARE(w.Status(), "Opened " + Q(path));
+  QVERIFY(!bar->isVisible());
+  QVERIFY(w[StatusCursor]->isVisible());
+
+  now = &saving;
+  w.TypeText("end");
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  ticker.stop();
+  QCOMPARE(saving.status, QSet<QString>{QString("Saving big.sec") + QChar(0x2026)});
+  QVERIFY(!saving.cursorShown);
+  QCOMPARE(w.Status(), "File saved as " + Q(path));
+  QVERIFY(!bar->isVisible());
+  QVERIFY(w[StatusCursor]->isVisible());
 }
 
 QTEST_MAIN(EditorViewTest)

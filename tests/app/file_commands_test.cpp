@@ -332,12 +332,13 @@ void FileCommandsTest::passwordMismatchEncryptsNothing() {
   WriteAll(file, "kept");
   w.TypePassword(kPassword);
   ChooseFiles(w, {file});
-  w.ConfirmPassword("correct hose");
+  w.ConfirmPassword("correct hose");  // mistyped; the dialog asks again and is cancelled
   QTest::mouseClick(w[btnEncrypt], Qt::LeftButton);
   QCOMPARE(ReadAll(file), QByteArray("kept"));
-  QCOMPARE(w.dialogs().Of("message").size(), 1u);
-  QCOMPARE(w.LogMessages(),
-           QStringList({"The passwords do not match. Nothing has been encrypted."}));
+  const auto asked = w.dialogs().Of("password");
+  QCOMPARE(asked.size(), 2u);
+  QCOMPARE(asked[1].text, std::string(kPasswordsDiffer));
+  QVERIFY(w.LogMessages().isEmpty());
 }
 
 void FileCommandsTest::runHoldsTheWindow_data() {

@@ -495,8 +495,7 @@ void FrameTest::errorsAreBoxedAndTheWindowGoesOn() {
   w[MenuSaveAs]->trigger();
   const auto more = w.dialogs().Of("error");
   QCOMPARE(more.size(), 2u);
-  QVERIFY2(Q(more[1].text).startsWith("Save As failed on " + Q(nowhere) + ":\n"),
-           more[1].text.c_str());
+  QVERIFY2(Q(more[1].text).startsWith("Could not save " + Q(nowhere) + ": "), more[1].text.c_str());
 }
 
 void FrameTest::shortcuts_data() {

@@ -224,7 +224,7 @@ void QtDialogsTest::weakPasswordIsWarnedButTaken() {
     QTest::keyClick(field, Qt::Key_Return);
   });
   const std::optional<ConfirmedAnswer> answer =
-      dialogs.ConfirmPassword("Confirm password", "Type the password again:");
+      dialogs.ConfirmPassword("Confirm password", "Type the password again:", nullptr);
   QVERIFY(warned);
   QVERIFY(answer.has_value());
   QCOMPARE(answer->password, std::string("qwerty123"));
