@@ -143,6 +143,7 @@ void TMainForm::BuildLayout() {
                          ofEnableSizing | ofDontAddToRecent | ofViewDetail;
   SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
   SaveFileDialog1->Filter = "Encrypted File|*.sec";
+  SaveFileDialog1->Title = "Save As";
 
   // The password comes first: every command reads it.
   pwEdit->setFocus();
