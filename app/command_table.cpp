@@ -15,15 +15,20 @@ namespace {
 // state is applied to the rows in it.
 constexpr std::string_view kOrder[] = {
     // File menu.
-    "MenuOpen", "MenuSaveFile", "MenuSaveAs", "MenuCloseFile", "Separator1", "MenuEncryptFile",
-    "MenuDecryptFile", "MenuEncryptFolder", "MenuDecryptFolder", "MenuSecureDeleteFolder",
-    "Separator3", "mnuClose",
+    "actNew", "MenuOpen", "MenuSaveFile", "MenuSaveAs", "MenuCloseFile", "Separator1",
+    "MenuEncryptFile", "MenuDecryptFile", "MenuSecureDeleteFile", "SeparatorFolders",
+    "MenuEncryptFolder", "MenuDecryptFolder", "MenuSecureDeleteFolder", "Separator3", "mnuClose",
+    // Edit menu.
+    "MenuUndo", "MenuRedo", "SeparatorUndo", "MenuCut", "MenuCopy", "MenuPaste", "MenuSelectAll",
+    "SeparatorClipboard", "actFind", "actReplace", "actFindNext", "actFindPrevious",
+    "SeparatorFind", "actGoToLine",
+    // View menu.
+    "actZoomIn", "actZoomOut", "actZoomReset", "SeparatorView", "mnuWordWrap",
     // Options menu.
-    "mnuEncryptFileNames", "MenuLockAfter", "MenuClearClipboardAfter", "mnuLock", "SeparatorView",
-    "mnuWordWrap", "Separator2", "mnuAbout",
+    "mnuEncryptFileNames", "MenuLockAfter", "MenuClearClipboardAfter", "mnuLock", "Separator2",
+    "mnuAbout",
     // Keys without a menu item.
-    "actNew", "actMenuBar", "actCancel", "actFind", "actReplace", "actFindNext", "actFindPrevious",
-    "actZoomIn", "actZoomOut", "actZoomReset", "actGoToLine", "actFindClose",
+    "actMenuBar", "actNextTab", "actPreviousTab", "actCancel", "actFindClose",
     // Buttons without an action of their own.
     "btnExit", "btnEncrypt", "btnDecryptFiles", "btnSecureDelete", "btnReplace", "btnReplaceAll",
     "btnUnlock", "btnLockClose"};
@@ -34,6 +39,7 @@ std::vector<CommandRow> FrameRows(TMainForm& form) {
   F* f = &form;
   return {
       {.name = "Separator1", .caption = nullptr, .command = "", .place = Place::FileMenu},
+      {.name = "SeparatorFolders", .caption = nullptr, .command = "", .place = Place::FileMenu},
       {.name = "Separator3", .caption = nullptr, .command = "", .place = Place::FileMenu},
       {.name = "mnuClose",
        .caption = "E&xit",
@@ -52,11 +58,7 @@ std::vector<CommandRow> FrameRows(TMainForm& form) {
        // short password falls to guessing sooner than the container's own.
        .hint = "A hidden name lets anyone holding the encrypted file try passwords against it "
                "quickly. Use a long password with this option."},
-      {.name = "SeparatorView",
-       .caption = nullptr,
-       .command = "",
-       .place = Place::OptionsMenu,
-       .when = When::Unlocked},
+      {.name = "SeparatorView", .caption = nullptr, .command = "", .place = Place::ViewMenu},
       {.name = "Separator2",
        .caption = nullptr,
        .command = "",
@@ -75,6 +77,23 @@ std::vector<CommandRow> FrameRows(TMainForm& form) {
        .handler = Run(f, &F::actMenuBarClick),
        .when = When::Unlocked,
        .keys = {K(Qt::Key_F10)}},
+      // The tabs follow one another from anywhere in the window, the
+      // password field included, where the tab widget's own keys would reach
+      // only what lies inside it.
+      {.name = "actNextTab",
+       .caption = "Next Tab",
+       .command = "Next Tab",
+       .place = Place::Window,
+       .handler = Run(f, &F::actNextTabClick),
+       .when = When::Unlocked,
+       .keys = {K(Qt::CTRL | Qt::Key_PageDown)}},
+      {.name = "actPreviousTab",
+       .caption = "Previous Tab",
+       .command = "Previous Tab",
+       .place = Place::Window,
+       .handler = Run(f, &F::actPreviousTabClick),
+       .when = When::Unlocked,
+       .keys = {K(Qt::CTRL | Qt::Key_PageUp)}},
       {.name = "btnExit",
        .caption = nullptr,
        .command = "Close",

@@ -144,6 +144,7 @@ void TMainForm::BuildLayout() {
                          ofEnableSizing | ofDontAddToRecent | ofViewDetail;
   SaveFileDialog1 = new TFileDialog("SaveFileDialog1", this);
   SaveFileDialog1->Filter = "Encrypted File|*.sec";
+  SaveFileDialog1->Title = "Save As";
 
   // The password comes first: every command reads it.
   pwEdit->setFocus();
@@ -152,8 +153,8 @@ void TMainForm::BuildLayout() {
 
 // The parts' tabs.
 void TMainForm::PlaceParts() {
-  PageControl1->addTab(editor_->TabSheetEdit, "Edit Text");
-  PageControl1->addTab(batch_->TabSheetEncrypt, "Encrypt / Decrypt");
+  PageControl1->addTab(editor_->TabSheetEdit, "Edit &Text");
+  PageControl1->addTab(batch_->TabSheetEncrypt, "Encrypt / &Decrypt");
 }
 
 // The last message, and beside the editor the cursor's place.
@@ -199,7 +200,7 @@ void TMainForm::BuildLogTab() {
   MemoLog->setReadOnly(true);
   MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   logColumn->addWidget(MemoLog);
-  PageControl1->addTab(TabSheetLog, "Log");
+  PageControl1->addTab(TabSheetLog, "&Log");
 }
 
 void TMainForm::BuildCommands() {
@@ -207,6 +208,10 @@ void TMainForm::BuildCommands() {
   MainMenu1->setObjectName("MainMenu1");
   MenuFile = MainMenu1->addMenu("&File");
   MenuFile->setObjectName("MenuFile");
+  MenuEdit = MainMenu1->addMenu("&Edit");
+  MenuEdit->setObjectName("MenuEdit");
+  MenuView = MainMenu1->addMenu("&View");
+  MenuView->setObjectName("MenuView");
   MenuOptions = MainMenu1->addMenu("&Options");
   MenuOptions->setObjectName("MenuOptions");
   std::vector<CommandRow> partRows = editor_->Commands();
@@ -214,9 +219,7 @@ void TMainForm::BuildCommands() {
   for (CommandRow& row : lock_->Commands()) partRows.push_back(std::move(row));
   commands_ = CommandTable(*this, std::move(partRows));
   for (const CommandRow& row : commands_) {
-    QMenu* menu = row.place == Place::FileMenu      ? MenuFile
-                  : row.place == Place::OptionsMenu ? MenuOptions
-                                                    : nullptr;
+    QMenu* menu = MenuOf(row.place);
     const auto slot = [this, command = row.command, handler = row.handler](bool checked) {
       Guard(command, [&] { handler(checked); });
     };
@@ -252,6 +255,21 @@ void TMainForm::KeepFrameActions() {
   mnuEncryptFileNames = Action("mnuEncryptFileNames");
   Separator2 = Action("Separator2");
   mnuAbout = Action("mnuAbout");
+}
+
+QMenu* TMainForm::MenuOf(Place place) const {
+  switch (place) {
+    case Place::FileMenu:
+      return MenuFile;
+    case Place::EditMenu:
+      return MenuEdit;
+    case Place::ViewMenu:
+      return MenuView;
+    case Place::OptionsMenu:
+      return MenuOptions;
+    default:
+      return nullptr;
+  }
 }
 
 // The row's action in `menu`, on the window or on the editor's tab, as its
@@ -309,12 +327,24 @@ void TMainForm::actMenuBarClick() {
   MainMenu1->setActiveAction(MenuFile->menuAction());
 }
 
+void TMainForm::StepTab(int step) {
+  const int count = PageControl1->count();
+  PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + count) % count);
+}
+
 // The connections that are no command of the table.
 void TMainForm::Connect() {
   connect(pwEdit, &QLineEdit::returnPressed, this, [this] { pwEditReturnPressed(); });
   const auto showCursor = [this] { Guard("Show", [this] { editor_->ShowStatusCursor(); }); };
   connect(PageControl1, &QTabWidget::currentChanged, editor_, showCursor);
   connect(ClientPages, &QStackedWidget::currentChanged, editor_, showCursor);
+  // What acts on the editor is offered only beside it.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    const bool shown = PageShown(editor_->TabSheetEdit);
+    if (shown != state_.editorTabShown) {
+      ChangeState([shown](WindowState& state) { state.editorTabShown = shown; });
+    }
+  });
   editor_->ShowStatusCursor();
 }
 

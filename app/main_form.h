@@ -90,6 +90,8 @@ class TMainForm : public QMainWindow,
   QAction* Separator1;
   QAction* Separator3;
   QAction* mnuClose;
+  QMenu* MenuEdit;
+  QMenu* MenuView;
   QMenu* MenuOptions;
   QAction* mnuEncryptFileNames;
   QAction* Separator2;
@@ -118,6 +120,9 @@ class TMainForm : public QMainWindow,
   void mnuEncryptFileNamesClick();
   // F10: opens the File menu.
   void actMenuBarClick();
+  // Ctrl+PgDn and Ctrl+PgUp: the next and the previous tab, round the end.
+  void actNextTabClick() { StepTab(1); }
+  void actPreviousTabClick() { StepTab(-1); }
 
   // The document and the lock, as the window's users see them.
   std::string EditorText() { return editor_->EditorText(); }
@@ -176,6 +181,8 @@ class TMainForm : public QMainWindow,
   // The menus, the keys and the buttons' connections, from the command table.
   void BuildCommands();
   QAction* MakeAction(const CommandRow& row, QMenu* menu);
+  QMenu* MenuOf(Place place) const;
+  void StepTab(int step);
   // The frame's own items, from the actions the table made.
   void KeepFrameActions();
   void Connect();

@@ -27,7 +27,10 @@
 // start, its password typed); busy-saving.png and busy-opening.png (the
 // status line and the title while a large document is saved and opened)
 // and password-retype.png (the confirmation asking again after the two
-// passwords differed). The questions are
+// passwords differed); menu-file.png, menu-edit.png and menu-view.png
+// (each menu open), dark-encrypt-chooser.png and dark-folder-chooser.png
+// (the window in a dark theme with the Encrypt Files and the Encrypt
+// Folder chooser over it). The questions are
 // the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QCheckBox>
@@ -35,13 +38,17 @@
 #include <QDragEnterEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -317,6 +324,66 @@ bool ShootBusyAndDone(TMainForm& form, ShootingDialogs& dialogs, const QDir& out
 
 }  // namespace
 
+// Each menu open, then the window in a dark Fusion theme with the Encrypt
+// Files and the Encrypt Folder chooser over it; the theme is undone after.
+bool ShootMenusAndChoosers(TMainForm& form, ScriptedDialogs& dialogs, const QDir& out,
+                           const QString& folder) {
+  bool ok = true;
+  for (const auto& [menu, name] :
+       {std::pair{form.MenuFile, "menu-file.png"}, std::pair{form.MenuEdit, "menu-edit.png"},
+        std::pair{form.MenuView, "menu-view.png"}}) {
+    form.MainMenu1->setActiveAction(menu->menuAction());
+    Settle();
+    ok &= menu->isVisible() && Save(out.filePath(name), {&form, menu});
+    menu->hide();
+  }
+
+  const QString oldStyle = QApplication::style()->name();
+  QApplication::setStyle("Fusion");
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+  dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+  dark.setColor(QPalette::HighlightedText, Qt::black);
+  dark.setColor(QPalette::ToolTipBase, QColor(0x23, 0x23, 0x23));
+  dark.setColor(QPalette::ToolTipText, Qt::white);
+  dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+  form.setPalette(dark);
+  const auto shootChooser = [&](const char* name, const std::function<void()>& show) {
+    bool saved = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      poll.stop();
+      box->setDirectory(folder);
+      Settle();
+      saved = Save(out.filePath(name), {&form, box});
+      box->reject();
+    });
+    poll.start();
+    show();
+    return saved;
+  };
+  // The chooser as Encrypt Files sets it up.
+  form.PageControl1->setCurrentWidget(form.Batch().TabSheetEncrypt);
+  dialogs.openChoices.push_back(std::nullopt);
+  form.Batch().btnEncrypt->click();
+  quillbox::app::FileDialogSettings settings = dialogs.Of("open").back().dialog;
+  ok &= shootChooser("dark-encrypt-chooser.png", [&] { QtDialogs(&form).ExecuteOpen(settings); });
+  ok &= shootChooser("dark-folder-chooser.png",
+                     [&] { QtDialogs(&form).ChooseFolder("Encrypt Folder"); });
+  form.setPalette(QPalette());
+  QApplication::setStyle(oldStyle);
+  return ok;
+}
+
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc != 2) {
@@ -498,5 +565,6 @@ int main(int argc, char** argv) {
   ok &= grabbed;
   ok &= ShootFileManagerDialog(form, out, work.path());
   ok &= ShootBusyAndDone(form, dialogs, out, work);
+  ok &= ShootMenusAndChoosers(form, dialogs, out, work.path());
   return ok ? 0 : 1;
 }

@@ -279,6 +279,7 @@ void TBatchPart::btnEncryptClick() {
   if (form_.PasswordMissing()) return;
   TFileDialog& open = form_.OpenDialog();
   open.Title = "Encrypt Files";
+  open.AcceptLabel = "&Encrypt";
   open.Filter = kEncryptFilter;
   if (!form_.dialogs().ExecuteOpen(open)) return;
   if (!form_.PasswordConfirmed()) return;
@@ -289,6 +290,7 @@ void TBatchPart::btnDecryptFilesClick() {
   if (form_.PasswordMissing()) return;
   TFileDialog& open = form_.OpenDialog();
   open.Title = "Decrypt Files";
+  open.AcceptLabel = "&Decrypt";
   open.Filter = kDecryptFilter;
   open.FilterIndex = form_.EncryptFileNames() ? 2 : 1;
   if (!form_.dialogs().ExecuteOpen(open)) return;
@@ -298,6 +300,7 @@ void TBatchPart::btnDecryptFilesClick() {
 void TBatchPart::btnSecureDeleteClick() {
   TFileDialog& open = form_.OpenDialog();
   open.Title = "Secure Delete";
+  open.AcceptLabel = "&Delete";
   open.Filter = kSecureDeleteFilter;
   if (!form_.dialogs().ExecuteOpen(open)) return;
   SecureDeletePaths(open.Files, open.FileName);

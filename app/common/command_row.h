@@ -19,6 +19,8 @@ namespace quillbox::app {
 // Where a command's action lives.
 enum class Place {
   FileMenu,
+  EditMenu,
+  ViewMenu,
   OptionsMenu,
   Window,     // no menu item: a key that works on every tab
   EditorTab,  // a key that works only on the Edit Text tab
@@ -29,6 +31,7 @@ struct CommandRow {
   // The action's object name, or the button's for a Place::Button row.
   const char* name;
   // The menu's caption, "&" before the access key; nullptr for a separator.
+  // In a menu it ends in an ellipsis exactly when the command asks first.
   const char* caption;
   // How the user knows the command: the error box and the button's
   // accessible name use it.

@@ -35,6 +35,8 @@ struct WindowState {
   // A close asked for during an activity, carried out when it ends.
   bool closeWhenIdle = false;
   bool findBarOpen = false;
+  // The Edit Text tab is the one shown (the first, at start).
+  bool editorTabShown = true;
 
   bool Busy() const { return activity != Activity::Idle; }
   void RequestStop(StopReason reason) {
@@ -49,6 +51,8 @@ enum class When {
   Idle,         // what reads the password, files or the text, or changes them
   Running,      // Cancel: while a batch runs and has not been canceled
   FindBarOpen,  // closing the find bar with Escape (Cancel's key during a batch)
+  Editor,       // what acts on the editor (find, zoom, copy): its tab shows, the window is open
+  EditorText,   // what changes the editor's text: as Editor, and the text may change now
 };
 
 constexpr bool Available(When when, const WindowState& state) {
@@ -64,6 +68,12 @@ constexpr bool Available(When when, const WindowState& state) {
              state.stop != StopReason::Canceled;
     case When::FindBarOpen:
       return !state.locked && state.activity != Activity::Batch && state.findBarOpen;
+    case When::Editor:
+      return !state.locked && state.editorTabShown;
+    case When::EditorText:
+      // The text is not being read, shown or saved (see EditorReadOnly).
+      return !state.locked && state.editorTabShown &&
+             (state.activity == Activity::Idle || state.activity == Activity::Batch);
   }
   return false;
 }

@@ -30,6 +30,10 @@ struct FileDialogSettings {
   int FilterIndex = 1;  // counted from 1
   // The dialog's title: the command it chooses for.
   std::string Title;
+  // The accept button's caption, "&" before its access key: the act the
+  // choice leads to. Empty for the toolkit's own ("Open", "Save"). Each
+  // command that shows the shared open dialog sets it, as it sets the title.
+  std::string AcceptLabel;
   std::string InitialDir;
   // Before showing: the proposed name. After a confirmed showing: the chosen
   // file (for several chosen files, the one the dialog reports as its own).

@@ -36,6 +36,23 @@ class EmptyEnterRefused : public QObject {
   }
 };
 
+// Qt's own chooser rather than the desktop's: it takes the window's palette
+// and style (a dark theme set on the window included) where a portal's or
+// GTK's chooser stays in the desktop's own, and it shows the labels given.
+void FollowTheWindow(QFileDialog& box) {
+  box.setOption(QFileDialog::DontUseNativeDialog);
+  // A dialog is a window of its own, which by default takes the
+  // application's palette and font, not those of the window it belongs to.
+  box.setAttribute(Qt::WA_WindowPropagation);
+}
+
+// A chooser that picks what a command acts on offers no Delete or Rename of
+// its own: those would act at once and outside the command, and a plain
+// delete from the Secure Delete chooser would leave the bytes readable.
+void ChooseOnly(QFileDialog& box) {
+  box.setOption(QFileDialog::ReadOnly);
+}
+
 }  // namespace
 
 bool QtDialogs::ExecuteOpen(FileDialogSettings& dialog) {
@@ -48,7 +65,9 @@ bool QtDialogs::ExecuteSave(FileDialogSettings& dialog) {
 
 bool QtDialogs::Execute(FileDialogSettings& dialog, bool save) {
   QFileDialog box(parent_);
+  FollowTheWindow(box);
   if (!dialog.Title.empty()) box.setWindowTitle(Q(dialog.Title));
+  if (!dialog.AcceptLabel.empty()) box.setLabelText(QFileDialog::Accept, Q(dialog.AcceptLabel));
   box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save) {
     box.setFileMode(QFileDialog::AnyFile);
@@ -56,6 +75,7 @@ bool QtDialogs::Execute(FileDialogSettings& dialog, bool save) {
   } else {
     box.setFileMode(dialog.Has(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
                                                    : QFileDialog::ExistingFile);
+    ChooseOnly(box);
   }
   if (dialog.Has(ofViewDetail)) box.setViewMode(QFileDialog::Detail);
   // The labels carry their own pattern text, so the dialog shows them as written.
@@ -137,10 +157,11 @@ std::optional<ConfirmedAnswer> QtDialogs::ConfirmPassword(const std::string& tit
 
 std::optional<std::string> QtDialogs::ChooseFolder(const std::string& title) {
   QFileDialog box(parent_, Q(title));
+  // Qt's own chooser also has a name field the filter can watch.
+  FollowTheWindow(box);
+  ChooseOnly(box);
   box.setFileMode(QFileDialog::Directory);
   box.setOption(QFileDialog::ShowDirsOnly);
-  // Qt's own chooser, whose name field the filter can watch.
-  box.setOption(QFileDialog::DontUseNativeDialog);
   box.setLabelText(QFileDialog::Accept, "&Choose");
   EmptyEnterRefused refuse(&box);
   for (QLineEdit* field : box.findChildren<QLineEdit*>()) field->installEventFilter(&refuse);

@@ -194,6 +194,7 @@ void TEditorPart::btnOpenEditorClick() {
   AskSaveChanges();
   TFileDialog& open = form_.OpenDialog();
   open.Title = "Open";
+  open.AcceptLabel = "&Open";
   open.Filter = kOpenFilter;
   open.InitialDir = platform::FolderPart(currentFileName_);
   if (!form_.dialogs().ExecuteOpen(open)) return;

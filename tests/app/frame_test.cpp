@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,10 +20,15 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTime>
+#include <map>
 
 #include "app/about_form.h"
+#include "app/batch/batch_part.h"
 #include "app/batch/batch_progress.h"
+#include "app/command_table.h"
+#include "app/common/secret_clipboard.h"
 #include "app/dialogs/password_dialog.h"
+#include "app/lock/lock_part.h"
 #include "window_fixture.h"
 
 using namespace quillbox::app;
@@ -35,8 +42,13 @@ class FrameTest : public QObject {
   void controls_data();
   void controls();
   void menuInOrder();
+  void menusHoldEveryCommand();
   void menuAccessKeys();
   void keyboardReachesTheMenus();
+  void tabKeysFromAnywhere_data();
+  void tabKeysFromAnywhere();
+  void editMenuActsOnTheEditor();
+  void editorCommandsOnlyBesideTheEditor();
   void editorScrollBarsOnlyWhenTextOverflows_data();
   void editorScrollBarsOnlyWhenTextOverflows();
   void titleFollowsTheEditor();
@@ -67,6 +79,18 @@ namespace {
 QString Shown(const QString& caption) {
   return QString(caption).remove('&');
 }
+
+constexpr Named<QMenu> MenuEdit{"MenuEdit"};
+constexpr Named<QMenu> MenuView{"MenuView"};
+constexpr Named<QAction> MenuUndo{"MenuUndo"};
+constexpr Named<QAction> MenuRedo{"MenuRedo"};
+constexpr Named<QAction> MenuCut{"MenuCut"};
+constexpr Named<QAction> MenuCopy{"MenuCopy"};
+constexpr Named<QAction> MenuPaste{"MenuPaste"};
+constexpr Named<QAction> MenuSelectAll{"MenuSelectAll"};
+constexpr Named<QAction> actFindNext{"actFindNext"};
+constexpr Named<QAction> actGoToLine{"actGoToLine"};
+constexpr Named<QAction> actZoomIn{"actZoomIn"};
 
 }  // namespace
 
@@ -203,27 +227,99 @@ void FrameTest::menuInOrder() {
     }
   }
   QCOMPARE(items, QStringList({"MenuFile=File",
-                               "MenuOpen=Open Encrypted Text File",
+                               "actNew=New",
+                               "MenuOpen=Open Encrypted Text File…",
                                "MenuSaveFile=Save",
-                               "MenuSaveAs=Save As",
+                               "MenuSaveAs=Save As…",
                                "MenuCloseFile=Close File",
                                "Separator1=-",
-                               "MenuEncryptFile=Encrypt File",
-                               "MenuDecryptFile=Decrypt File",
+                               "MenuEncryptFile=Encrypt File…",
+                               "MenuDecryptFile=Decrypt File…",
+                               "MenuSecureDeleteFile=Secure Delete Files…",
+                               "SeparatorFolders=-",
                                "MenuEncryptFolder=Encrypt Folder…",
                                "MenuDecryptFolder=Decrypt Folder…",
                                "MenuSecureDeleteFolder=Secure Delete Folder…",
                                "Separator3=-",
                                "mnuClose=Exit",
+                               "MenuEdit=Edit",
+                               "MenuUndo=Undo",
+                               "MenuRedo=Redo",
+                               "SeparatorUndo=-",
+                               "MenuCut=Cut",
+                               "MenuCopy=Copy",
+                               "MenuPaste=Paste",
+                               "MenuSelectAll=Select All",
+                               "SeparatorClipboard=-",
+                               "actFind=Find",
+                               "actReplace=Replace",
+                               "actFindNext=Find Next",
+                               "actFindPrevious=Find Previous",
+                               "SeparatorFind=-",
+                               "actGoToLine=Go to Line…",
+                               "MenuView=View",
+                               "actZoomIn=Zoom In",
+                               "actZoomOut=Zoom Out",
+                               "actZoomReset=Reset Zoom",
+                               "SeparatorView=-",
+                               "mnuWordWrap=Word Wrap",
                                "MenuOptions=Options",
                                "mnuEncryptFileNames=Encrypt File Names",
                                "MenuLockAfter=Lock After",
                                "MenuClearClipboardAfter=Clear Clipboard After",
                                "mnuLock=Lock",
-                               "SeparatorView=-",
-                               "mnuWordWrap=Word Wrap",
                                "Separator2=-",
                                "mnuAbout=About"}));
+}
+
+// Every row of the command table that has a place in a menu is an item of
+// that menu, made as the row says, and its caption keeps the desktop's rules:
+// title case, one access key, and an ellipsis exactly when the command asks
+// before it acts (a chooser or a question).
+void FrameTest::menusHoldEveryCommand() {
+  Window w;
+  std::vector<CommandRow> partRows = w->Editor().Commands();
+  for (CommandRow& row : w->Batch().Commands()) partRows.push_back(std::move(row));
+  for (CommandRow& row : w->LockPart().Commands()) partRows.push_back(std::move(row));
+  const std::map<Place, QMenu*> menus = {{Place::FileMenu, w[MenuFile]},
+                                         {Place::EditMenu, w[MenuEdit]},
+                                         {Place::ViewMenu, w[MenuView]},
+                                         {Place::OptionsMenu, w[MenuOptions]}};
+  // Short words that title case leaves in lower case.
+  const QStringList minor = {"a", "an", "and", "as", "at", "for", "of", "or", "the", "to"};
+  int items = 0;
+  for (const CommandRow& row : CommandTable(w.form(), std::move(partRows))) {
+    const auto menu = menus.find(row.place);
+    if (menu == menus.end()) continue;
+    ++items;
+    QAction* action = nullptr;
+    for (QAction* item : menu->second->actions()) {
+      if (item->objectName() == row.name) action = item;
+    }
+    QVERIFY2(action != nullptr, row.name);
+    if (row.caption == nullptr) {
+      QVERIFY2(action->isSeparator(), row.name);
+      continue;
+    }
+    const QString caption = action->text();
+    QCOMPARE(caption, QString(row.caption));
+    QVERIFY2(caption.endsWith(QChar(0x2026)) == row.asks, row.caption);
+    QVERIFY2(!caption.contains("..."), row.caption);
+    QVERIFY2(caption.count('&') == 1 && !QKeySequence::mnemonic(caption).isEmpty(), row.caption);
+    const QStringList words = Shown(caption).remove(QChar(0x2026)).split(' ');
+    for (int i = 0; i < words.size(); ++i) {
+      const bool lower = i > 0 && minor.contains(words[i]);
+      QVERIFY2(lower || words[i].front().isUpper(), row.caption);
+    }
+    QCOMPARE(action->isCheckable(), row.checkable);
+    if (row.submenu == nullptr) {
+      QCOMPARE(action->shortcuts(), QList<QKeySequence>(row.keys.begin(), row.keys.end()));
+    }
+  }
+  // The table's menu rows are every item the menus hold.
+  int shown = 0;
+  for (const auto& [place, menu] : menus) shown += int(menu->actions().size());
+  QCOMPARE(items, shown);
 }
 
 // Every menu and every item has an access key, none taken twice in its menu.
@@ -242,10 +338,16 @@ void FrameTest::menuAccessKeys() {
   check(w[MainMenu1]->actions());
   for (QAction* top : w[MainMenu1]->actions()) check(top->menu()->actions());
   check(w[MenuLockAfter]->actions());  // "1 minute" and "10 minutes" once shared "1"
-  for (const char* option : {"chkMatchCase", "chkWholeWord", "chkRegularExpression"}) {
-    const QString caption = w[FindBar]->findChild<QCheckBox*>(option)->text();
-    QVERIFY2(!QKeySequence::mnemonic(caption).isEmpty(), qPrintable(caption));
+  // The menus', the tabs' and the find bar's keys all answer Alt on the Edit
+  // Text tab at once: none is taken twice.
+  QList<QAction*> beside = w[MainMenu1]->actions();
+  for (int i = 0; i < w[PageControl1]->count(); ++i) {
+    beside << new QAction(w[PageControl1]->tabText(i), &w.form());
   }
+  for (const char* option : {"chkMatchCase", "chkWholeWord", "chkRegularExpression"}) {
+    beside << new QAction(w[FindBar]->findChild<QCheckBox*>(option)->text(), &w.form());
+  }
+  check(beside);
 }
 
 void FrameTest::keyboardReachesTheMenus() {
@@ -263,6 +365,115 @@ void FrameTest::keyboardReachesTheMenus() {
   QTRY_VERIFY(w[MenuOptions]->isVisible());
   QTest::keyClick(w[MenuOptions], Qt::Key_A);
   QTRY_VERIFY(w[AboutForm]->isVisible());
+}
+
+void FrameTest::tabKeysFromAnywhere_data() {
+  QTest::addColumn<int>("tab");  // shown before the key
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("shown");  // after it
+  const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+  QTest::newRow("Ctrl+PgDn from the password field")
+      << 0 << "pwEdit" << int(Qt::Key_PageDown) << ctrl << 1;
+  QTest::newRow("Ctrl+PgDn from the editor")
+      << 0 << "MemoEditor" << int(Qt::Key_PageDown) << ctrl << 1;
+  QTest::newRow("Ctrl+PgDn from the find field")
+      << 0 << "edFind" << int(Qt::Key_PageDown) << ctrl << 1;
+  QTest::newRow("Ctrl+PgDn from the log, round to the first")
+      << 2 << "MemoLog" << int(Qt::Key_PageDown) << ctrl << 0;
+  QTest::newRow("Ctrl+PgUp from a button") << 1 << "btnEncrypt" << int(Qt::Key_PageUp) << ctrl << 0;
+  QTest::newRow("Ctrl+PgUp from the first tab, round to the last")
+      << 0 << "pwEdit" << int(Qt::Key_PageUp) << ctrl << 2;
+  QTest::newRow("Alt+D") << 0 << "MemoEditor" << int(Qt::Key_D) << alt << 1;
+  QTest::newRow("Alt+L from the password field") << 0 << "pwEdit" << int(Qt::Key_L) << alt << 2;
+  QTest::newRow("Alt+T") << 2 << "MemoLog" << int(Qt::Key_T) << alt << 0;
+}
+
+void FrameTest::tabKeysFromAnywhere() {
+  QFETCH(int, tab);
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, shown);
+  Window w;
+  w.TypeText("some text");
+  if (focus == "edFind") w[actFind]->trigger();
+  w[PageControl1]->setCurrentIndex(tab);
+  auto* control = w->findChild<QWidget*>(focus);
+  control->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), control);
+  QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(w[PageControl1]->currentIndex(), shown);
+  QCOMPARE(w.EditorText(), QString("some text"));
+}
+
+// From the menu, Undo, Redo and the clipboard's commands act on the editor
+// and typing goes on there; with the focus in a field, the keys stay the
+// field's own.
+void FrameTest::editMenuActsOnTheEditor() {
+  Window w;
+  w.TypeText("hello");
+  w.TypePassword("pw");
+  w[MenuSelectAll]->trigger();
+  QCOMPARE(QApplication::focusWidget(), w[MemoEditor]);
+  w[MenuCut]->trigger();
+  QCOMPARE(w.EditorText(), QString());
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  QCOMPARE(copied->text(), QString("hello"));
+  QVERIFY(IsMarkedSecret(copied));
+  w[MenuPaste]->trigger();
+  w[MenuPaste]->trigger();
+  QCOMPARE(w.EditorText(), QString("hellohello"));
+  w[MenuUndo]->trigger();
+  QCOMPARE(w.EditorText(), QString("hello"));
+  w[MenuRedo]->trigger();
+  QCOMPARE(w.EditorText(), QString("hellohello"));
+
+  w[pwEdit]->setFocus();
+  QTest::keyClick(w[pwEdit], Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(w[pwEdit]->selectedText(), QString("pw"));
+  QVERIFY(!w[MemoEditor]->textCursor().hasSelection());
+  QTest::keyClick(w[pwEdit], Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY(w[pwEdit]->text() != "pw");
+  QCOMPARE(w.EditorText(), QString("hellohello"));
+  ClearSecretClipboard();
+}
+
+// What acts on the editor is offered only beside it, and what changes its
+// text only while the text may change; off the editor's tab its keys reach
+// the control that has the focus.
+void FrameTest::editorCommandsOnlyBesideTheEditor() {
+  Window w;
+  const QList<QAction*> changing = {w[MenuUndo], w[MenuRedo], w[MenuCut], w[MenuPaste]};
+  const QList<QAction*> reading = {w[MenuCopy],    w[MenuSelectAll], w[actFind],  w[actReplace],
+                                   w[actFindNext], w[actGoToLine],   w[actZoomIn]};
+  const auto enabled = [](const QList<QAction*>& actions, bool on) {
+    for (QAction* a : actions) QVERIFY2(a->isEnabled() == on, qPrintable(a->objectName()));
+  };
+  enabled(changing + reading, true);
+
+  w->Log("a line of the log");
+  w[PageControl1]->setCurrentWidget(w[TabSheetLog]);
+  enabled(changing + reading, false);
+  QVERIFY(w[mnuWordWrap]->isEnabled());
+  w[MemoLog]->selectAll();
+  QTest::keyClick(w[MemoLog], Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(), w[MemoLog]->toPlainText());
+  QTest::keyClick(w[PageControl1], Qt::Key_PageUp, Qt::ControlModifier);
+  QTest::keyClick(w[PageControl1], Qt::Key_PageUp, Qt::ControlModifier);
+  QCOMPARE(w[PageControl1]->currentWidget(), w[TabSheetEdit]);
+  enabled(changing + reading, true);
+
+  // The text being saved cannot change, but can be read.
+  w->ChangeState([](WindowState& state) { state.activity = Activity::Saving; });
+  enabled(changing, false);
+  enabled(reading, true);
+  w->ChangeState([](WindowState& state) { state.activity = Activity::Batch; });
+  enabled(changing, true);
+  w->ChangeState([](WindowState& state) { state.activity = Activity::Idle; });
+  w->Lock("test");
+  enabled(changing + reading, false);
 }
 
 // The editor shows a scroll bar in a direction only when the text overflows

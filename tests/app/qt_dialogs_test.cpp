@@ -2,15 +2,19 @@
 // keyboard: which answer Enter and Escape give, and the password dialog with
 // its strength bar and generator.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +48,17 @@ void Press(int key) {
   OnModal([key](QWidget* modal) { QTest::keyClick(modal, Qt::Key(key)); });
 }
 
+// What a chooser's accept button says, without its access key marker.
+QString AcceptCaption(QWidget* chooser) {
+  auto* buttons = chooser->findChild<QDialogButtonBox*>();
+  for (QAbstractButton* button : buttons->buttons()) {
+    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+      return button->text().remove('&');
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 class QtDialogsTest : public QObject {
@@ -67,6 +82,11 @@ class QtDialogsTest : public QObject {
   void lineNumberDialog_data();
   void lineNumberDialog();
   void folderChooserRefusesAnEmptyEnter();
+  void choosersNameTheirAct_data();
+  void choosersNameTheirAct();
+  void choosersFollowTheWindowsPalette_data();
+  void choosersFollowTheWindowsPalette();
+  void choosersDeleteNothing();
 
  private:
   QWidget parent_;
@@ -152,6 +172,139 @@ void QtDialogsTest::folderChooserRefusesAnEmptyEnter() {
   QVERIFY(stayedOpen);
   QVERIFY(folder.has_value());
   QCOMPARE(QString::fromStdString(*folder), dir.filePath("chosen"));
+}
+
+void QtDialogsTest::choosersNameTheirAct_data() {
+  QTest::addColumn<QStringList>("commands");  // buttons clicked or actions run, in turn
+  QTest::addColumn<QString>("title");         // of the last chooser
+  QTest::addColumn<QString>("accept");
+  QTest::newRow("Encrypt Files") << QStringList{"btnEncrypt"} << "Encrypt Files"
+                                 << "Encrypt";
+  QTest::newRow("Decrypt Files") << QStringList{"btnDecryptFiles"} << "Decrypt Files"
+                                 << "Decrypt";
+  QTest::newRow("Secure Delete Files from the menu")
+      << QStringList{"MenuSecureDeleteFile"} << "Secure Delete"
+      << "Delete";
+  QTest::newRow("Open after Encrypt Files says Open again")
+      << QStringList{"btnEncrypt", "btnOpenEditor"} << "Open"
+      << "Open";
+  QTest::newRow("Save As") << QStringList{"MenuSaveAs"} << "Save As"
+                           << "Save";
+  QTest::newRow("Save of a new document") << QStringList{"btnSaveEditor"} << "Save As"
+                                          << "Save";
+}
+
+// Each command's chooser, as the window sets it up and as the program shows
+// it: a title that names the command, and an accept button that names the
+// act the choice leads to.
+void QtDialogsTest::choosersNameTheirAct() {
+  QFETCH(QStringList, commands);
+  QFETCH(QString, title);
+  QFETCH(QString, accept);
+  testing::Window w;
+  w.TypePassword("pw");
+  w.TypeText("text");
+  for (const QString& command : commands) {
+    w.dialogs().yesNoCancelAnswers.push_back(Answer::No);
+    w.dialogs().openChoices.push_back(std::nullopt);
+    w.dialogs().saveChoices.push_back(std::nullopt);
+    if (auto* button = w->findChild<QPushButton*>(command)) {
+      QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+      w->Action(command.toStdString())->trigger();
+    }
+  }
+  const auto& shown = w.dialogs().shown;
+  QVERIFY(!shown.empty() && (shown.back().kind == "open" || shown.back().kind == "save"));
+  FileDialogSettings settings = shown.back().dialog;
+  QString shownTitle;
+  QString shownAccept;
+  OnModal([&](QWidget* modal) {
+    shownTitle = modal->windowTitle();
+    shownAccept = AcceptCaption(modal);
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  QtDialogs dialogs(&parent_);
+  if (shown.back().kind == "open") {
+    QVERIFY(!dialogs.ExecuteOpen(settings));
+  } else {
+    QVERIFY(!dialogs.ExecuteSave(settings));
+  }
+  QCOMPARE(shownTitle, title);
+  QCOMPARE(shownAccept, accept);
+}
+
+void QtDialogsTest::choosersFollowTheWindowsPalette_data() {
+  QTest::addColumn<QString>("chooser");
+  QTest::newRow("open") << "open";
+  QTest::newRow("save") << "save";
+  QTest::newRow("folder") << "folder";
+}
+
+// A dark theme set on the window reaches its choosers, their lists included,
+// although a dialog is a window of its own.
+void QtDialogsTest::choosersFollowTheWindowsPalette() {
+  QFETCH(QString, chooser);
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+  dark.setColor(QPalette::Text, Qt::white);
+  QWidget window;
+  window.setPalette(dark);
+  QColor shownWindow;
+  QColor shownList;
+  OnModal([&](QWidget* modal) {
+    shownWindow = modal->palette().color(QPalette::Window);
+    shownList = modal->findChild<QAbstractItemView*>()->palette().color(QPalette::Base);
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  QtDialogs dialogs(&window);
+  FileDialogSettings settings;
+  if (chooser == "open") dialogs.ExecuteOpen(settings);
+  if (chooser == "save") dialogs.ExecuteSave(settings);
+  if (chooser == "folder") dialogs.ChooseFolder("Encrypt Folder");
+  QCOMPARE(shownWindow, dark.color(QPalette::Window));
+  QCOMPARE(shownList, dark.color(QPalette::Base));
+}
+
+// The choosers pick what a command acts on. The list's context menu of Qt's
+// chooser would delete or rename a file at once, outside the command (and
+// from the Secure Delete chooser, not securely): it offers neither.
+void QtDialogsTest::choosersDeleteNothing() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("secret.txt");
+  testing::WriteAll(file.toStdString(), "bytes");
+  QtDialogs dialogs(&parent_);
+  FileDialogSettings settings;
+  settings.InitialDir = dir.path().toStdString();
+  bool looked = false;
+  bool offered = false;
+  OnModal([&](QWidget* modal) {
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    const auto closed = qScopeGuard([chooser] { chooser->reject(); });
+    // The file's row, once the folder has been read.
+    auto* list = chooser->findChild<QAbstractItemView*>("listView");
+    QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) == 1);
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      looked = true;
+      for (const char* name : {"qt_delete_action", "qt_rename_action"}) {
+        offered |= chooser->findChild<QAction*>(name)->isEnabled();
+      }
+      menu->close();
+    });
+    look.start();
+    const QRect item = list->visualRect(list->model()->index(0, 0, list->rootIndex()));
+    emit list->customContextMenuRequested(item.center());
+  });
+  QVERIFY(!dialogs.ExecuteOpen(settings));
+  QVERIFY(looked);
+  QVERIFY(!offered);
+  QVERIFY(QFile::exists(file));
 }
 
 void QtDialogsTest::passwordDialogAnswers_data() {
