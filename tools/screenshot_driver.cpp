@@ -20,7 +20,10 @@
 // password with its strength bar, a weak one typed) and
 // password-generated.png (the same after Generate Words), and
 // opening-large.png (a large document's first lines shown while the rest of
-// it follows). The questions are
+// it follows), locked-document.png (a lock taken after a slip in the
+// password field, naming the document whose password opens it too) and
+// locked-close-question.png (Close on that lock panel with unsaved changes).
+// The questions are
 // the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QDir>
@@ -193,6 +196,30 @@ bool ShootDuringRun(TMainForm& form, int percent, const QString& path,
   start();
   QObject::disconnect(connection);
   return grabbed && saved;
+}
+
+// The lock that knows the document: household.sec opened with its password,
+// changed, the field then mistyped and the window locked. The panel names the
+// document; Close asks its one question, answered with Escape; the
+// document's password then unlocks.
+bool ShootLockKnowsTheDocument(TMainForm& form, ShootingDialogs& dialogs, const QDir& out,
+                               const QString& document) {
+  bool ok = true;
+  form.PageControl1->setCurrentWidget(form.Editor().TabSheetEdit);
+  form.pwEdit->setText(kPassword);
+  dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{document.toStdString()}, {}});
+  form.Editor().btnOpenEditor->click();
+  form.Editor().MemoEditor->appendPlainText("  - ask about the old fence");
+  form.pwEdit->setText("correct hrose");
+  form.Action("mnuLock")->trigger();
+  Settle();
+  ok &= form.Locked() && Save(out.filePath("locked-document.png"), {&form});
+  dialogs.Arm(&form, out.filePath("locked-close-question.png"), &ok);
+  form.LockPart().LockPanel->btnLockClose->click();
+  ok &= dialogs.Shot() && form.isVisible() && form.Locked();
+  form.LockPart().LockPanel->edUnlockPassword->setText(kPassword);
+  form.LockPart().LockPanel->btnUnlock->click();
+  return ok && !form.Locked() && form.Editor().MemoEditor->document()->isModified();
 }
 
 }  // namespace
@@ -376,5 +403,6 @@ int main(int argc, char** argv) {
   });
   form.SetEditorText(large);
   ok &= grabbed;
+  ok &= ShootLockKnowsTheDocument(form, dialogs, out, work.filePath("household.sec"));
   return ok ? 0 : 1;
 }
