@@ -67,9 +67,9 @@ void TLockPanel::Reset(bool withPassword, const std::string& document) {
         document.empty()
             ? QString("Quillbox L is locked.\nType the password to unlock it.\nThe text is sealed "
                       "under it until then; it comes back without its undo history.")
-            : QString("Quillbox L is locked.\nType the password of %1, or the one that was in "
-                      "the password field when the window locked.\nThe text is sealed under "
-                      "both until then; it comes back without its undo history.")
+            : QString("Quillbox L is locked.\nType the password of %1, or the one the window "
+                      "was locked with.\nThe text is sealed under both until then; it comes "
+                      "back without its undo history.")
                   .arg(QString::fromStdString(document)));
     btnUnlock->setText("&Unlock");
     btnUnlock->setAccessibleDescription("Check the password and show the window again");
