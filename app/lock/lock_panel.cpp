@@ -86,6 +86,11 @@ void TLockPanel::Reset(bool withPassword, const std::string& document) {
 }
 
 void TLockPanel::SayUnlockToSave() {
+  if (edUnlockPassword->isHidden()) {
+    lblUnlockMessage->setText("Show the window again, then save the changes.");
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
   edUnlockPassword->clear();
   lblUnlockMessage->setText("Type the password to unlock the window, then save the changes.");
   edUnlockPassword->setFocus();

@@ -279,20 +279,24 @@ void LockTest::lockWithoutAPasswordSaysSo() {
 // without the password; the text goes only after a plain choice to close
 // without saving.
 void LockTest::closeFromTheLockPanel_data() {
+  QTest::addColumn<bool>("withPassword");  // else an idle lock with the field empty
   QTest::addColumn<bool>("changed");
   QTest::addColumn<int>("answer");  // the choice's index; -1 cancels
   QTest::addColumn<bool>("closes");
   QTest::addColumn<QString>("message");
-  QTest::newRow("unlock stays, to save") << true << 0 << false
-                                         << QString(
-                                                "Type the password to unlock the window, "
-                                                "then save the changes.");
-  QTest::newRow("close without saving") << true << 1 << true << QString();
-  QTest::newRow("cancel stays") << true << -1 << false << QString();
-  QTest::newRow("nothing unsaved closes unasked") << false << -1 << true << QString();
+  QTest::newRow("unlock stays, to save")
+      << true << true << 0 << false
+      << QString("Type the password to unlock the window, then save the changes.");
+  QTest::newRow("close without saving") << true << true << 1 << true << QString();
+  QTest::newRow("cancel stays") << true << true << -1 << false << QString();
+  QTest::newRow("nothing unsaved closes unasked") << true << false << -1 << true << QString();
+  QTest::newRow("no password: unlock stays, to save")
+      << false << true << 0 << false << QString("Show the window again, then save the changes.");
+  QTest::newRow("no password: close without saving") << false << true << 1 << true << QString();
 }
 
 void LockTest::closeFromTheLockPanel() {
+  QFETCH(bool, withPassword);
   QFETCH(bool, changed);
   QFETCH(int, answer);
   QFETCH(bool, closes);
@@ -300,7 +304,12 @@ void LockTest::closeFromTheLockPanel() {
   Window w;
   const std::string path = OpenChangedHello(w);
   if (!changed) w[MemoEditor]->document()->setModified(false);
-  w[mnuLock]->trigger();
+  if (withPassword) {
+    w[mnuLock]->trigger();
+  } else {
+    w.TypePassword("");
+    w->Lock("no input for 10 min");
+  }
   w.dialogs().choiceAnswers.push_back(answer < 0 ? std::nullopt
                                                  : std::optional(std::size_t(answer)));
   const std::size_t shownBefore = w.dialogs().shown.size();
@@ -319,11 +328,16 @@ void LockTest::closeFromTheLockPanel() {
   QCOMPARE(!w->isVisible(), closes);
   QCOMPARE(w[lblUnlockMessage]->text(), message);
   if (closes) return;
-  // Still locked, typing goes to the password field, not to a button.
   QVERIFY(w->Locked());
-  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
-  // The changes wait, sealed, for the unlock; then they can be saved.
-  Unlock(w, kHelloPassword);
+  if (withPassword) {
+    // Still locked, typing goes to the password field, not to a button.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
+    // The changes wait, sealed, for the unlock; then they can be saved.
+    Unlock(w, kHelloPassword);
+  } else {
+    QTest::mouseClick(w[btnUnlock], Qt::LeftButton);
+    w.TypePassword(kHelloPassword);
+  }
   QCOMPARE(w.EditorText(), QString(kHelloText) + "more\n");
   QVERIFY(w[MemoEditor]->document()->isModified());
   QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
