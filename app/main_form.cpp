@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -424,7 +425,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!Guard("Exit", [this] { editor_->AskSaveChanges(); })) {
+  // Locked, the text cannot be saved before an unlock: the lock asks its own
+  // question, one that can be answered without the password.
+  const bool mayClose = state_.locked ? Guard("Exit", [this] { lock_->AskBeforeClosing(); })
+                                      : Guard("Exit", [this] { editor_->AskSaveChanges(); });
+  if (!mayClose) {
     event->ignore();
     // Typing goes on where it went before the question.
     if (state_.locked) lock_->FocusPanel();
@@ -605,6 +610,10 @@ void TMainForm::Lock(const std::string& reason) {
 
 void TMainForm::ShowLockPanel(QWidget* panel) {
   ClientPages->setCurrentWidget(panel);
+}
+
+bool TMainForm::EditorChanged() const {
+  return editor_->Modified() && !editor_->MemoEditor->document()->isEmpty();
 }
 
 // Typing goes on where it is expected: the text, or the empty password.

@@ -132,6 +132,8 @@ class TMainForm : public QMainWindow,
   void RestoreEditorContent(const std::vector<std::uint8_t>& content) override {
     editor_->RestoreContent(content);
   }
+  containers::PasswordVerifier& DocumentPassword() override { return editor_->DocumentPassword(); }
+  bool EditorChanged() const override;
   double EditorFontSize() const { return editor_->EditorFontSize(); }
   static constexpr double kMinFontSize = TEditorPart::kMinFontSize;
   static constexpr double kMaxFontSize = TEditorPart::kMaxFontSize;

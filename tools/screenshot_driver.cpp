@@ -30,7 +30,10 @@
 // passwords differed); menu-file.png, menu-edit.png and menu-view.png
 // (each menu open), dark-encrypt-chooser.png and dark-folder-chooser.png
 // (the window in a dark theme with the Encrypt Files and the Encrypt
-// Folder chooser over it). The questions are
+// Folder chooser over it), locked-document.png (a lock taken after a slip
+// in the password field, naming the document whose password opens it too)
+// and locked-close-question.png (Close on that lock panel with unsaved
+// changes). The questions are
 // the program's real boxes, answered with Escape.
 #include <QApplication>
 #include <QCheckBox>
@@ -322,6 +325,30 @@ bool ShootBusyAndDone(TMainForm& form, ShootingDialogs& dialogs, const QDir& out
   return ok;
 }
 
+// The lock that knows the document: household.sec opened with its password,
+// changed, the field then mistyped and the window locked. The panel names the
+// document; Close asks its one question, answered with Escape; the
+// document's password then unlocks.
+bool ShootLockKnowsTheDocument(TMainForm& form, ShootingDialogs& dialogs, const QDir& out,
+                               const QString& document) {
+  bool ok = true;
+  form.PageControl1->setCurrentWidget(form.Editor().TabSheetEdit);
+  form.pwEdit->setText(kPassword);
+  dialogs.openChoices.push_back(ScriptedDialogs::OpenChoice{{document.toStdString()}, {}});
+  form.Editor().btnOpenEditor->click();
+  form.Editor().MemoEditor->appendPlainText("  - ask about the old fence");
+  form.pwEdit->setText("correct hrose");
+  form.Action("mnuLock")->trigger();
+  Settle();
+  ok &= form.Locked() && Save(out.filePath("locked-document.png"), {&form});
+  dialogs.Arm(&form, out.filePath("locked-close-question.png"), &ok);
+  form.LockPart().LockPanel->btnLockClose->click();
+  ok &= dialogs.Shot() && form.isVisible() && form.Locked();
+  form.LockPart().LockPanel->edUnlockPassword->setText(kPassword);
+  form.LockPart().LockPanel->btnUnlock->click();
+  return ok && !form.Locked() && form.Editor().MemoEditor->document()->isModified();
+}
+
 }  // namespace
 
 // Each menu open, then the window in a dark Fusion theme with the Encrypt
@@ -566,5 +593,6 @@ int main(int argc, char** argv) {
   ok &= ShootFileManagerDialog(form, out, work.path());
   ok &= ShootBusyAndDone(form, dialogs, out, work);
   ok &= ShootMenusAndChoosers(form, dialogs, out, work.path());
+  ok &= ShootLockKnowsTheDocument(form, dialogs, out, work.filePath("household.sec"));
   return ok ? 0 : 1;
 }

@@ -60,6 +60,8 @@ class TEditorPart : public QObject {
   std::vector<std::uint8_t> TakeContent();
   void RestoreContent(const std::vector<std::uint8_t>& content);
   bool Modified() const;
+  // See LockServices::DocumentPassword.
+  containers::PasswordVerifier& DocumentPassword() { return documentPassword_; }
   std::string CurrentFileName() const { return currentFileName_; }
   // The title from `name` and the modified flag; `name`, when not empty,
   // becomes the current file name.

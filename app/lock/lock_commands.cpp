@@ -1,11 +1,13 @@
 // Locking the window and unlocking it, and the Lock After option.
 #include <QAction>
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <chrono>
 
 #include "app/common/secret_clipboard.h"
+#include "app/common/silent_abort.h"
 #include "app/dialogs/dialogs.h"
 #include "app/lock/idle_watch.h"
 #include "app/lock/lock_panel.h"
@@ -13,6 +15,7 @@
 #include "app/lock/lock_services.h"
 #include "app/lock/lock_settings.h"
 #include "app/lock/lock_signals.h"
+#include "platform/file_name.h"
 #include "platform/secure_zero.h"
 #include "platform/wiped.h"
 
@@ -24,6 +27,11 @@ bool IsBlank(const std::string& text) {
     if (static_cast<unsigned char>(c) > 32) return false;
   }
   return true;
+}
+
+// A document's path as it is shown: whole, from the root.
+std::string Absolute(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
 }
 
 }  // namespace
@@ -116,17 +124,24 @@ void TLockPart::LockWith(const std::string& reason, const std::string* lockPassw
   const bool withoutPassword = lockPassword == nullptr && form_.PasswordBlank();
   const bool duringBatch = state.activity == Activity::Batch;
   lockRestoresField_ = lockPassword == nullptr;
+  containers::PasswordVerifier& document = form_.DocumentPassword();
+  documentOpensToo_ = false;
+  changesSealed_ = false;
   if (withoutPassword) {
     lockVerifier_.Clear();
   } else {
     const platform::WipedText field(form_.Password());
     const std::string& password = lockPassword != nullptr ? *lockPassword : field.value;
     lockVerifier_.Set(password);
+    // The document's verifier holds its key whenever it is set (a seal that
+    // took it gives it back as it opens); without it, no seal could name it.
+    documentOpensToo_ = document.HoldsKey() && !document.Matches(password);
     // A batch does not touch the editor; reading, showing or saving a
     // document does, and keeps its text.
     if (state.activity == Activity::Idle || duringBatch) {
+      changesSealed_ = form_.EditorChanged();
       platform::WipedBytes content(form_.TakeEditorContent());
-      sealedContent_.Seal(content.value, {&password});
+      sealedContent_.Seal(content.value, {&password}, documentOpensToo_ ? &document : nullptr);
     }
   }
   form_.ChangeState([&](WindowState& changed) {
@@ -145,7 +160,8 @@ void TLockPart::LockWith(const std::string& reason, const std::string* lockPassw
   ClearSecretClipboard();
   form_.CancelOpenDialogs();
   form_.ShowLockPanel(LockPanel);
-  LockPanel->Reset(!withoutPassword);
+  LockPanel->Reset(!withoutPassword,
+                   documentOpensToo_ ? Absolute(form_.CurrentFileName()) : std::string());
 }
 
 // A lock without a password opens only through the panel's explicit button;
@@ -156,14 +172,11 @@ void TLockPart::btnUnlockClick() {
   const QString typed = LockPanel->edUnlockPassword->text();
   if (!state.lockedWithoutPassword) {
     const platform::WipedText candidate(typed.toStdString());
-    if (!lockVerifier_.Matches(candidate.value)) {
-      LockPanel->SayWrongPassword();
-      return;
-    }
+    containers::PasswordVerifier& document = form_.DocumentPassword();
     if (sealedContent_.Holds()) {
-      auto opened = sealedContent_.Open(candidate.value);
-      // The verifier and the seal were made from one password; should they
-      // ever disagree, the sealed text is kept and the window stays locked.
+      // The seal tells its passwords itself; whichever opens it gives the
+      // document's password its key back, for the next lock.
+      auto opened = sealedContent_.Open(candidate.value, &document);
       if (!opened) {
         LockPanel->SayWrongPassword();
         return;
@@ -171,6 +184,10 @@ void TLockPart::btnUnlockClick() {
       const platform::WipedBytes content(std::move(*opened));
       sealedContent_.Clear();
       form_.RestoreEditorContent(content.value);
+    } else if (!lockVerifier_.Matches(candidate.value) &&
+               !(documentOpensToo_ && document.Matches(candidate.value))) {
+      LockPanel->SayWrongPassword();
+      return;
     }
   }
   LockPanel->edUnlockPassword->setText(QString());
@@ -192,6 +209,20 @@ void TLockPart::FollowState(const WindowState& state) {
 void TLockPart::FocusPanel() {
   LockPanel->edUnlockPassword->isVisible() ? LockPanel->edUnlockPassword->setFocus()
                                            : LockPanel->setFocus();
+}
+
+void TLockPart::AskBeforeClosing() {
+  if (!changesSealed_ && !form_.EditorChanged()) return;
+  const std::string file = form_.CurrentFileName();
+  const std::string subject =
+      platform::FolderPart(file).empty() ? std::string("the text in the editor") : Absolute(file);
+  const std::optional<std::size_t> choice = form_.dialogs().Choose(
+      "The window is locked, and " + subject +
+          " has unsaved changes.\n\nUnlock the window to save them, or close without saving?",
+      {"&Unlock", "Close &Without Saving"});
+  if (choice == std::size_t{1}) return;
+  if (choice == std::size_t{0}) LockPanel->SayUnlockToSave();
+  throw ESilentAbort();
 }
 
 void TLockPart::mnuLockAfterClick(int minutes) {

@@ -28,7 +28,8 @@ TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
   edUnlockPassword->setFixedWidth(210);
   edUnlockPassword->setPlaceholderText("Password");
   edUnlockPassword->setAccessibleName("Password to unlock");
-  edUnlockPassword->setAccessibleDescription("The password that was in use when the window locked");
+  edUnlockPassword->setAccessibleDescription(
+      "The password that was in use when the window locked, or the open document's password");
   AddShowHideToggle(edUnlockPassword);
   row->addWidget(edUnlockPassword);
   btnUnlock = new QPushButton("&Unlock", this);
@@ -41,7 +42,7 @@ TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
   btnLockClose->setObjectName("btnLockClose");
   btnLockClose->setAccessibleName("Close");
   btnLockClose->setAccessibleDescription(
-      "Close the program; unsaved changes are asked about, and saved only after an unlock");
+      "Close the program; with unsaved changes it asks whether to unlock and save them first");
   row->addWidget(btnLockClose);
   row->addStretch(1);
   column->addLayout(row);
@@ -55,7 +56,7 @@ TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
   connect(edUnlockPassword, &QLineEdit::returnPressed, btnUnlock, &QPushButton::click);
 }
 
-void TLockPanel::Reset(bool withPassword) {
+void TLockPanel::Reset(bool withPassword, const std::string& document) {
   edUnlockPassword->clear();
   lblUnlockMessage->clear();
   edUnlockPassword->setVisible(withPassword);
@@ -63,8 +64,13 @@ void TLockPanel::Reset(bool withPassword) {
   btnUnlock->setDefault(withPassword);
   if (withPassword) {
     lblLocked->setText(
-        "Quillbox L is locked.\nType the password to unlock it.\nThe text is sealed under it "
-        "until then; it comes back without its undo history.");
+        document.empty()
+            ? QString("Quillbox L is locked.\nType the password to unlock it.\nThe text is sealed "
+                      "under it until then; it comes back without its undo history.")
+            : QString("Quillbox L is locked.\nType the password of %1, or the one the window "
+                      "was locked with.\nThe text is sealed under both until then; it comes "
+                      "back without its undo history.")
+                  .arg(QString::fromStdString(document)));
     btnUnlock->setText("&Unlock");
     btnUnlock->setAccessibleDescription("Check the password and show the window again");
     edUnlockPassword->setFocus();
@@ -77,6 +83,17 @@ void TLockPanel::Reset(bool withPassword) {
   btnUnlock->setAccessibleDescription("Show the window again; no password protects it");
   // The panel itself holds the focus, so that Enter or a space opens nothing.
   setFocus(Qt::OtherFocusReason);
+}
+
+void TLockPanel::SayUnlockToSave() {
+  if (edUnlockPassword->isHidden()) {
+    lblUnlockMessage->setText("Show the window again, then save the changes.");
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  edUnlockPassword->clear();
+  lblUnlockMessage->setText("Type the password to unlock the window, then save the changes.");
+  edUnlockPassword->setFocus();
 }
 
 void TLockPanel::SayWrongPassword() {

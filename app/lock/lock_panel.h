@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -23,11 +24,14 @@ class TLockPanel : public QWidget {
   QPushButton* btnLockClose;
 
   // Empties the field and the message. With a password the panel asks for
-  // it and puts the focus in the field; without one it says that nothing
+  // it and puts the focus in the field, naming `document` when that
+  // document's password opens the lock too; without one it says that nothing
   // protects the window, hides the field, and offers the unlock as an
   // explicit button that no bare Enter reaches.
-  void Reset(bool withPassword);
+  void Reset(bool withPassword, const std::string& document = {});
   void SayWrongPassword();
+  // After Unlock was chosen in the question before closing.
+  void SayUnlockToSave();
 };
 
 }  // namespace quillbox::app

@@ -13,6 +13,15 @@
 // still holds it.) A lock never opens without a secret, except one
 // taken with an empty password field, which says so on its panel and opens
 // only by an explicit choice.
+//
+// The password of the open document opens the lock as well as the password
+// that was in the field when it locked (a slip of the keyboard in the field
+// must not shut out whoever knows the document's password): the sealed text
+// is sealed for both, and the panel names both.
+//
+// Closing the locked window cannot save the text, since the password that
+// would is the one the lock waits for; with unsaved changes it asks one
+// question: unlock to save them, or close without saving.
 #pragma once
 
 #include <QObject>
@@ -60,6 +69,9 @@ class TLockPart : public QObject {
   void FollowState(const WindowState& state);
   // Where typing goes on after a question the locked window asked.
   void FocusPanel();
+  // The question before the locked window closes, when the text has unsaved
+  // changes; a silent abort when the window is to stay open.
+  void AskBeforeClosing();
 
  private:
   void LockWith(const std::string& reason, const std::string* lockPassword);
@@ -74,6 +86,10 @@ class TLockPart : public QObject {
   // Whether unlocking gives the password field back its password (false for
   // a lock that had a password of its own).
   bool lockRestoresField_ = true;
+  // The document's password is another than the lock's, and opens it too.
+  bool documentOpensToo_ = false;
+  // The sealed text has changes not saved (the editor, empty, cannot tell).
+  bool changesSealed_ = false;
 };
 
 }  // namespace quillbox::app

@@ -1,13 +1,16 @@
 // What the lock needs of the main window besides what every part needs: the
 // password field's text replaced, the open dialogs cancelled, the lock panel
-// in place of the content and back, and the editor's content to seal.
+// in place of the content and back, the editor's content to seal, and what
+// the editor knows of its document (its name, its password, its changes).
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/common/part_services.h"
+#include "containers/passwords/password_verifier.h"
 
 class QWidget;
 
@@ -28,6 +31,13 @@ class LockServices : public virtual PartServices {
   // put back.
   virtual std::vector<std::uint8_t> TakeEditorContent() = 0;
   virtual void RestoreEditorContent(const std::vector<std::uint8_t>& content) = 0;
+  // The open document's name ("Untitled" for a new one), and the password
+  // it was opened or last saved with, as the editor keeps it (a verifier,
+  // never the text; not set when the document has none).
+  virtual std::string CurrentFileName() const = 0;
+  virtual containers::PasswordVerifier& DocumentPassword() = 0;
+  // Whether the editor holds text with changes not saved.
+  virtual bool EditorChanged() const = 0;
 
  protected:
   ~LockServices() override = default;

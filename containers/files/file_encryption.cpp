@@ -447,6 +447,12 @@ FileTask EncryptFileTask(FileOperation operation, const platform::Folder& folder
         return hide ? out.RevealAs([&] { return platform::FileNameOf(GuidPathBeside(container)); })
                     : out.Reveal();
       });
+      // The Encrypting line names the container by the name it hides; on
+      // disk it has only its GUID, so the log names that too.
+      if (hide) {
+        host_.Log("Written as " + platform::FileNameOf(published) + ", with the name " + container +
+                  " encrypted inside it");
+      }
     }
 
     if (operation.notes) {

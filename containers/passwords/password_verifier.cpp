@@ -1,5 +1,8 @@
 #include "containers/passwords/password_verifier.h"
 
+#include <memory>
+#include <utility>
+
 #include "hash/pbkdf2_hmac.h"
 #include "hash/sha2_256.h"
 #include "platform/secure_random.h"
@@ -8,9 +11,6 @@
 
 namespace quillbox::containers {
 namespace {
-
-constexpr std::size_t kSaltSize = 16;
-constexpr std::int32_t kVerifierSize = 32;
 
 // Every byte is compared, whatever the first difference, so the time taken
 // tells nothing about how much of a guess was right.
@@ -21,34 +21,83 @@ bool SameBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_
   return difference == 0;
 }
 
+// One derivation, read a piece at a time: each 32-byte piece is one block of
+// PBKDF2, computed only when it is asked for.
+class Derivation {
+ public:
+  Derivation(const std::string& password, const std::vector<std::uint8_t>& salt) {
+    const platform::WipedBytes secret(std::vector<std::uint8_t>(password.begin(), password.end()));
+    kdf_ = hash::NewPBKDF2_HMAC(hash::NewSHA2_256(), secret.value, salt,
+                                PasswordVerifier::kIterations);
+  }
+  Derivation(const Derivation&) = delete;
+  Derivation& operator=(const Derivation&) = delete;
+  ~Derivation() { kdf_->Clear(); }
+
+  std::vector<std::uint8_t> Next(std::size_t size) {
+    return kdf_->DeriveBytes(static_cast<std::int32_t>(size));
+  }
+
+ private:
+  std::shared_ptr<hash::IPBKDF2_HMAC> kdf_;
+};
+
 }  // namespace
 
-std::vector<std::uint8_t> PasswordVerifier::Derive(const std::string& password) const {
-  const platform::WipedBytes secret(std::vector<std::uint8_t>(password.begin(), password.end()));
-  const auto kdf = hash::NewPBKDF2_HMAC(hash::NewSHA2_256(), secret.value, salt_, kIterations);
-  std::vector<std::uint8_t> derived = kdf->DeriveBytes(kVerifierSize);
-  kdf->Clear();
-  return derived;
+void PasswordVerifier::Derive(const std::string& password, const std::vector<std::uint8_t>& salt,
+                              std::vector<std::uint8_t>& check, std::vector<std::uint8_t>& key) {
+  Derivation derivation(password, salt);
+  check = derivation.Next(kCheckSize);
+  key = derivation.Next(kKeySize);
+}
+
+bool PasswordVerifier::DeriveKeyIfMatches(const std::string& password,
+                                          const std::vector<std::uint8_t>& salt,
+                                          const std::vector<std::uint8_t>& check,
+                                          std::vector<std::uint8_t>& key) {
+  if (check.empty()) return false;
+  Derivation derivation(password, salt);
+  const platform::WipedBytes derived(derivation.Next(kCheckSize));
+  if (!SameBytes(derived.value, check)) return false;
+  key = derivation.Next(kKeySize);
+  return true;
 }
 
 void PasswordVerifier::Set(const std::string& password) {
   Clear();
   salt_.resize(kSaltSize);
   platform::SecureRandomBytes(salt_.data(), salt_.size());
-  verifier_ = Derive(password);
+  Derive(password, salt_, check_, key_);
 }
 
 bool PasswordVerifier::Matches(const std::string& password) const {
-  if (verifier_.empty()) return false;
-  platform::WipedBytes derived(Derive(password));
-  return SameBytes(derived.value, verifier_);
+  if (check_.empty()) return false;
+  Derivation derivation(password, salt_);
+  const platform::WipedBytes derived(derivation.Next(kCheckSize));
+  return SameBytes(derived.value, check_);
+}
+
+void PasswordVerifier::DropKey() {
+  platform::secure_zero(key_);
+  key_.clear();
+}
+
+void PasswordVerifier::TakeBackKey(std::vector<std::uint8_t>& key,
+                                   const std::vector<std::uint8_t>& salt) {
+  if (!salt_.empty() && salt == salt_ && key.size() == kKeySize) {
+    DropKey();
+    key_ = std::move(key);
+  }
+  platform::secure_zero(key);
+  key.clear();
 }
 
 void PasswordVerifier::Clear() {
   platform::secure_zero(salt_);
-  platform::secure_zero(verifier_);
+  platform::secure_zero(check_);
+  DropKey();
   salt_.clear();
-  verifier_.clear();
+  check_.clear();
 }
 
 }  // namespace quillbox::containers

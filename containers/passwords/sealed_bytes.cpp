@@ -4,8 +4,6 @@
 
 #include "cipher/rijndael.h"
 #include "containers/passwords/password_verifier.h"
-#include "hash/pbkdf2_hmac.h"
-#include "hash/sha2_256.h"
 #include "platform/secure_random.h"
 #include "platform/secure_zero.h"
 #include "platform/wiped.h"
@@ -13,27 +11,15 @@
 namespace quillbox::containers {
 namespace {
 
-constexpr std::size_t kKeySize = 32;
-constexpr std::size_t kSaltSize = 16;
+constexpr std::size_t kKeySize = PasswordVerifier::kKeySize;
 constexpr std::size_t kBlockSize = 16;
 // CTR takes 32-bit sizes; pieces of whole blocks keep the counter running on.
 constexpr std::size_t kPiece = std::size_t{1} << 30;
 
-// Key-encrypting half and check half, from one derivation.
-std::vector<std::uint8_t> Derive(const std::string& password,
-                                 const std::vector<std::uint8_t>& salt) {
-  const platform::WipedBytes secret(std::vector<std::uint8_t>(password.begin(), password.end()));
-  const auto kdf =
-      hash::NewPBKDF2_HMAC(hash::NewSHA2_256(), secret.value, salt, PasswordVerifier::kIterations);
-  std::vector<std::uint8_t> derived = kdf->DeriveBytes(2 * kKeySize);
-  kdf->Clear();
-  return derived;
-}
-
-bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-  std::uint8_t difference = 0;
-  for (std::size_t i = 0; i < size; ++i) difference |= a[i] ^ b[i];
-  return difference == 0;
+std::vector<std::uint8_t> RandomBytes(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  platform::SecureRandomBytes(bytes.data(), size);
+  return bytes;
 }
 
 // CTR enciphers and deciphers alike.
@@ -48,39 +34,65 @@ void RunCtr(const std::vector<std::uint8_t>& key, const std::vector<std::uint8_t
   cipher.WipeKey();
 }
 
+std::vector<std::uint8_t> Xor(const std::vector<std::uint8_t>& a,
+                              const std::vector<std::uint8_t>& b) {
+  std::vector<std::uint8_t> out(kKeySize);
+  for (std::size_t i = 0; i < kKeySize; ++i) out[i] = a[i] ^ b[i];
+  return out;
+}
+
 }  // namespace
 
+void SealedBytes::AddWrap(const std::vector<std::uint8_t>& key,
+                          const std::vector<std::uint8_t>& salt,
+                          const std::vector<std::uint8_t>& kek,
+                          const std::vector<std::uint8_t>& check) {
+  wraps_.push_back(Wrap{salt, Xor(key, kek), check});
+}
+
 void SealedBytes::Seal(std::vector<std::uint8_t>& plain,
-                       const std::vector<const std::string*>& passwords) {
+                       const std::vector<const std::string*>& passwords,
+                       PasswordVerifier* alsoFor) {
   Clear();
-  platform::WipedBytes key{std::vector<std::uint8_t>(kKeySize)};
-  platform::SecureRandomBytes(key.value.data(), kKeySize);
-  initVector_.resize(kBlockSize);
-  platform::SecureRandomBytes(initVector_.data(), kBlockSize);
+  const platform::WipedBytes key(RandomBytes(kKeySize));
+  initVector_ = RandomBytes(kBlockSize);
   ciphertext_.resize(plain.size());
   RunCtr(key.value, initVector_, plain.data(), ciphertext_.data(), plain.size());
   platform::secure_zero(plain);
   plain.clear();
   for (const std::string* password : passwords) {
-    Wrap wrap;
-    wrap.salt.resize(kSaltSize);
-    platform::SecureRandomBytes(wrap.salt.data(), kSaltSize);
-    const platform::WipedBytes derived(Derive(*password, wrap.salt));
-    wrap.wrappedKey.resize(kKeySize);
-    for (std::size_t i = 0; i < kKeySize; ++i) wrap.wrappedKey[i] = key.value[i] ^ derived.value[i];
-    wrap.check.assign(derived.value.begin() + kKeySize, derived.value.end());
-    wraps_.push_back(std::move(wrap));
+    const std::vector<std::uint8_t> salt = RandomBytes(PasswordVerifier::kSaltSize);
+    std::vector<std::uint8_t> check;
+    platform::WipedBytes kek;
+    PasswordVerifier::Derive(*password, salt, check, kek.value);
+    AddWrap(key.value, salt, kek.value, check);
   }
+  if (alsoFor == nullptr || !alsoFor->HoldsKey()) return;
+  AddWrap(key.value, alsoFor->Salt(), alsoFor->Key(), alsoFor->Check());
+  verifierKeyInitVector_ = RandomBytes(kBlockSize);
+  sealedVerifierKey_.resize(kKeySize);
+  RunCtr(key.value, verifierKeyInitVector_, alsoFor->Key().data(), sealedVerifierKey_.data(),
+         kKeySize);
+  verifierSalt_ = alsoFor->Salt();
+  alsoFor->DropKey();
 }
 
-std::optional<std::vector<std::uint8_t>> SealedBytes::Open(const std::string& password) const {
+std::optional<std::vector<std::uint8_t>> SealedBytes::Open(const std::string& password,
+                                                           PasswordVerifier* giveKeyBack) const {
   for (const Wrap& wrap : wraps_) {
-    const platform::WipedBytes derived(Derive(password, wrap.salt));
-    if (!SameBytes(derived.value.data() + kKeySize, wrap.check.data(), kKeySize)) continue;
-    platform::WipedBytes key{std::vector<std::uint8_t>(kKeySize)};
-    for (std::size_t i = 0; i < kKeySize; ++i) key.value[i] = wrap.wrappedKey[i] ^ derived.value[i];
+    platform::WipedBytes kek;
+    if (!PasswordVerifier::DeriveKeyIfMatches(password, wrap.salt, wrap.check, kek.value)) {
+      continue;
+    }
+    const platform::WipedBytes key(Xor(wrap.wrappedKey, kek.value));
     std::vector<std::uint8_t> plain(ciphertext_.size());
     RunCtr(key.value, initVector_, ciphertext_.data(), plain.data(), plain.size());
+    if (giveKeyBack != nullptr && !sealedVerifierKey_.empty()) {
+      platform::WipedBytes verifierKey{std::vector<std::uint8_t>(kKeySize)};
+      RunCtr(key.value, verifierKeyInitVector_, sealedVerifierKey_.data(), verifierKey.value.data(),
+             kKeySize);
+      giveKeyBack->TakeBackKey(verifierKey.value, verifierSalt_);
+    }
     return plain;
   }
   return std::nullopt;
@@ -95,6 +107,10 @@ void SealedBytes::Clear() {
   platform::secure_zero(ciphertext_);
   ciphertext_.clear();
   initVector_.clear();
+  platform::secure_zero(sealedVerifierKey_);
+  sealedVerifierKey_.clear();
+  verifierKeyInitVector_.clear();
+  verifierSalt_.clear();
 }
 
 }  // namespace quillbox::containers

@@ -1,5 +1,6 @@
 // Locking the window: what it hides and clears, what survives, unlocking
-// with the right password only, Close from the lock panel, the idle timer and
+// with the right password only (the document's own password among them),
+// Close from the lock panel, the idle timer and
 // its remembered setting, a batch stopped after the file in hand, the
 // clipboard marks, and the desktop's D-Bus signals on a private bus.
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,21 @@ void Edit(Window& w) {
   w.TypeText("Dear diary\n");
 }
 
+// A copy of a reference document (its text kHelloText, its password
+// kHelloPassword) opened in the window, with unsaved changes.
+constexpr const char* kHelloPassword = "correct horse";
+constexpr const char* kHelloText = "Hello, World!\nSecond line\n";
+
+std::string OpenChangedHello(Window& w) {
+  const std::string path = w.Path("diary.sec");
+  WriteAll(path, ReadAll(Window::Fixture("hello.sec")));
+  w.TypePassword(kHelloPassword);
+  w.dialogs().openChoices.push_back(ScriptedDialogs::OpenChoice{{path}, {}});
+  QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
+  w.TypeText("more\n");
+  return path;
+}
+
 bool ShowsLockPanelOnly(Window& w) {
   return w[ClientPages]->currentWidget() == w[LockPanel] && w[LockPanel]->isVisible() &&
          !w[MemoEditor]->isVisible() && !w[MemoLog]->isVisible() && !w[pwEdit]->isVisible() &&
@@ -63,6 +80,8 @@ class LockTest : public QObject {
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void ctrlLHidesEverythingAndKeepsTheText();
   void onlyTheRightPasswordUnlocks();
+  void theDocumentsPasswordUnlocksToo_data();
+  void theDocumentsPasswordUnlocksToo();
   void emptyFieldCtrlLAsksForALockPassword_data();
   void emptyFieldCtrlLAsksForALockPassword();
   void lockWithoutAPasswordSaysSo();
@@ -123,6 +142,72 @@ void LockTest::onlyTheRightPasswordUnlocks() {
   QCOMPARE(w[pwEdit]->text(), QString(kPassword));
   QCOMPARE(w.EditorText(), QString("Dear diary\n"));
   QCOMPARE(w.LogMessages(), QStringList({"Locked (on request)", "Unlocked"}));
+}
+
+// A document opened with one password, the field then changed by a slip:
+// the lock, however taken, opens with the document's password as well as
+// with the field's (or its own), gives the sealed text back either way, and
+// after an unlock with either, the next lock opens with the document's
+// password again.
+void LockTest::theDocumentsPasswordUnlocksToo_data() {
+  QTest::addColumn<QString>("lockedBy");  // "keys", "idle" or "own password"
+  QTest::addColumn<QString>("opener");
+  const QString document = kHelloPassword, field = "correct horse battery";
+  for (const char* lockedBy : {"keys", "idle", "own password"}) {
+    const QString lockPassword = QString(lockedBy) == "own password" ? QString("lock pw") : field;
+    QTest::addRow("%s, document's password", lockedBy) << QString(lockedBy) << document;
+    QTest::addRow("%s, lock's password", lockedBy) << QString(lockedBy) << lockPassword;
+  }
+}
+
+void LockTest::theDocumentsPasswordUnlocksToo() {
+  QFETCH(QString, lockedBy);
+  QFETCH(QString, opener);
+  Window w;
+  const std::string path = OpenChangedHello(w);
+  const QString changed = QString(kHelloText) + "more\n";
+  const auto lock = [&] {
+    if (lockedBy == "idle") {
+      w[IdleWatch]->SetInterval(std::chrono::milliseconds(30));
+      QTRY_VERIFY(w->Locked());
+      w[IdleWatch]->SetInterval(std::chrono::milliseconds(0));
+    } else {
+      QTest::keyClick(w[MemoEditor], Qt::Key_L, Qt::ControlModifier);
+    }
+    QVERIFY(w->Locked());
+  };
+  if (lockedBy == "own password") {
+    w.TypePassword("");
+    w.dialogs().passwordAnswers = {std::string("lock pw"), std::string("lock pw")};
+  } else {
+    w.TypePassword("correct horse battery");
+  }
+  lock();
+  QCOMPARE(w.EditorText(), QString());
+  // The panel names the document whose password opens it, by its whole path.
+  QVERIFY2(w[lblLocked]->text().contains(QFileInfo(Q(path)).absoluteFilePath()),
+           qPrintable(w[lblLocked]->text()));
+  Unlock(w, "correct hors");
+  QVERIFY(w->Locked());
+  QCOMPARE(w[lblUnlockMessage]->text(), QString("Wrong password. The window stays locked."));
+  Unlock(w, opener);
+  QVERIFY(!w->Locked());
+  QCOMPARE(w.EditorText(), changed);
+  QVERIFY(w[MemoEditor]->document()->isModified());
+
+  // Locked again (the field now holds the password that opened it), the
+  // document's password opens it as before.
+  if (lockedBy == "own password") {
+    w.dialogs().passwordAnswers = {std::string("lock pw"), std::string("lock pw")};
+  }
+  lock();
+  QCOMPARE(w.EditorText(), QString());
+  // Named only when the lock's password is another than the document's.
+  const bool another = lockedBy == "own password" || opener != kHelloPassword;
+  QCOMPARE(w[lblLocked]->text().contains(QFileInfo(Q(path)).absoluteFilePath()), another);
+  Unlock(w, kHelloPassword);
+  QVERIFY(!w->Locked());
+  QCOMPARE(w.EditorText(), changed);
 }
 
 // Ctrl+L with an empty password field asks for a password to lock with,
@@ -190,38 +275,73 @@ void LockTest::lockWithoutAPasswordSaysSo() {
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[pwEdit]));
 }
 
+// Closing the locked window asks one question, which can be answered
+// without the password; the text goes only after a plain choice to close
+// without saving.
 void LockTest::closeFromTheLockPanel_data() {
-  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("withPassword");  // else an idle lock with the field empty
+  QTest::addColumn<bool>("changed");
+  QTest::addColumn<int>("answer");  // the choice's index; -1 cancels
   QTest::addColumn<bool>("closes");
   QTest::addColumn<QString>("message");
-  QTest::newRow("no drops the changes") << int(Answer::No) << true << QString();
-  QTest::newRow("yes needs an unlock first")
-      << int(Answer::Yes) << false << QString("Unlock the window first to save the changes.");
-  QTest::newRow("cancel stays") << int(Answer::Cancel) << false << QString();
+  QTest::newRow("unlock stays, to save")
+      << true << true << 0 << false
+      << QString("Type the password to unlock the window, then save the changes.");
+  QTest::newRow("close without saving") << true << true << 1 << true << QString();
+  QTest::newRow("cancel stays") << true << true << -1 << false << QString();
+  QTest::newRow("nothing unsaved closes unasked") << true << false << -1 << true << QString();
+  QTest::newRow("no password: unlock stays, to save")
+      << false << true << 0 << false << QString("Show the window again, then save the changes.");
+  QTest::newRow("no password: close without saving") << false << true << 1 << true << QString();
 }
 
 void LockTest::closeFromTheLockPanel() {
+  QFETCH(bool, withPassword);
+  QFETCH(bool, changed);
   QFETCH(int, answer);
   QFETCH(bool, closes);
   QFETCH(QString, message);
   Window w;
-  Edit(w);
-  w[mnuLock]->trigger();
-  w.dialogs().yesNoCancelAnswers.push_back(static_cast<Answer>(answer));
+  const std::string path = OpenChangedHello(w);
+  if (!changed) w[MemoEditor]->document()->setModified(false);
+  if (withPassword) {
+    w[mnuLock]->trigger();
+  } else {
+    w.TypePassword("");
+    w->Lock("no input for 10 min");
+  }
+  w.dialogs().choiceAnswers.push_back(answer < 0 ? std::nullopt
+                                                 : std::optional(std::size_t(answer)));
+  const std::size_t shownBefore = w.dialogs().shown.size();
   QTest::mouseClick(w[btnLockClose], Qt::LeftButton);
-  QCOMPARE(w.dialogs().Of("yesnocancel").size(), 1u);
+  const auto asked = w.dialogs().Of("choose");
+  QCOMPARE(asked.size(), changed ? 1u : 0u);
+  if (changed) {
+    QCOMPARE(Q(asked[0].text), "The window is locked, and " +
+                                   QFileInfo(Q(path)).absoluteFilePath() +
+                                   " has unsaved changes.\n\nUnlock the window to save them, "
+                                   "or close without saving?");
+    QCOMPARE(Q(asked[0].title), QString("&Unlock|Close &Without Saving"));
+  }
+  // Nothing else is asked, and nothing said that cannot be acted on.
+  QCOMPARE(w.dialogs().shown.size() - shownBefore, asked.size());
   QCOMPARE(!w->isVisible(), closes);
-  const auto messages = w.dialogs().Of("message");
-  QCOMPARE(messages.empty() ? QString() : Q(messages[0].text), message);
-  QCOMPARE(w.dialogs().Of("save").size(), 0u);
+  QCOMPARE(w[lblUnlockMessage]->text(), message);
   if (closes) return;
-  // Still locked, typing goes to the password field, not to a button.
   QVERIFY(w->Locked());
-  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
-  // The changes wait, sealed, for the unlock.
-  Unlock(w, kPassword);
-  QCOMPARE(w.EditorText(), QString("Dear diary\n"));
+  if (withPassword) {
+    // Still locked, typing goes to the password field, not to a button.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w[edUnlockPassword]));
+    // The changes wait, sealed, for the unlock; then they can be saved.
+    Unlock(w, kHelloPassword);
+  } else {
+    QTest::mouseClick(w[btnUnlock], Qt::LeftButton);
+    w.TypePassword(kHelloPassword);
+  }
+  QCOMPARE(w.EditorText(), QString(kHelloText) + "more\n");
   QVERIFY(w[MemoEditor]->document()->isModified());
+  QTest::mouseClick(w[btnSaveEditor], Qt::LeftButton);
+  QVERIFY(!w[MemoEditor]->document()->isModified());
 }
 
 void LockTest::openDialogsAreCancelled() {

@@ -49,7 +49,7 @@ void SealDocument(const std::string& path, const QString& password) {
 bool ScanAt(const MemoryScan& scan, const char* moment, std::vector<MemoryScan::Found>& found) {
   if (!scan.Run(getpid(), found)) return false;
   QString line = QString("memory at %1:").arg(moment, -8);
-  const char* const names[] = {"text", "password"};
+  const char* const names[] = {"text", "password", "slip"};
   for (std::size_t i = 0; i < found.size() && i < std::size(names); ++i) {
     line +=
         QString(" %1 UTF-8 %2, UTF-16 %3;").arg(names[i]).arg(found[i].utf8).arg(found[i].utf16);
@@ -134,12 +134,15 @@ void MemoryTest::passwordFieldIsLockedInMemory() {
   QVERIFY(IsLocked(w[pwEdit]->text().constData()));
 }
 
-// Locked, neither the document's text nor the password is anywhere in the
-// process; unlocked, the text is back.
+// Locked, neither the document's text nor a password is anywhere in the
+// process: not the document's, nor the one mistyped into the field before
+// the lock, which both open it; unlocked with the document's, the text is
+// back.
 void MemoryTest::lockHoldsNeitherTextNorPassword() {
   MemoryScan scan;
   const std::size_t line = scan.Add({"Qz7-window", "-line "});
   const std::size_t password = scan.Add({"Pw-Window", "-Q9z"});
+  const std::size_t slip = scan.Add({"Pw-Windwo", "-Q9z"});
   std::vector<MemoryScan::Found> found;
   Window w;
   const std::string path = w.Path("locked.sec");
@@ -149,14 +152,19 @@ void MemoryTest::lockHoldsNeitherTextNorPassword() {
   QTest::mouseClick(w[btnOpenEditor], Qt::LeftButton);
   w.TypeText("x");  // unsaved changes, too
   QCOMPARE(w.EditorText().count('\n'), kLines);
+  w.TypePassword(QString("Pw-Windwo") + "-Q9z");
+  QVERIFY(ScanAt(scan, "slipped", found));
+  QVERIFY(found[slip].utf16 >= 1);  // the count sees it while it is in the field
 
   w[mnuLock]->trigger();
   QVERIFY(w->Locked());
   QVERIFY(ScanAt(scan, "locked", found));
   QCOMPARE(found[line].utf8, 0u);
   QCOMPARE(found[line].utf16, 0u);
-  QCOMPARE(found[password].utf8, 0u);
-  QCOMPARE(found[password].utf16, 0u);
+  for (const std::size_t secret : {password, slip}) {
+    QCOMPARE(found[secret].utf8, 0u);
+    QCOMPARE(found[secret].utf16, 0u);
+  }
 
   QTest::keyClicks(w[edUnlockPassword], Password());
   QTest::mouseClick(w[btnUnlock], Qt::LeftButton);

@@ -387,10 +387,16 @@ TEST_F(Cli, HiddenNamesBothWays) {
   for (const bool option : {false, true}) {
     SCOPED_TRACE(option);
     WriteFile(dir / "letter.txt", TextBytes(700));
-    ASSERT_EQ(WithPassword({"--hide-names", "encrypt", "letter.txt"}).status, 0);
+    const Result encrypted = WithPassword({"--hide-names", "encrypt", "letter.txt"});
+    ASSERT_EQ(encrypted.status, 0);
     Lines names = dir.Names();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_TRUE(names[1].starts_with("{")) << names[1];
+    // The log names the file written, not only the name hidden inside it.
+    EXPECT_EQ(encrypted.Log(), (Lines{"Encrypting letter.gkg.sec [letter.txt]",
+                                      "Written as " + names[1] +
+                                          ", with the name letter.gkg.sec encrypted inside it",
+                                      "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
     const Result r = option ? WithPassword({"decrypt", "--hide-names", names[1]})
                             : WithPassword({"decrypt", names[1]});
     EXPECT_EQ(r.status, 0) << r.err;

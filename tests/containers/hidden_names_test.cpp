@@ -191,6 +191,10 @@ TEST(HiddenNames, EncryptWithHiddenNamesThenDecrypt) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(IsGuidName(names[0]));
   EXPECT_EQ(ReadFile(dir / names[0]).size(), 5000u + 128 + 14 + 13);
+  // The log names the file written, not only the name hidden inside it.
+  EXPECT_EQ(host.log, (Lines{"Encrypting report.cqs.sec [report.pdf]",
+                             "Written as " + names[0] +
+                                 ", with the name report.cqs.sec encrypted inside it"}));
 
   host.log.clear();
   EXPECT_EQ(session.DecryptFile(dir / names[0]), qc::Outcome::Done);
