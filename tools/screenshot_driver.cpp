@@ -265,6 +265,10 @@ bool ShootFileManagerDialog(TMainForm& form, const QDir& out, const QString& fol
   QTest::keyClicks(dialog.pwFirst, kPassword);
   Settle();
   ok &= QFile::exists(report) && Save(out.filePath("fm-decrypt.png"), {&dialog});
+  // The window comes back for the shots after these.
+  dialog.close();
+  form.show();
+  Settle();
   return ok;
 }
 
