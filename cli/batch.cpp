@@ -40,6 +40,10 @@ void Complain(const std::string& message) {
 Batch::Batch(const Options& options, BatchKind kind, CliHost& host)
     : kind_(kind), host_(host), files_(options.files, kind_, host, options.recursive) {
   files_.CheckNamed = CheckIsFile;
+  files_.Counted = [&host](const std::string& path, containers::Outcome outcome) {
+    host.FileCounted(path, outcome);
+  };
+  files_.Summarise = [&host](const containers::BatchSummary& summary) { host.Summarise(summary); };
   // Encrypting or shredding the password file would lock the user out of
   // everything the batch encrypts. A descriptor is followed to the file it
   // reads (a pipe matches no file).

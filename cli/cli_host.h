@@ -23,6 +23,12 @@ class CliHost : public containers::Host {
   bool EncryptFileNames() override { return hideNames_; }
   void ShowProgress(std::int64_t, std::int64_t) override {}
 
+  // A batch's files as they are counted, and its summary (see log_writer.h).
+  void FileCounted(const std::string& path, containers::Outcome outcome) {
+    log_.File(path, outcome);
+  }
+  void Summarise(const containers::BatchSummary& summary) { log_.Summary(summary); }
+
  private:
   // The one copy that lives for the whole run: locked in memory, wiped at the
   // end.

@@ -237,9 +237,10 @@ const std::vector<OptionRow>& OptionTable() {
       {OptionId::Output, "output", 'o', "OUT",
        "seal and open: the file to write (open: - for standard output)"},
       {OptionId::LogFormat, "log-format", 0, "FORMAT",
-       "json: write each log line on standard error as one JSON\n"
-       "object (time, level, message), for scripts; text (the\n"
-       "default): as the window writes it"},
+       "json: write the log on standard error as JSON lines, one\n"
+       "object per log line, per file (its outcome) and for the\n"
+       "summary (its counts), for scripts; text (the default): as\n"
+       "the window writes it"},
       {OptionId::Help, "help", 0, nullptr, "print this help"},
       {OptionId::Version, "version", 0, nullptr, "print the version"},
   };

@@ -151,7 +151,7 @@ FileBatch::StopReason TBatchPart::StopCheck() {
 std::string TBatchPart::WhyStopped() const {
   switch (form_.State().stop) {
     case StopReason::Canceled:
-      return "Canceled";
+      return "Cancelled";
     case StopReason::Locked:
       return "Locked";
     case StopReason::Closing:
@@ -247,7 +247,7 @@ bool TBatchPart::AskFolderCommand(const std::string& folder, const FileBatch& fi
       " in it and its " + Count(subfolders, "subfolder", "subfolders") + " will be " +
       (encrypt ? "encrypted, each replacing its plain file." : "decrypted.");
   if (form_.dialogs().Choose(question, {encrypt ? "&Encrypt" : "&Decrypt"})) return true;
-  form_.Log(std::string(encrypt ? "Encrypt" : "Decrypt") + " Folder canceled");
+  form_.Log(std::string(encrypt ? "Encrypt" : "Decrypt") + " Folder cancelled");
   return false;
 }
 

@@ -42,6 +42,7 @@ class BatchSummary {
   // early on an error or a cancel) is not counted at all.
   void Add(Outcome outcome);
 
+  const std::string& Verb() const { return verb_; }
   int Done() const { return done_; }
   int Skipped() const { return skipped_; }  // skipped and refused
   int KeptUnverified() const { return kept_; }

@@ -161,7 +161,7 @@ bool FileBatch::Run(BatchSummary& summary, const Operation& op, const StopReason
     // The file the error came from did not get done; the others in hand are
     // finished if they can be, else abandoned, which removes what they had
     // not published.
-    summary.Add(Outcome::Failed);
+    Count(summary, "", Outcome::Failed);
     try {
       EndGroups();
     } catch (...) {
@@ -229,7 +229,7 @@ std::size_t FileBatch::FilesInHand() const {
 
 void FileBatch::Ended(const std::string& path, Outcome outcome, const std::exception_ptr& error,
                       BatchSummary& summary) {
-  summary.Add(outcome);
+  Count(summary, path, outcome);
   if (error && !error_) {
     error_ = error;
     errorPath_ = path;
@@ -322,7 +322,7 @@ bool FileBatch::RunFile(const std::string& path, BatchSummary& summary, const Op
     StartInGroup(std::move(file), summary, op);
     return true;
   }
-  summary.Add(Outcome::Skipped);
+  Count(summary, path, Outcome::Skipped);
   Finished();
   return true;
 }
@@ -348,7 +348,7 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
     if (entry.kind == FolderEntry::Kind::Skipped) {
       if (entry.special.empty()) {
         host_.Log(entry.reason);
-        summary.Add(Outcome::Skipped);
+        Count(summary, entry.path, Outcome::Skipped);
         continue;
       }
       // Links are never followed and pipes or devices hold no file: leaving
@@ -373,7 +373,7 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
         continue;
       }
       Announce(entries[entry.folder].path);
-      summary.Add(NotAContainer(host_, entry.name));
+      Count(summary, entry.path, NotAContainer(host_, entry.name));
       continue;
     }
     if (StopNow()) return false;
@@ -387,7 +387,7 @@ bool FileBatch::RunPlan(const FolderPlan& plan, BatchSummary& summary, const Ope
     const auto seen = folder ? folder->Examine(entry.name) : std::nullopt;
     if (!seen || seen->identity.device != entry.device || seen->identity.inode != entry.inode) {
       host_.Log("Skipping " + entry.path + ": it was moved or replaced after its folder was read");
-      summary.Add(Outcome::Skipped);
+      Count(summary, entry.path, Outcome::Skipped);
     } else if (kind_ != BatchKind::Encrypt && kind_ != BatchKind::Delete &&
                HiddenNameOnly(*folder, entry.name)) {
       ++leftAlone_;
@@ -468,7 +468,16 @@ void FileBatch::Conclude(const BatchSummary& summary) {
               Files(fileCount_ - reached_) + " not reached, left as they are");
   }
   if (kind_ == BatchKind::Delete) host_.Log(std::to_string(summary.Done()) + " files deleted");
-  host_.Log(summary.Text());
+  if (Summarise) {
+    Summarise(summary);
+  } else {
+    host_.Log(summary.Text());
+  }
+}
+
+void FileBatch::Count(BatchSummary& summary, const std::string& path, Outcome outcome) {
+  summary.Add(outcome);
+  if (Counted) Counted(path, outcome);
 }
 
 ContainerCount CountContainers(const std::vector<std::string>& paths, bool encryptFileNames) {

@@ -84,7 +84,7 @@ class FileBatch {
   // `group`.
   using Operation = std::function<FileTask(const platform::Folder& folder, const std::string& name,
                                            DeviceGroup& group)>;
-  // Asked before each file: why the batch must stop ("Canceled"), or nothing.
+  // Asked before each file: why the batch must stop ("Cancelled"), or nothing.
   using StopReason = std::function<std::optional<std::string>()>;
 
   // Walks the folders among `paths` when `walkFolders`; otherwise a folder
@@ -113,6 +113,12 @@ class FileBatch {
   // Called with the path of the file whose error ends the batch, just before
   // the error leaves Run.
   std::function<void(const std::string& path)> ErrorFrom;
+  // Called as each file is counted in the summary, worked on or not, with
+  // its path ("" for the one an error that no file raised ends) and its
+  // outcome: the files of a report that goes file by file.
+  std::function<void(const std::string& path, Outcome outcome)> Counted;
+  // Writes the summary that ends the batch; unset, it is logged as its line.
+  std::function<void(const BatchSummary& summary)> Summarise;
 
   // The file `path` leads to (links followed), wherever the batch meets it,
   // is left as it is with the line "Leaving <where it met it> alone: <why>", and counted
@@ -199,6 +205,8 @@ class FileBatch {
   // with a line for each folder removed or kept.
   void RemoveEmptiedFolders();
   void Conclude(const BatchSummary& summary);
+  // Adds `outcome` to the summary and tells Counted.
+  void Count(BatchSummary& summary, const std::string& path, Outcome outcome);
 
   BatchKind kind_;
   Host& host_;

@@ -188,7 +188,7 @@ void FolderDropTest::folderCommandsAskFirst() {
                (encrypt ? "encrypted, each replacing its plain file." : "decrypted."));
   QCOMPARE(questions.back().title, "&" + verb);
   QCOMPARE(Exists(sample), encrypt != confirmed);
-  if (!confirmed) QCOMPARE(w.LogMessages().last(), Q(verb + " Folder canceled"));
+  if (!confirmed) QCOMPARE(w.LogMessages().last(), Q(verb + " Folder cancelled"));
 }
 
 void FolderDropTest::cancelStopsAfterTheFileInHand_data() {
@@ -233,7 +233,7 @@ void FolderDropTest::cancelStopsAfterTheFileInHand() {
   const QStringList log = w.LogMessages();
   QCOMPARE(log.mid(log.size() - 3),
            QStringList({"Stopping after the current file",
-                        "Canceled: stopped after the file in progress; 3 files not reached, left "
+                        "Cancelled: stopped after the file in progress; 3 files not reached, left "
                         "as they are",
                         "1 encrypted"}));
   QVERIFY(!w[btnCancel]->isVisible());

@@ -512,29 +512,44 @@ TEST_F(Cli, ANameNeverForgesALine) {
 }
 
 // The JSON log holds the text log's lines, each line one object a script
-// can read; a name that would break a line or the JSON is escaped as in the
-// text form.
-TEST_F(Cli, TheJsonLogIsTheTextLogOneObjectPerLine) {
+// can read, then an object for each file with its outcome and one for the
+// summary with its counts; a name that would break a line or the JSON is
+// escaped as in the text form.
+TEST_F(Cli, TheJsonLogIsOneObjectPerLineFileAndSummary) {
   const std::string name = "notes\n\"quoted\" \x1b[1m";
   const std::string shown = "notes\\n\"quoted\" \\x1b[1m";
   WriteFile(dir / name, TextBytes(300));
-  const Result r = WithPassword({"--log-format=json", "encrypt", name});
-  EXPECT_EQ(r.status, 0) << r.err;
+  const Result r = WithPassword({"--log-format=json", "encrypt", name, "missing.txt"});
+  EXPECT_EQ(r.status, 1) << r.err;
 
   Lines messages;
+  std::map<std::string, std::pair<std::string, std::string>> files;  // outcome, level
+  nlohmann::json summary;
   std::istringstream lines(r.err);
   const std::regex rfc3339(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
   for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("quillbox-cli: ")) continue;  // not a log line: stays text
     const auto object = nlohmann::json::parse(line);
-    EXPECT_EQ(object.size(), 3u) << line;
     EXPECT_TRUE(std::regex_match(object.at("time").get<std::string>(), rfc3339)) << line;
-    const auto message = object.at("message").get<std::string>();
-    const bool note = Result::IsStorageNote(message);
-    EXPECT_EQ(object.at("level"), note ? "warning" : "info") << line;
-    if (!note) messages.push_back(message);
+    const auto level = object.at("level").get<std::string>();
+    if (object.contains("summary")) {
+      summary = object;
+    } else if (object.contains("file")) {
+      files[object.at("file")] = {object.at("outcome"), level};
+    } else if (const auto message = object.at("message").get<std::string>();
+               !Result::IsStorageNote(message)) {
+      EXPECT_EQ(level, "info") << line;
+      messages.push_back(message);
+    }
   }
-  EXPECT_EQ(messages, (Lines{"Encrypting " + shown + ".noext.sec [" + shown + "]",
-                             "1 encrypted, 0 skipped, 0 kept unverified, 0 failed"}));
+  EXPECT_EQ(messages, (Lines{"Encrypting " + shown + ".noext.sec [" + shown + "]"}));
+  using Ended = std::pair<std::string, std::string>;
+  EXPECT_EQ(files, (std::map<std::string, Ended>{{shown, {"done", "info"}},
+                                                 {"missing.txt", {"skipped", "warning"}}}));
+  EXPECT_EQ(summary.at("level"), "warning");
+  EXPECT_EQ(summary.at("summary"), nlohmann::json::parse(R"({"verb": "encrypted", "done": 1,
+      "skipped": 1, "kept_unverified": 0, "random_data": 0, "failed": 0})"));
+  EXPECT_EQ(summary.at("message"), "1 encrypted, 1 skipped, 0 kept unverified, 0 failed");
 }
 
 TEST_F(Cli, TerminalPasswordIsAskedTwiceWithoutEcho) {
