@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
                               quillbox::app::IsFileContainerAtStart(start.paths.front());
   if (start.kind == StartArguments::Kind::Files || decryptAtStart) {
     const auto batchDialog = OpenBatchDialog(MainForm, start.paths, start.encrypt);
-    quillbox::app::CloseOnTermination(terminationSignals, *batchDialog);
+    QObject::connect(&terminationSignals, &quillbox::app::TTerminationSignals::TerminationRequested,
+                     batchDialog.get(), &quillbox::app::TBatchDialog::EndForTermination);
     return QApplication::exec();
   }
   MainForm.show();

@@ -284,6 +284,7 @@ void TBatchDialog::Run() {
   running_ = false;
   finished_ = true;
   ShowFinished();
+  if (closeAfterRun_) QDialog::reject();
 }
 
 void TBatchDialog::ShowFinished() {
@@ -303,6 +304,15 @@ void TBatchDialog::ShowFinished() {
   btnCancel->setDefault(true);
   btnCancel->setFocus();
   FitContents();
+}
+
+void TBatchDialog::EndForTermination() {
+  closeAfterRun_ = true;
+  if (running_) {
+    batch_.btnCancelClick();
+    return;
+  }
+  QDialog::reject();
 }
 
 void TBatchDialog::reject() {

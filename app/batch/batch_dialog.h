@@ -59,6 +59,12 @@ class TBatchDialog final : public QDialog, public RunAnswers {
   void btnStartClick();
   bool Finished() const { return finished_; }
 
+  // A termination signal: before or after a run the dialog closes at once;
+  // during one, the run stops after the file in hand (as Cancel stops it)
+  // and the dialog then closes, where Cancel would have stayed to show what
+  // was done. Closing it ends the program unless the window is shown.
+  void EndForTermination();
+
   // RunAnswers: what the run reads while it goes.
   std::string Password() override;
   bool EncryptFileNames() override;
@@ -86,6 +92,7 @@ class TBatchDialog final : public QDialog, public RunAnswers {
   bool encrypt_;
   bool running_ = false;
   bool finished_ = false;
+  bool closeAfterRun_ = false;
 };
 
 // What the dialog says of the files: their names when there are few, else

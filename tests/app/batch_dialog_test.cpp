@@ -60,6 +60,7 @@ class BatchDialogTest : public QObject {
   void encryptsAfterThePasswordTwiceAndEnter();
   void aMismatchIsRetypedInPlace();
   void cancelLeavesTheFilesAsTheyWere();
+  void terminationEndsTheRunAndTheDialog();
   void decryptsAFileContainerNamedAtStart();
   void hiddenNamesGetTheirOwnStrengthWords();
   void describesTheItemsItWasGiven();
@@ -165,6 +166,34 @@ void BatchDialogTest::cancelLeavesTheFilesAsTheyWere() {
   QCOMPARE(FilesIn(w.Path("")), QStringList({"keep.txt"}));
   QCOMPARE(ReadAll(file), kContent);
   QVERIFY(w.LogMessages().isEmpty());
+}
+
+// A termination signal while files are encrypted: the file in hand is
+// finished, the rest left as they were, and the dialog closes (which ends
+// the program) instead of staying as Cancel leaves it.
+void BatchDialogTest::terminationEndsTheRunAndTheDialog() {
+  HiddenWindow w;
+  const std::vector<std::string> files = {w.Path("a.txt"), w.Path("b.txt"), w.Path("c.txt")};
+  for (const auto& f : files) WriteAll(f, kContent);
+  TBatchDialog dialog(w->Batch(), files, true);
+  dialog.show();
+  Type(dialog.pwFirst, kPassword);
+  Type(dialog.pwSecond, kPassword);
+  w.WhenLogged("Encrypting a.gkg.sec", [&] { dialog.EndForTermination(); });
+  QTest::keyClick(dialog.pwSecond, Qt::Key_Return);
+
+  QVERIFY(!dialog.isVisible());
+  QCOMPARE(dialog.result(), int(QDialog::Rejected));
+  QCOMPARE(FilesIn(w.Path("")), QStringList({"a.gkg.sec", "b.txt", "c.txt"}));
+  QCOMPARE(ReadAll(w.Path("b.txt")), kContent);
+  QVERIFY(dialog.pwFirst->text().isEmpty() && dialog.pwSecond->text().isEmpty());
+
+  // Before a run it closes at once, touching nothing.
+  TBatchDialog waiting(w->Batch(), {w.Path("b.txt")}, true);
+  waiting.show();
+  waiting.EndForTermination();
+  QVERIFY(!waiting.isVisible());
+  QCOMPARE(ReadAll(w.Path("b.txt")), kContent);
 }
 
 // `quillbox report.gkg.sec`: a file container, not a document, is offered
