@@ -37,6 +37,13 @@ void Type(QLineEdit* field, const QString& text) {
   QTest::keyClicks(field, text);
 }
 
+// `password` typed in the dialog's field, and again in the second where it
+// has one (to encrypt).
+void TypePassword(TBatchDialog& dialog, const QString& password = kPassword) {
+  Type(dialog.pwFirst, password);
+  if (dialog.pwSecond != nullptr) Type(dialog.pwSecond, password);
+}
+
 QStringList FilesIn(const std::string& folder) {
   return QDir(Q(folder)).entryList(QDir::Files, QDir::Name);
 }
@@ -144,8 +151,7 @@ void BatchDialogTest::aMismatchIsRetypedInPlace() {
   WriteAll(other, kContent);
   TBatchDialog blank(w->Batch(), {other}, true);
   blank.show();
-  Type(blank.pwFirst, "   ");
-  Type(blank.pwSecond, "   ");
+  TypePassword(blank, "   ");
   QTest::keyClick(blank.pwSecond, Qt::Key_Return);
   QCOMPARE(blank.lblMessage->text(), QString("Please enter a password"));
   QCOMPARE(ReadAll(other), kContent);
@@ -157,8 +163,7 @@ void BatchDialogTest::cancelLeavesTheFilesAsTheyWere() {
   WriteAll(file, kContent);
   TBatchDialog dialog(w->Batch(), {file}, true);
   dialog.show();
-  Type(dialog.pwFirst, kPassword);
-  Type(dialog.pwSecond, kPassword);
+  TypePassword(dialog);
   QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
 
   QVERIFY(!dialog.isVisible());
@@ -177,8 +182,7 @@ void BatchDialogTest::terminationEndsTheRunAndTheDialog() {
   for (const auto& f : files) WriteAll(f, kContent);
   TBatchDialog dialog(w->Batch(), files, true);
   dialog.show();
-  Type(dialog.pwFirst, kPassword);
-  Type(dialog.pwSecond, kPassword);
+  TypePassword(dialog);
   w.WhenLogged("Encrypting a.gkg.sec", [&] { dialog.EndForTermination(); });
   QTest::keyClick(dialog.pwSecond, Qt::Key_Return);
 
@@ -206,8 +210,7 @@ void BatchDialogTest::decryptsAFileContainerNamedAtStart() {
   {
     TBatchDialog encrypt(w->Batch(), {report}, true);
     encrypt.show();
-    Type(encrypt.pwFirst, kPassword);
-    Type(encrypt.pwSecond, kPassword);
+    TypePassword(encrypt);
     QTest::keyClick(encrypt.pwSecond, Qt::Key_Return);
   }
   const std::string container = w.Path("report.gkg.sec");
@@ -237,8 +240,7 @@ void BatchDialogTest::decryptsAFileContainerNamedAtStart() {
     TBatchDialog encrypt(w->Batch(), {report}, true);
     encrypt.show();
     encrypt.chkEncryptFileNames->click();
-    Type(encrypt.pwFirst, kPassword);
-    Type(encrypt.pwSecond, kPassword);
+    TypePassword(encrypt);
     QTest::keyClick(encrypt.pwSecond, Qt::Key_Return);
   }
   const QStringList hidden = FilesIn(w.Path("")).filter("{");
