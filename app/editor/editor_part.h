@@ -49,6 +49,9 @@ class TEditorPart : public QObject {
 
   // The rows of the editor's commands, bound to this part.
   std::vector<CommandRow> Commands();
+  // Runs `act` on the editor (undo, the clipboard, select all), where
+  // typing then goes on.
+  void ActOnText(void (QPlainTextEdit::*act)());
 
   // The document.
   std::string EditorText();  // UTF-8, lines separated by LF

@@ -7,16 +7,16 @@
 
 namespace quillbox::app {
 
+// A lambda made by a lambda, each holding the part, lost it under g++ 12's
+// sanitizers; a handler here is one lambda that calls this.
+void TEditorPart::ActOnText(void (QPlainTextEdit::*act)()) {
+  (MemoEditor->*act)();
+  MemoEditor->setFocus();
+}
+
 std::vector<CommandRow> TEditorPart::Commands() {
   using E = TEditorPart;
   using K = QKeySequence;
-  // The command acts on the editor, where typing then goes on.
-  const auto OnText = [this](void (QPlainTextEdit::*act)()) {
-    return [this, act](bool) {
-      (MemoEditor->*act)();
-      MemoEditor->setFocus();
-    };
-  };
   return {
       // New's key works on every tab, where the button's own would work
       // only while the button shows.
@@ -64,14 +64,14 @@ std::vector<CommandRow> TEditorPart::Commands() {
        .caption = "&Undo",
        .command = "Undo",
        .place = Place::EditMenu,
-       .handler = OnText(&QPlainTextEdit::undo),
+       .handler = [this](bool) { ActOnText(&QPlainTextEdit::undo); },
        .when = When::EditorText,
        .keys = {K::Undo}},
       {.name = "MenuRedo",
        .caption = "&Redo",
        .command = "Redo",
        .place = Place::EditMenu,
-       .handler = OnText(&QPlainTextEdit::redo),
+       .handler = [this](bool) { ActOnText(&QPlainTextEdit::redo); },
        .when = When::EditorText,
        .keys = {K::Redo}},
       {.name = "SeparatorUndo", .caption = nullptr, .command = "", .place = Place::EditMenu},
@@ -79,28 +79,28 @@ std::vector<CommandRow> TEditorPart::Commands() {
        .caption = "Cu&t",
        .command = "Cut",
        .place = Place::EditMenu,
-       .handler = OnText(&QPlainTextEdit::cut),
+       .handler = [this](bool) { ActOnText(&QPlainTextEdit::cut); },
        .when = When::EditorText,
        .keys = {K::Cut}},
       {.name = "MenuCopy",
        .caption = "&Copy",
        .command = "Copy",
        .place = Place::EditMenu,
-       .handler = OnText(&QPlainTextEdit::copy),
+       .handler = [this](bool) { ActOnText(&QPlainTextEdit::copy); },
        .when = When::Editor,
        .keys = {K::Copy}},
       {.name = "MenuPaste",
        .caption = "&Paste",
        .command = "Paste",
        .place = Place::EditMenu,
-       .handler = OnText(&QPlainTextEdit::paste),
+       .handler = [this](bool) { ActOnText(&QPlainTextEdit::paste); },
        .when = When::EditorText,
        .keys = {K::Paste}},
       {.name = "MenuSelectAll",
        .caption = "Select &All",
        .command = "Select All",
        .place = Place::EditMenu,
-       .handler = OnText(&QPlainTextEdit::selectAll),
+       .handler = [this](bool) { ActOnText(&QPlainTextEdit::selectAll); },
        .when = When::Editor,
        .keys = {K::SelectAll}},
       {.name = "SeparatorClipboard", .caption = nullptr, .command = "", .place = Place::EditMenu},
