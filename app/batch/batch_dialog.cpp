@@ -308,11 +308,7 @@ void TBatchDialog::ShowFinished() {
 
 void TBatchDialog::EndForTermination() {
   closeAfterRun_ = true;
-  if (running_) {
-    batch_.btnCancelClick();
-    return;
-  }
-  QDialog::reject();
+  reject();
 }
 
 void TBatchDialog::reject() {
